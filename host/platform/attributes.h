@@ -1,0 +1,128 @@
+// Attribute values and the attribute dictionary of styled text.
+//
+//   Attributes a;
+//   a.set(NSFontAttributeName, Font{u"Helvetica", 12.0});
+//   if (auto* f = a.get<Font>(NSFontAttributeName)) ... f->pointSize ...
+//
+// The six attributes the system reads or changes by name have their own value
+// types. Every other attribute a reader finds is kept under its own name with a
+// number or text value, so nothing read is lost on the way back out. A value of
+// the wrong type under a known name is representable on purpose: writers must
+// refuse it (they raise PlatformException) rather than write corrupt output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quillora {
+
+inline constexpr std::string_view NSFontAttributeName = "NSFont";
+inline constexpr std::string_view NSParagraphStyleAttributeName = "NSParagraphStyle";
+inline constexpr std::string_view NSLinkAttributeName = "NSLink";
+inline constexpr std::string_view NSUnderlineStyleAttributeName = "NSUnderline";
+inline constexpr std::string_view NSForegroundColorAttributeName = "NSColor";
+inline constexpr std::string_view NSAttachmentAttributeName = "NSAttachment";
+
+// Underline styles (values of NSUnderlineStyleAttributeName).
+inline constexpr std::int64_t NSUnderlineStyleNone = 0;
+inline constexpr std::int64_t NSUnderlineStyleSingle = 1;
+inline constexpr std::int64_t NSUnderlineStyleThick = 2;
+inline constexpr std::int64_t NSUnderlineStyleDouble = 9;
+
+// Font traits asked for by fontNamedHasTraits.
+inline constexpr unsigned NSItalicFontMask = 1;
+inline constexpr unsigned NSBoldFontMask = 2;
+
+struct Font {
+  std::u16string name;      // family or face name, e.g. u"Helvetica" or u"Helvetica-Bold"
+  double pointSize = 12.0;
+  bool bold = false;        // weight asked for on top of the face (RTF \b)
+  bool italic = false;      // RTF \i
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+// True when the face name alone says bold ("Helvetica-Bold", "Arial Black").
+[[nodiscard]] bool fontNamedHasTraits(std::u16string_view fontName, unsigned mask);
+// The face name or the requested weight/slant.
+[[nodiscard]] bool fontHasTraits(const Font& font, unsigned mask);
+
+enum class TextAlignment : std::uint8_t { Left, Right, Center, Justified, Natural };
+enum class LineBreakMode : std::uint8_t {
+  WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle
+};
+
+// Spacing and indents are in points.
+struct ParagraphStyle {
+  TextAlignment alignment = TextAlignment::Natural;
+  double paragraphSpacingBefore = 0;
+  double paragraphSpacing = 0;  // after the paragraph
+  double firstLineHeadIndent = 0;
+  double headIndent = 0;
+  double tailIndent = 0;
+  LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
+  friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
+};
+
+struct Link {
+  std::u16string url;
+  friend bool operator==(const Link&, const Link&) = default;
+};
+
+// Components from 0 to 1.
+struct Color {
+  double red = 0, green = 0, blue = 0, alpha = 1;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+// An embedded file. The bytes are shared: copying styled text never copies them.
+struct Attachment {
+  std::string fileName;  // as found; writers sanitise it before it names a file
+  std::shared_ptr<const std::string> contents;
+  friend bool operator==(const Attachment& a, const Attachment& b) {
+    return a.fileName == b.fileName &&
+           (a.contents == b.contents ||
+            (a.contents && b.contents && *a.contents == *b.contents));
+  }
+};
+
+using AttributeValue =
+    std::variant<Font, ParagraphStyle, Link, Color, Attachment, std::int64_t, double, std::u16string>;
+
+// A small dictionary from attribute name to value, kept sorted by name so that
+// equality is element-wise.
+class Attributes {
+ public:
+  using Entry = std::pair<std::string, AttributeValue>;
+
+  Attributes() = default;
+  Attributes(std::initializer_list<Entry> entries);
+
+  [[nodiscard]] const AttributeValue* find(std::string_view name) const;
+  template <class T>
+  [[nodiscard]] const T* get(std::string_view name) const {
+    const AttributeValue* v = find(name);
+    return v ? std::get_if<T>(v) : nullptr;
+  }
+  [[nodiscard]] bool contains(std::string_view name) const { return find(name) != nullptr; }
+
+  void set(std::string_view name, AttributeValue value);
+  // Returns whether something was removed.
+  bool remove(std::string_view name);
+
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  [[nodiscard]] auto begin() const { return entries_.begin(); }
+  [[nodiscard]] auto end() const { return entries_.end(); }
+
+  friend bool operator==(const Attributes&, const Attributes&) = default;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,54 @@
+// The application bundle: the files installed with the program.
+//
+//   const Bundle& b = desktop.mainBundle();
+//   b.objectForInfoDictionaryKey("CFBundleName");   // u"Quillora"
+//   b.localizedStringForKey(u"Quit");                // u"Beenden" under German
+//   b.pathForResource("Read Me", "pdf");
+//
+// Layout of the folder: `Info` (key = value), `Services` (the service
+// definitions), `locale/<lang>/LC_MESSAGES/quillora.mo` (gettext catalogues whose
+// message ids are the keys) and the resources by file name.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora {
+
+// One entry of the desktop's Services menu.
+struct ServiceDefinition {
+  std::u16string menuTitle;
+  std::string handler;      // the message the desktop sends, e.g. "doUpperService"
+  std::string port;         // "Quillora"
+  std::vector<std::string> sendTypes;
+  std::vector<std::string> returnTypes;
+  std::u16string userData;
+};
+
+class Bundle {
+ public:
+  explicit Bundle(std::filesystem::path root);
+
+  // The installed bundle: $QUILLORA_RESOURCES, else the folder beside the
+  // executable's (../share/quillora), else the build tree's staged copy.
+  [[nodiscard]] static std::filesystem::path defaultRoot();
+
+  [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+  [[nodiscard]] std::optional<std::u16string> objectForInfoDictionaryKey(std::string_view key) const;
+  // The translation in the user's language, else `value` when not empty, else the key.
+  [[nodiscard]] std::u16string localizedStringForKey(std::u16string_view key, std::u16string_view value = {},
+                                                     std::string_view table = {}) const;
+  // The path of resource `name`.`type`, or none.
+  [[nodiscard]] std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
+  [[nodiscard]] const std::vector<ServiceDefinition>& serviceDefinitions() const;
+
+ private:
+  std::filesystem::path root_;
+  mutable std::optional<std::vector<std::pair<std::string, std::u16string>>> info_;
+  mutable std::optional<std::vector<ServiceDefinition>> services_;
+};
+
+}  // namespace quillora

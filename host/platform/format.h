@@ -1,0 +1,43 @@
+// printf-style formatting of UTF-16 text, with %@ for a value's description.
+//
+//   formatString(u"%@ (%@):\n%@", {u"_writeString", u"Quillora", reason});
+//   formatString(u"%d lines, %.1f%%", {42, 99.5});
+//
+// Directives: %d %i %u %x %X %o %c %f %e %g %s %@ %%, with flags, width,
+// precision and the length modifiers l, ll, z, h (ignored: the argument's own
+// type decides). A directive without a matching argument, or with an argument
+// of the wrong kind, is copied as it stands; nothing is read out of bounds.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quillora {
+
+// One argument: an integer, a floating-point number or a text (UTF-16, or
+// UTF-8 for std::string_view). Texts are viewed, not copied.
+class FormatArgument {
+ public:
+  using Value = std::variant<std::int64_t, double, std::u16string_view, std::string_view>;
+  template <std::integral T>
+  FormatArgument(T v) : value_(static_cast<std::int64_t>(v)) {}  // NOLINT: implicit on purpose
+  FormatArgument(double v) : value_(v) {}                         // NOLINT
+  FormatArgument(std::u16string_view s) : value_(s) {}            // NOLINT
+  FormatArgument(const char16_t* s) : value_(std::u16string_view(s)) {}  // NOLINT
+  FormatArgument(const std::u16string& s) : value_(std::u16string_view(s)) {}  // NOLINT
+  FormatArgument(std::string_view s) : value_(s) {}               // NOLINT
+  FormatArgument(const char* s) : value_(std::string_view(s)) {}  // NOLINT
+  FormatArgument(const std::string& s) : value_(std::string_view(s)) {}  // NOLINT
+  [[nodiscard]] const Value& value() const { return value_; }
+
+ private:
+  Value value_;
+};
+
+[[nodiscard]] std::u16string formatString(std::u16string_view format, std::initializer_list<FormatArgument> args);
+
+}  // namespace quillora

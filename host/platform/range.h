@@ -1,0 +1,30 @@
+// Ranges of UTF-16 code units, and the not-found marker.
+//
+//   Range r{2, 3};            // units 2, 3 and 4
+//   if (r.location == kNotFound) ...
+//
+// Every index, length and location in Quillora counts UTF-16 code units.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace quillora {
+
+// A position or range location equal to this means "no position".
+inline constexpr std::size_t kNotFound =
+    static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+
+struct Range {
+  std::size_t location = 0;
+  std::size_t length = 0;
+
+  [[nodiscard]] constexpr std::size_t end() const { return location + length; }
+  [[nodiscard]] constexpr bool contains(std::size_t i) const {
+    return i >= location && i < end();
+  }
+  friend constexpr bool operator==(Range, Range) = default;
+};
+
+}  // namespace quillora

@@ -1,0 +1,34 @@
+// The provider process: start-up, one-second run-loop slices, shutdown.
+//
+//   LocalDesktop desktop(...);
+//   return providerMain(desktop);   // 0
+//
+// Start-up creates the provider, reads the tab width, registers the port
+// "Quillora" and runs at most 30 slices of one second on the desktop's clock.
+// After each slice launchedAsApplication decides whether the user opened the
+// provider directly. A PlatformException that reaches the loop is logged with
+// "%@" and ends it; Desktop::terminate ends it too. Shutdown unregisters,
+// destroys the provider and answers 0.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "host/platform/desktop.h"
+#include "host/service.h"
+
+namespace quillora {
+
+inline constexpr std::u16string_view kPortName = u"Quillora";
+inline constexpr int kSliceCount = 30;
+
+struct ProviderHooks {
+  // Makes the provider object (one Quillora).
+  std::function<std::unique_ptr<Service>(Desktop&)> makeProvider;
+  // Read once before registering (Quillora::tabs).
+  std::function<void()> readSettings;
+};
+
+int providerMain(Desktop& desktop, const ProviderHooks& hooks);
+
+}  // namespace quillora

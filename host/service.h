@@ -1,0 +1,61 @@
+// Service: the pasteboard exchange and launch detection every provider shares.
+//
+//   class Quillora : public Service { ... handlers ... };
+//   PasteboardText t = getMutableStringOfPboard(pboard);   // RTFD, RTF, then plain
+//   ... transform t ...
+//   writeString(t, pboard);                                // exactly one type
+//
+// All operations are virtual and reach one another through the object, so an
+// override takes effect in the others. didPerformService turns true on the
+// first pasteboard access and never resets.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/platform/desktop.h"
+#include "host/platform/pasteboard.h"
+#include "host/platform/rich_text.h"
+
+namespace quillora {
+
+// The lines of pasteboard text, of the kind that was read.
+using LineList = std::variant<std::monostate, std::vector<std::u16string>, std::vector<AttributedText>>;
+
+class Service : public ServicesProvider {
+ public:
+  explicit Service(Desktop& desktop) : desktop_(desktop) {}
+  ~Service() override = default;
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  virtual void didPerformService();
+  // Asked after every run-loop slice; true means the process is ending.
+  virtual bool launchedAsApplication();
+  virtual void _writeString(const PasteboardText& text, Pasteboard& pboard);
+  virtual void writeString(const PasteboardText& text, Pasteboard& pboard);
+  virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed);
+  virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed,
+                                           DocumentAttributes* documentAttributes);
+  virtual PasteboardText getMutableStringOfPboard(Pasteboard& pboard);
+  // Reads with attributed = true and stores the line list of what was read;
+  // returns a new empty text of that kind, or none (and no lines).
+  virtual PasteboardText getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard);
+  // A new copy of the same kind; none for none. Takes its argument by value so
+  // that a caller handing over a temporary pays for no second copy.
+  virtual PasteboardText mutableCopyOfPboardString(PasteboardText text);
+
+  [[nodiscard]] bool hasPerformedService() const { return didPerformService_; }
+  [[nodiscard]] Desktop& desktop() const { return desktop_; }
+  // The class name the log line of a failed conversion names.
+  [[nodiscard]] virtual std::u16string_view className() const { return u"Service"; }
+
+ private:
+  Desktop& desktop_;
+  bool didPerformService_ = false;
+};
+
+}  // namespace quillora
