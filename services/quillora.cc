@@ -38,8 +38,9 @@ std::int32_t Quillora::tabs() {
 
 std::int32_t Quillora::readTabs(UserDefaults& defaults) {
   constexpr std::string_view kKey = "TabulatorWidth";
-  auto width = static_cast<std::int32_t>(defaults.integerForKey(kKey, 4));
-  width = std::clamp(width, 2, 99);
+  // Clamped before it is narrowed, so a value past the 32-bit range cannot
+  // wrap into the valid one.
+  auto width = static_cast<std::int32_t>(std::clamp<std::int64_t>(defaults.integerForKey(kKey, 4), 2, 99));
   defaults.setIntegerForKey(width, kKey);
   defaults.synchronize();
   return width;
