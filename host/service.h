@@ -29,6 +29,11 @@ class Service : public ServicesProvider {
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
+  // The base class has no handlers: every request is unknown to it.
+  bool performService(std::string_view, Pasteboard&, std::u16string_view, std::optional<std::u16string>&) override {
+    return false;
+  }
+
   virtual void didPerformService();
   // Asked after every run-loop slice; true means the process is ending.
   virtual bool launchedAsApplication();

@@ -156,4 +156,21 @@ std::u16string utf16FromUtf8(std::string_view in) {
   return out;
 }
 
+std::optional<std::size_t> firstInvalidUtf8(std::string_view in) {
+  std::u16string scratch;
+  Utf8Result r = decodeUtf8(in, scratch);
+  if (r.status == Utf8Status::Ok) return std::nullopt;
+  return r.position;
+}
+
+bool isWellFormedUtf16(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace quillora

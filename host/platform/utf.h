@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,10 @@ void appendUtf8(std::u16string_view in, std::string& out);
 [[nodiscard]] std::string utf8FromUtf16(std::u16string_view in);
 // For texts known to be valid (literals, our own files); invalid bytes become U+FFFD.
 [[nodiscard]] std::u16string utf16FromUtf8(std::string_view in);
+
+// Offset of the first invalid sequence, or none when `in` is valid UTF-8.
+[[nodiscard]] std::optional<std::size_t> firstInvalidUtf8(std::string_view in);
+// True when every surrogate in `text` is part of a pair.
+[[nodiscard]] bool isWellFormedUtf16(std::u16string_view text);
 
 }  // namespace quillora

@@ -63,8 +63,11 @@ TEST_F(ReadTest, PrefersRichTextAndFallsBackSilently) {
     PasteboardText got = s.getStringOfPboard(pb, c.attributed);
     EXPECT_TRUE(s.hasPerformedService());
     EXPECT_EQ(static_cast<int>(got.index()), c.wantKind);
-    if (auto* p = std::get_if<std::u16string>(&got)) EXPECT_EQ(*p, c.want);
-    if (auto* a = std::get_if<AttributedText>(&got)) EXPECT_EQ(a->string(), c.want);
+    if (auto* p = std::get_if<std::u16string>(&got)) {
+      EXPECT_EQ(*p, c.want);
+    } else if (auto* a = std::get_if<AttributedText>(&got)) {
+      EXPECT_EQ(a->string(), c.want);
+    }
   }
 }
 
