@@ -10,7 +10,7 @@
 
 #include "host/platform/key_value_file.h"
 #include "host/platform/pasteboard.h"
-#include "host/platform/utf8.h"
+#include "host/platform/utf.h"
 
 #ifndef QUILLORA_RESOURCE_DIR
 #define QUILLORA_RESOURCE_DIR "/usr/local/share/quillora"
@@ -200,7 +200,7 @@ std::optional<std::string> translate(const fs::path& root, const std::string& do
 // Type lists name the pasteboard types by their constants' names.
 std::vector<std::string> parseTypes(std::u16string_view list) {
   std::vector<std::string> out;
-  std::string bytes = encodeUtf8(list);
+  std::string bytes = utf8FromUtf16(list);
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
@@ -260,11 +260,11 @@ std::u16string Bundle::localizedStringForKey(std::u16string_view key, std::u16st
   const std::string domain(table.empty() ? kDefaultDomain : table);
   if (!isSafeName(domain) || domain.find('@') != std::string::npos) return fallback;
   std::string region(kDevelopmentRegion);
-  if (auto r = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); r && !r->empty()) region = encodeUtf8(*r);
+  if (auto r = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); r && !r->empty()) region = utf8FromUtf16(*r);
   const std::optional<std::string> language = catalogueLanguage(root_, domain, region);
   if (!language) return fallback;
-  const std::optional<std::string> found = translate(root_, domain, *language, encodeUtf8(key));
-  return found ? decodeUtf8(*found).text : fallback;
+  const std::optional<std::string> found = translate(root_, domain, *language, utf8FromUtf16(key));
+  return found ? utf16FromUtf8(*found) : fallback;
 }
 
 std::optional<std::string> Bundle::pathForResource(std::string_view name, std::string_view type) const {
@@ -287,8 +287,8 @@ const std::vector<ServiceDefinition>& Bundle::serviceDefinitions() const {
     for (const std::string& handler : file.sectionNames()) {
       ServiceDefinition d;
       d.handler = handler;
-      d.menuTitle = file.value("NSMenuItem", handler).value_or(decodeUtf8(handler).text);
-      d.port = encodeUtf8(file.value("NSPortName", handler).value_or(u""));
+      d.menuTitle = file.value("NSMenuItem", handler).value_or(utf16FromUtf8(handler));
+      d.port = utf8FromUtf16(file.value("NSPortName", handler).value_or(u""));
       d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
       d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
       d.userData = file.value("NSUserData", handler).value_or(u"");

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "host/platform/utf8.h"
+#include "host/platform/utf.h"
 
 namespace quillora {
 
@@ -205,7 +205,7 @@ bool formatOne(std::u16string& out, const Directive& d, const FormatArgument::Va
       if (const auto* s = std::get_if<std::u16string_view>(&v)) {
         pad(out, truncate(*s, d.precision), d);
       } else if (const auto* s8 = std::get_if<std::string_view>(&v)) {
-        const std::u16string s16 = decodeUtf8(*s8).text;
+        const std::u16string s16 = utf16FromUtf8(*s8);
         pad(out, truncate(s16, d.precision), d);
       } else if (d.conversion == u'@') {
         const std::u16string s16 = describeNumber(v);

@@ -1,6 +1,6 @@
 #include "host/platform/key_value_file.h"
 
-#include "host/platform/utf8.h"
+#include "host/platform/utf.h"
 
 namespace quillora {
 
@@ -65,7 +65,7 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
     const std::string_view name = trim(s.substr(1, s.size() - 2));
     if (name.empty()) return malformed("a section header without a name");
     if (name.find_first_of("[]") != std::string_view::npos) return malformed("a bracket inside a section name");
-    if (!decodeUtf8(name).ok()) return malformed("a section name that is not valid UTF-8");
+    if (firstInvalidUtf8(name)) return malformed("a section name that is not valid UTF-8");
     line.kind = KeyValueLine::Kind::section;
     line.key = std::string(name);
     return line;
@@ -76,14 +76,14 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
   if (key.empty()) return malformed("no key before '='");
   if (!isValidKeyValueKey(key)) return malformed("a key that is not valid UTF-8 or holds a control character");
   const std::string_view rawValue = trim(s.substr(eq + 1));
-  if (const Utf8Decoded check = decodeUtf8(rawValue); !check.ok()) {
-    const auto column = static_cast<std::size_t>(rawValue.data() - raw.data()) + check.errorOffset + 1;
+  if (const auto bad = firstInvalidUtf8(rawValue)) {
+    const auto column = static_cast<std::size_t>(rawValue.data() - raw.data()) + *bad + 1;
     return malformed("a value that is not valid UTF-8 (at byte " + std::to_string(column) + ")");
   }
-  Utf8Decoded value = decodeUtf8(unescape(rawValue));
+  std::u16string value = utf16FromUtf8(unescape(rawValue));
   line.kind = KeyValueLine::Kind::entry;
   line.key = std::string(key);
-  line.value = std::move(value.text);
+  line.value = std::move(value);
   line.section = std::string(section);
   return line;
 }
@@ -151,11 +151,11 @@ bool isValidKeyValueKey(std::string_view key) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '=' || u < 0x20 || u == 0x7F) return false;
   }
-  return decodeUtf8(key).ok();
+  return !firstInvalidUtf8(key);
 }
 
 std::string formatKeyValueEntry(std::string_view key, std::u16string_view value) {
-  const std::string bytes = encodeUtf8(value);
+  const std::string bytes = utf8FromUtf16(value);
   std::string out(key);
   out += " = ";
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "host/platform/key_value_file.h"
-#include "host/platform/utf8.h"
+#include "host/platform/utf.h"
 
 namespace quillora {
 
