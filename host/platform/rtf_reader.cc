@@ -11,10 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include <unicode/unistr.h>
-
 #include "host/platform/rtf_code_pages.h"
 #include "host/platform/text_attributes.h"
+#include "host/platform/utf.h"
 
 namespace quillora {
 
@@ -229,12 +228,6 @@ int hexValue(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::string utf8(std::u16string_view s) {
-  std::string out;
-  icu::UnicodeString(false, s.data(), static_cast<int32_t>(s.size())).toUTF8String(out);
-  return out;
 }
 
 std::u16string trimmedBlanks(std::u16string_view s) {
@@ -1022,7 +1015,7 @@ class RTFReader {
   }
 
   void emitGraphic(int graphic) {
-    std::string name = utf8(trimmedBlanks(graphics_[graphic]));
+    std::string name = utf8FromUtf16(trimmedBlanks(graphics_[graphic]));
     names_.insert(name);
     std::shared_ptr<const std::string> contents;
     if (files_) {
@@ -1092,7 +1085,7 @@ class RTFReader {
     }
     if (documentAttributes) {
       for (int k = 0; k < kInfoKeyCount; ++k) {
-        if (!info_[k].empty()) document_[kInfoKeys[k]] = utf8(trimmedBlanks(info_[k]));
+        if (!info_[k].empty()) document_[kInfoKeys[k]] = utf8FromUtf16(trimmedBlanks(info_[k]));
       }
       *documentAttributes = std::move(document_);
     }

@@ -9,11 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include <unicode/unistr.h>
-
 #include "host/platform/exception.h"
 #include "host/platform/rtf_code_pages.h"
 #include "host/platform/text_attributes.h"
+#include "host/platform/utf.h"
 
 namespace quillora {
 
@@ -54,17 +53,12 @@ struct Segment {
   const Attachment* attachment;
 };
 
-std::u16string utf16(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  return std::u16string(u.getBuffer(), u.getBuffer() + u.length());
-}
-
 [[noreturn]] void refuse(std::u16string reason) {
   throw PlatformException("NSInvalidArgumentException", std::move(reason));
 }
 
 [[noreturn]] void wrongType(std::string_view name, std::u16string_view wanted) {
-  refuse(u"RTF cannot write the attribute " + utf16(name) + u": its value is not " + std::u16string(wanted));
+  refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name) + u": its value is not " + std::u16string(wanted));
 }
 
 // A number of points (or other units) as whole units of RTF, refused when it
@@ -72,7 +66,7 @@ std::u16string utf16(std::string_view s) {
 int scaled(double value, double factor, std::string_view name) {
   double v = std::round(value * factor);
   if (!std::isfinite(v) || v > INT_MAX / 2 || v < -(INT_MAX / 2)) {
-    refuse(u"RTF cannot write the attribute " + utf16(name) + u": number out of range");
+    refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name) + u": number out of range");
   }
   return static_cast<int>(v);
 }
@@ -171,7 +165,7 @@ class RTFWriter {
       } else if (name == NSUnderlineStyleAttributeName) {
         const std::int64_t* u = std::get_if<std::int64_t>(&value);
         if (!u) wrongType(name, u"an integer");
-        if (!validUnderline(*u)) refuse(u"RTF cannot write the underline style " + utf16(std::to_string(*u)));
+        if (!validUnderline(*u)) refuse(u"RTF cannot write the underline style " + utf16FromUtf8(std::to_string(*u)));
         seg.chars.underline = *u;
       } else if (name == NSForegroundColorAttributeName) {
         seg.chars.color = colorIndex(value, name);
@@ -183,13 +177,13 @@ class RTFWriter {
         const std::int64_t* v = std::get_if<std::int64_t>(&value);
         if (!v) wrongType(name, u"an integer");
         if (*v != 0 && *v != NSUnderlineStyleSingle && *v != NSUnderlineStyleDouble) {
-          refuse(u"RTF cannot write the strikethrough style " + utf16(std::to_string(*v)));
+          refuse(u"RTF cannot write the strikethrough style " + utf16FromUtf8(std::to_string(*v)));
         }
         seg.chars.strike = static_cast<int>(*v);
       } else if (name == NSSuperscriptAttributeName) {
         const std::int64_t* v = std::get_if<std::int64_t>(&value);
         if (!v) wrongType(name, u"an integer");
-        if (*v < -1 || *v > 1) refuse(u"RTF cannot write the superscript level " + utf16(std::to_string(*v)));
+        if (*v < -1 || *v > 1) refuse(u"RTF cannot write the superscript level " + utf16FromUtf8(std::to_string(*v)));
         seg.chars.script = static_cast<int>(*v);
       } else if (name == NSBaselineOffsetAttributeName) {
         const double* v = std::get_if<double>(&value);
@@ -200,7 +194,7 @@ class RTFWriter {
         if (!v) wrongType(name, u"a number");
         seg.chars.kern = scaled(*v, 20, name);
       } else {
-        refuse(u"RTF cannot write the attribute " + utf16(name));
+        refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name));
       }
     }
     if (!haveFont) {
@@ -242,7 +236,7 @@ class RTFWriter {
     const Color* c = std::get_if<Color>(&value);
     if (!c) wrongType(name, u"a colour");
     auto component = [&](double v) {
-      if (!(v >= 0 && v <= 1)) refuse(u"RTF cannot write the colour of " + utf16(name) + u": component outside 0 to 1");
+      if (!(v >= 0 && v <= 1)) refuse(u"RTF cannot write the colour of " + utf16FromUtf8(name) + u": component outside 0 to 1");
       return static_cast<std::uint32_t>(std::lround(v * 255));
     };
     std::uint32_t key = component(c->red) << 24 | component(c->green) << 16 | component(c->blue) << 8 |
@@ -438,9 +432,7 @@ class RTFWriter {
     symbol("{");
     word("*");
     word("fldinst");
-    symbol("{");
-    word("HYPERLINK");
-    literal('"');
+    symbol("{HYPERLINK \"");
     escaped(link->url, Context::FieldArgument);
     literal('"');
     symbol("}}{");
@@ -513,14 +505,14 @@ class RTFWriter {
     if (files_) {
       symbol("{{");
       word("NeXTGraphic");
-      escaped(utf16(fileNameFor(a)), Context::Name);
+      escaped(utf16FromUtf8(fileNameFor(a)), Context::Name);
       // The character the desktop's readers take for the attachment.
       symbol("}\\'ac}");
       return;
     }
     PictureKind kind = pictureKindOf(bytes);
     if (kind == PictureKind::None) {
-      refuse(u"RTF cannot hold the attachment " + utf16(a.fileName) + u" (only PNG, JPEG and EMF pictures); use RTFD");
+      refuse(u"RTF cannot hold the attachment " + utf16FromUtf8(a.fileName) + u" (only PNG, JPEG and EMF pictures); use RTFD");
     }
     symbol("{");
     word("pict");
