@@ -19,7 +19,7 @@
 
 namespace quillora {
 
-inline constexpr std::u16string_view kPortName = u"Quillora";
+inline constexpr std::string_view kPortName = "Quillora";
 inline constexpr int kSliceCount = 30;
 
 struct ProviderHooks {

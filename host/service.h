@@ -22,15 +22,17 @@
 
 namespace quillora {
 
-// The lines of pasteboard text, of the kind that was read.
-using LineList = std::variant<std::monostate, std::vector<std::u16string>, std::vector<AttributedText>>;
-
 class Service : public ServicesProvider {
  public:
   explicit Service(Desktop& desktop) : desktop_(desktop) {}
   ~Service() override = default;
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
+
+  // The base class has no handlers: every request is unknown to it.
+  bool performService(std::string_view, Pasteboard&, std::u16string_view, std::optional<std::u16string>&) override {
+    return false;
+  }
 
   virtual void didPerformService();
   // Asked after every run-loop slice; true means the process is ending.
@@ -41,9 +43,6 @@ class Service : public ServicesProvider {
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed,
                                            DocumentAttributes* documentAttributes);
   virtual PasteboardText getMutableStringOfPboard(Pasteboard& pboard);
-  // Reads with attributed = true and stores the line list of what was read;
-  // returns a new empty text of that kind, or none (and no lines).
-  virtual PasteboardText getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard);
   // A new copy of the same kind; none for none. Takes its argument by value so
   // that a caller handing over a temporary pays for no second copy.
   virtual PasteboardText mutableCopyOfPboardString(PasteboardText text);

@@ -51,8 +51,7 @@ class Quillora : public Service {
   void doCapitalizeSentencesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
-  using CaseChange = void (*)(PasteboardText&);
-  void changeCaseService(Pasteboard& pboard, CaseChange change, std::u16string_view message, Error& error);
+  void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);
 };
 
 }  // namespace quillora

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -40,6 +41,12 @@ class Pasteboard {
   // Text of a declared type (data is read as UTF-8; invalid UTF-8 gives nothing).
   [[nodiscard]] std::optional<std::u16string> stringForType(std::string_view type) const;
 
+  // The text of a type as stored, without a copy; nullptr unless it was set
+  // with setString. For transports that hand large results on.
+  [[nodiscard]] const std::u16string* storedString(std::string_view type) const;
+  // Counts declareTypes calls: tells whether anything was written.
+  [[nodiscard]] int changeCount() const { return changeCount_; }
+
   // Empties the pasteboard and announces exactly these types.
   void declareTypes(std::vector<std::string> types);
   // Sets contents of a declared type; returns false for an undeclared type.
@@ -51,6 +58,7 @@ class Pasteboard {
   std::string name_;
   std::vector<std::string> types_;
   std::map<std::string, Contents, std::less<>> contents_;
+  int changeCount_ = 0;
 };
 
 // What the pasteboard reading operations return and the writing ones accept:
@@ -59,6 +67,15 @@ using PasteboardText = std::variant<std::monostate, std::u16string, AttributedTe
 
 [[nodiscard]] inline bool isNone(const PasteboardText& t) {
   return std::holds_alternative<std::monostate>(t);
+}
+
+// Calls f with the plain or the styled text; does nothing for none. Lets one
+// overloaded operation serve both kinds: withText(t, [](auto& s) { trim(s); }).
+template <class Text, class F>
+  requires std::is_same_v<std::remove_const_t<Text>, PasteboardText>
+void withText(Text& text, F&& f) {
+  if (auto* plain = std::get_if<std::u16string>(&text)) f(*plain);
+  else if (auto* styled = std::get_if<AttributedText>(&text)) f(*styled);
 }
 
 }  // namespace quillora

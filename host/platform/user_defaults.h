@@ -9,7 +9,12 @@
 // (temporary file, then rename) and keeps every key it did not change, also
 // keys written by another process since it was read. A malformed or unreadable
 // file never throws: lines that are not key = value are kept as they stand, and
-// a file that cannot be read is left alone and not overwritten.
+// a file that cannot be read is left alone and not overwritten. Values are
+// escaped in the file, so a value with a line break cannot add a key.
+//
+// Keys must satisfy isValidKeyValueKey (key_value_file.h) and values must be
+// well-formed UTF-16; setObjectForKey and removeObjectForKey throw
+// std::invalid_argument otherwise, before anything is changed.
 #pragma once
 
 #include <cstdint>

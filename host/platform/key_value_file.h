@@ -1,0 +1,79 @@
+// The small key = value text files of the bundle (`Info`, `Services`) and of
+// the user defaults.
+//
+//   # a comment
+//   CFBundleName = Quillora
+//   [doUpperService]
+//   NSMenuItem = Quillora/Upper Case
+//
+//   KeyValueFile f = parseKeyValueText(bytes, {.sections = true});
+//   for (const KeyValueProblem& p : f.problems()) report(p.line, p.message);
+//   std::optional<std::u16string> name = f.value("CFBundleName");
+//
+// Lines end with LF or CR LF. A line whose first non-blank character is '#' is
+// a comment; blank lines are ignored. Keys and values are trimmed of spaces and
+// tabs; a value is UTF-8 and may use the escapes \\ \n \r \t and \s (a space,
+// to keep a leading or trailing one). Parsing never throws: a line it cannot
+// read is kept with its number and the reason, so a writer can keep it as it
+// stands.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora {
+
+struct KeyValueLine {
+  enum class Kind { blank, comment, section, entry, malformed };
+  Kind kind = Kind::blank;
+  std::size_t number = 0;  // 1-based
+  std::string text;        // the line as it stands, without its terminator
+  std::string key;         // entry: the key; section: its name
+  std::u16string value;    // entry: the value, trimmed and unescaped
+  std::string section;     // entry: the section it is in ("" before any)
+  std::string problem;     // malformed: why
+};
+
+struct KeyValueProblem {
+  std::size_t line;
+  std::string message;
+};
+
+struct KeyValueOptions {
+  bool sections = false;  // whether "[name]" lines start sections
+};
+
+class KeyValueFile {
+ public:
+  KeyValueFile() = default;
+  explicit KeyValueFile(std::vector<KeyValueLine> lines) : lines_(std::move(lines)) {}
+
+  [[nodiscard]] const std::vector<KeyValueLine>& lines() const { return lines_; }
+  [[nodiscard]] std::vector<KeyValueLine>& lines() { return lines_; }
+  [[nodiscard]] std::vector<KeyValueProblem> problems() const;
+  // The last value given to `key` in `section`, or none.
+  [[nodiscard]] std::optional<std::u16string> value(std::string_view key, std::string_view section = {}) const;
+  // The names of the sections in the order they first appear.
+  [[nodiscard]] std::vector<std::string> sectionNames() const;
+  // The file's bytes: every line's text joined with LF, ending with LF.
+  [[nodiscard]] std::string text() const;
+
+ private:
+  std::vector<KeyValueLine> lines_;
+};
+
+[[nodiscard]] KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options = {});
+
+// True when `key` can be written as a key: not empty, valid UTF-8, no '=', no
+// line terminator or control character, no surrounding blanks, and not
+// starting with '#' or '['.
+[[nodiscard]] bool isValidKeyValueKey(std::string_view key);
+
+// The line "key = value" with the value escaped so that it reads back
+// unchanged. `key` must satisfy isValidKeyValueKey.
+[[nodiscard]] std::string formatKeyValueEntry(std::string_view key, std::u16string_view value);
+
+}  // namespace quillora

@@ -1,0 +1,46 @@
+// UTF-8 <-> UTF-16 transcoding at the edges of the program.
+//
+//   std::u16string text;
+//   Utf8Result r = decodeUtf8(bytes, text, /*final=*/true);
+//   if (r.status == Utf8Status::Invalid) report(r.position);  // byte offset
+//   std::string out = utf8FromUtf16(text);
+//
+// Every request passes through here twice, so both directions have an ASCII
+// fast path that moves eight bytes per step (bench/utf_bench.cc). Decoding is
+// strict: overlong forms, surrogates and values above U+10FFFF are invalid. A
+// byte-order mark is a character like any other and is kept.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+enum class Utf8Status { Ok, Invalid, Incomplete };
+
+struct Utf8Result {
+  Utf8Status status;
+  // Ok: bytes consumed (all). Invalid: offset of the bad sequence's first byte.
+  // Incomplete (only when not final): bytes consumed; the rest starts a
+  // sequence that continues in the next chunk.
+  std::size_t position;
+};
+
+// Appends the UTF-16 form of `in` to `out`. On Invalid, `out` holds the units
+// decoded before the bad sequence.
+Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final = true);
+
+// Appends the UTF-8 form of `in` to `out`; a lone surrogate becomes U+FFFD.
+void appendUtf8(std::u16string_view in, std::string& out);
+[[nodiscard]] std::string utf8FromUtf16(std::u16string_view in);
+// For texts known to be valid (literals, our own files); invalid bytes become U+FFFD.
+[[nodiscard]] std::u16string utf16FromUtf8(std::string_view in);
+
+// Offset of the first invalid sequence, or none when `in` is valid UTF-8.
+[[nodiscard]] std::optional<std::size_t> firstInvalidUtf8(std::string_view in);
+// True when every surrogate in `text` is part of a pair.
+[[nodiscard]] bool isWellFormedUtf16(std::u16string_view text);
+
+}  // namespace quillora

@@ -1,0 +1,30 @@
+#include "host/provider_main.h"
+
+#include "host/platform/exception.h"
+#include "host/platform/format.h"
+
+namespace quillora {
+
+int providerMain(Desktop& desktop, const ProviderHooks& hooks) {
+  // Temporary objects are owned by the values that use them; the process's
+  // short life bounds them as a pool would.
+  std::unique_ptr<Service> provider = hooks.makeProvider(desktop);
+  if (hooks.readSettings) hooks.readSettings();
+  desktop.registerServicesProvider(*provider, kPortName);
+  try {
+    for (int slice = 1;; ++slice) {
+      desktop.runUntilDate(desktop.now() + std::chrono::seconds(1));
+      if (provider->launchedAsApplication()) break;
+      if (slice >= kSliceCount) break;
+    }
+  } catch (const PlatformException& e) {
+    desktop.log(formatString(u"%@", {e.description()}));
+  } catch (const ApplicationTerminated&) {
+    // terminate(): the orderly shutdown below is the process's end.
+  }
+  desktop.unregisterServicesProvider(kPortName);
+  provider.reset();
+  return 0;
+}
+
+}  // namespace quillora

@@ -1,0 +1,109 @@
+#include "host/service.h"
+
+#include "host/platform/bundle.h"
+#include "host/platform/exception.h"
+#include "host/platform/format.h"
+#include "host/platform/utf.h"
+
+namespace quillora {
+
+void Service::didPerformService() { didPerformService_ = true; }
+
+bool Service::launchedAsApplication() {
+  if (didPerformService_) return false;
+  // No request reached a pasteboard in the first slice: the user opened us.
+  Desktop& d = desktop();
+  d.updateDynamicServices();
+  d.activateIgnoringOtherApps(true);
+  const Bundle& bundle = d.mainBundle();
+  std::u16string title = bundle.objectForInfoDictionaryKey("CFBundleName").value_or(u"");
+  std::u16string message = formatString(bundle.localizedStringForKey(u"SERVICE_LAUNCH"), {});
+  std::u16string quit = bundle.localizedStringForKey(u"Quit");
+  std::u16string help = bundle.localizedStringForKey(u"Help");
+  int answer = d.runInformationalAlertPanel(title, message, quit, std::u16string_view(help), std::nullopt);
+  if (answer == NSAlertAlternateReturn) {
+    std::optional<std::string> readMe = bundle.pathForResource("Read Me", "pdf");
+    if (!readMe || !d.openFile(*readMe)) d.beep();
+  }
+  d.terminate();
+  return true;  // not reached: terminate ends the process
+}
+
+void Service::_writeString(const PasteboardText& text, Pasteboard& pboard) {
+  if (const auto* styled = std::get_if<AttributedText>(&text)) {
+    std::optional<Data> data;
+    std::string_view type;
+    try {
+      Range whole{0, styled->length()};
+      if (styled->containsAttachments()) {
+        data = RTFDFromRange(*styled, whole);
+        type = NSRTFDPboardType;
+      } else {
+        data = RTFFromRange(*styled, whole);
+        type = NSRTFPboardType;
+      }
+    } catch (const PlatformException& e) {
+      std::u16string stack;
+      for (const std::string& frame : e.callStackSymbols()) {
+        if (!stack.empty()) stack += u'\n';
+        stack += utf16FromUtf8(frame);
+      }
+      desktop().log(formatString(u"%@ (%@):\n%@\n%@\n%@",
+                                 {u"_writeString", className(), e.name(), e.reason(), stack}));
+      return;
+    }
+    if (!data) return;
+    pboard.declareTypes({std::string(type)});
+    pboard.setData(std::move(*data), type);
+  } else if (const auto* plain = std::get_if<std::u16string>(&text)) {
+    pboard.declareTypes({std::string(NSStringPboardType)});
+    pboard.setString(*plain, NSStringPboardType);
+  }
+}
+
+void Service::writeString(const PasteboardText& text, Pasteboard& pboard) {
+  didPerformService();
+  if (pboard.name() != NSGeneralPboard) {
+    auto app = desktop().activeApplication();
+    auto name = app.find("NSApplicationName");
+    if (name != app.end() && name->second == u"Mail") _writeString(text, desktop().generalPasteboard());
+  }
+  _writeString(text, pboard);
+}
+
+PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed) {
+  return getStringOfPboard(pboard, attributed, nullptr);
+}
+
+PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed,
+                                          DocumentAttributes* documentAttributes) {
+  didPerformService();
+  if (documentAttributes) documentAttributes->clear();
+  std::optional<AttributedText> styled;
+  bool parsed = false;
+  if (pboard.hasType(NSRTFDPboardType)) {
+    if (auto data = pboard.dataForType(NSRTFDPboardType)) {
+      styled = initWithRTFD(*data, documentAttributes);
+      parsed = true;  // a failed RTFD parse does not try the RTF
+    }
+  }
+  if (!parsed && pboard.hasType(NSRTFPboardType)) {
+    if (auto data = pboard.dataForType(NSRTFPboardType)) styled = initWithRTF(*data, documentAttributes);
+  }
+  if (styled) {
+    if (attributed) return std::move(*styled);
+    return styled->string();
+  }
+  if (pboard.hasType(NSStringPboardType)) {
+    if (auto s = pboard.stringForType(NSStringPboardType)) return std::move(*s);
+  }
+  return std::monostate{};
+}
+
+PasteboardText Service::getMutableStringOfPboard(Pasteboard& pboard) {
+  return mutableCopyOfPboardString(getStringOfPboard(pboard, true));
+}
+
+PasteboardText Service::mutableCopyOfPboardString(PasteboardText text) { return text; }
+
+}  // namespace quillora

@@ -1,0 +1,49 @@
+#include "services/quillora.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quillora {
+
+namespace {
+
+// The handlers by name, in the order of the service definitions.
+constexpr std::array kHandlers = {
+    Quillora::HandlerEntry{"doUpperService", &Quillora::doUpperService},
+    Quillora::HandlerEntry{"doLowerService", &Quillora::doLowerService},
+    Quillora::HandlerEntry{"doCapitalizeWordsService", &Quillora::doCapitalizeWordsService},
+    Quillora::HandlerEntry{"doCapitalizeSentencesService", &Quillora::doCapitalizeSentencesService},
+};
+
+std::int32_t tabsStatic = -1;
+
+}  // namespace
+
+std::span<const Quillora::HandlerEntry> Quillora::handlers() { return kHandlers; }
+
+bool Quillora::performService(std::string_view handler, Pasteboard& pboard, std::u16string_view userData,
+                              Error& error) {
+  auto it = std::find_if(kHandlers.begin(), kHandlers.end(),
+                         [&](const HandlerEntry& e) { return e.name == handler; });
+  if (it == kHandlers.end()) return false;
+  (this->*(it->handler))(pboard, userData, error);
+  return true;
+}
+
+std::int32_t Quillora::tabs() {
+  if (tabsStatic >= 0) return tabsStatic;
+  tabsStatic = readTabs(standardUserDefaults());
+  return tabsStatic;
+}
+
+std::int32_t Quillora::readTabs(UserDefaults& defaults) {
+  constexpr std::string_view kKey = "TabulatorWidth";
+  // Clamped before it is narrowed, so a value past the 32-bit range cannot
+  // wrap into the valid one.
+  auto width = static_cast<std::int32_t>(std::clamp<std::int64_t>(defaults.integerForKey(kKey, 4), 2, 99));
+  defaults.setIntegerForKey(width, kKey);
+  defaults.synchronize();
+  return width;
+}
+
+}  // namespace quillora

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "tests/cli/run_quillora.h"
+
+namespace quillora {
+namespace {
+
+using testing::runQuillora;
+
+TEST(RunCommand, CaseServicesFromStandardInput) {
+  struct Case {
+    const char* handler;
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"doUpperService", "hello wORLD\n", "HELLO WORLD\n"},
+      {"upper", "stra\xC3\x9F" "e", "STRASSE"},
+      {"doLowerService", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
+      {"doCapitalizeWordsService", "hello world", "Hello World"},
+      {"doCapitalizeSentencesService", "THIS IS LOUD! OK?", "This is loud! Ok?"},
+      {"doCapitalizeSentencesService", "version 3.5 is out", "Version 3.5 Is out"},
+      {"doUpperService", "\xEF\xBB\xBFkeep the mark", "\xEF\xBB\xBFKEEP THE MARK"},
+      {"doUpperService", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.handler) + " " + c.in);
+    auto r = runQuillora({"run", c.handler}, c.in);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.want);
+  }
+}
+
+TEST(RunCommand, StyledInputComesBackStyled) {
+  auto r = runQuillora({"run", "doUpperService"}, "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\\fs28 plain {\\b bold}}");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(r.out.find("PLAIN"), std::string::npos);
+  EXPECT_NE(r.out.find("\\b"), std::string::npos);
+}
+
+TEST(RunCommand, BadUsageAndInputWriteNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string in;
+    int status;
+    std::string errHas;
+  };
+  const Case cases[] = {
+      {"unknown handler", {"run", "doNothingService"}, "x", 2, "unknown service"},
+      {"invalid UTF-8 names the offset", {"run", "upper"}, "ab\xFF", 2, "byte offset 2"},
+      {"unreadable file", {"run", "upper", "--in", "/nonexistent/file"}, "", 2, "cannot open"},
+      {"unreadable RTF is the service's failure", {"run", "upper", "--type", "rtf"}, "no rtf", 1,
+       "Error: Couldn't upper case string."},
+      {"unknown option", {"run", "upper", "--bogus"}, "", 2, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = runQuillora(c.args, c.in);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+  }
+}
+
+TEST(RunCommand, InAndOutFiles) {
+  std::string dir = ::testing::TempDir();
+  std::string in = dir + "/quillora-in.txt", out = dir + "/quillora-out.txt";
+  FILE* f = fopen(in.c_str(), "w");
+  fputs("file text", f);
+  fclose(f);
+  auto r = runQuillora({"run", "upper", "--in", in, "--out", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  f = fopen(out.c_str(), "r");
+  char buf[64] = {};
+  ASSERT_TRUE(fgets(buf, sizeof buf, f));
+  fclose(f);
+  EXPECT_STREQ(buf, "FILE TEXT");
+}
+
+TEST(Provider, StartedDirectlyShowsTheLaunchAlertAndQuits) {
+  auto r = runQuillora({}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("Quillora"), std::string::npos);
+  EXPECT_NE(r.err.find("(default)"), std::string::npos);
+}
+
+TEST(Cli, HelpVersionList) {
+  auto help = runQuillora({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: quillora"), std::string::npos);
+  auto version = runQuillora({"--version"});
+  EXPECT_EQ(version.out.rfind("quillora ", 0), 0u);
+  auto list = runQuillora({"list"});
+  EXPECT_NE(list.out.find("doUpperService"), std::string::npos);
+}
+
+TEST(Cli, DefaultsReadAndWrite) {
+  std::string home = ::testing::TempDir() + "/quillora-defaults-" + std::to_string(getpid());
+  std::vector<std::string> env{"XDG_CONFIG_HOME=" + home};
+  EXPECT_EQ(runQuillora({"defaults", "write", "TabulatorWidth", "8"}, "", env).status, 0);
+  auto r = runQuillora({"defaults", "read", "TabulatorWidth"}, "", env);
+  EXPECT_EQ(r.out, "8\n");
+  // Every launch reads, clamps and writes the width back.
+  EXPECT_EQ(runQuillora({"defaults", "write", "TabulatorWidth", "500"}, "", env).status, 0);
+  EXPECT_EQ(runQuillora({"run", "upper"}, "x", env).status, 0);
+  EXPECT_EQ(runQuillora({"defaults", "read", "TabulatorWidth"}, "", env).out, "99\n");
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/platform/bundle.h"
+#include "host/platform/local_desktop.h"
+#include "services/case_operations.h"
+#include "services/quillora.h"
+
+namespace quillora {
+namespace {
+
+Attributes boldFont() { return {{std::string(NSFontAttributeName), Font{u"Helvetica", 12, true}}}; }
+Attributes redColor() { return {{std::string(NSForegroundColorAttributeName), Color{1, 0, 0, 1}}}; }
+
+AttributedText pieces(std::initializer_list<std::pair<std::u16string_view, Attributes>> ps) {
+  AttributedText t;
+  for (auto& [s, a] : ps) t.append(s, a);
+  return t;
+}
+
+TEST(ChangeCase, RunByRunKeepsAttributes) {
+  struct Case {
+    const char* name;
+    int mode;
+    AttributedText in, want;
+  };
+  const Case cases[] = {
+      {"capitalise sees each run", 2, pieces({{u"he", {}}, {u"llo", boldFont()}}),
+       pieces({{u"He", {}}, {u"Llo", boldFont()}})},
+      {"sharp s grows its run, the rest still converted", 0,
+       pieces({{u"\u00DF", boldFont()}, {u"ab", redColor()}}), pieces({{u"SS", boldFont()}, {u"AB", redColor()}})},
+      {"lower", 1, pieces({{u"ABC", redColor()}, {u"D", {}}}), pieces({{u"abc", redColor()}, {u"d", {}}})},
+      {"unknown mode changes nothing", 7, pieces({{u"ab", {}}}), pieces({{u"ab", {}}})},
+      {"empty stays empty", 0, AttributedText(), AttributedText()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttributedText t = c.in;
+    _changeCase(t, c.mode);
+    EXPECT_EQ(t, c.want);
+  }
+}
+
+TEST(CapitalizeSentences, Walk) {
+  struct Case {
+    std::u16string_view in, want;
+  };
+  const Case cases[] = {
+      {u"hello. world", u"Hello. World"},
+      {u"this is loud! ok?", u"This is loud! Ok?"},
+      {u"version 3.5 is out", u"Version 3.5 Is out"},
+      {u"e.g. this", u"E.G. This"},
+      {u"  42 apples", u"  42 Apples"},
+      {u"he said \"yes.\" then left", u"He said \"Yes.\" Then left"},
+      {u"a \"quoted\" word", u"A \"Quoted\" word"},
+      {u"\u00DFtart", u"SStart"},  // the upper form is longer: the walk goes on behind it
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in.begin(), c.in.end()));
+    std::u16string s(c.in);
+    capitalizeSentences(s);
+    EXPECT_EQ(s, c.want);
+  }
+}
+
+struct CaseServices : ::testing::Test {
+  LocalDesktop::Options options() {
+    LocalDesktop::Options o;
+    o.systemLog = false;
+    return o;
+  }
+  LocalDesktop desktop{Bundle(Bundle::defaultRoot()), options()};
+  Quillora provider{desktop};
+};
+
+TEST_F(CaseServices, RichTextStaysRich) {
+  Pasteboard pb("service");
+  AttributedText in = pieces({{u"he", redColor()}, {u"llo", boldFont()}});
+  pb.declareTypes({std::string(NSRTFPboardType)});
+  pb.setData(*RTFFromRange(in, {0, in.length()}), NSRTFPboardType);
+  Quillora::Error error;
+  ASSERT_TRUE(provider.performService("doUpperService", pb, u"", error));
+  EXPECT_FALSE(error);
+  ASSERT_EQ(pb.types(), std::vector<std::string>{std::string(NSRTFPboardType)});
+  auto out = initWithRTF(*pb.dataForType(NSRTFPboardType));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->string(), u"HELLO");
+  EXPECT_TRUE(out->attributesAtIndex(0).contains(NSForegroundColorAttributeName));
+  EXPECT_TRUE(fontHasTraits(*out->attributesAtIndex(3).get<Font>(NSFontAttributeName), NSBoldFontMask));
+
+  // Capitalising sentences drops the styles.
+  pb.declareTypes({std::string(NSRTFPboardType)});
+  pb.setData(*RTFFromRange(in, {0, in.length()}), NSRTFPboardType);
+  ASSERT_TRUE(provider.performService("doCapitalizeSentencesService", pb, u"", error));
+  EXPECT_EQ(pb.types(), std::vector<std::string>{std::string(NSStringPboardType)});
+  EXPECT_EQ(pb.stringForType(NSStringPboardType), u"Hello");
+}
+
+TEST_F(CaseServices, NothingToReadFailsWithTheMessage) {
+  struct Case {
+    std::string_view handler;
+    std::u16string_view message;
+  };
+  const Case cases[] = {
+      {"doUpperService", u"Error: Couldn't upper case string."},
+      {"doLowerService", u"Error: Couldn't lower case string."},
+      {"doCapitalizeWordsService", u"Error: Couldn't capitalize string."},
+      {"doCapitalizeSentencesService", u"Error: Couldn't capitalize string."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.handler));
+    Pasteboard pb("service");
+    pb.declareTypes({"public.png"});
+    Quillora::Error error;
+    ASSERT_TRUE(provider.performService(c.handler, pb, u"", error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(pb.types(), std::vector<std::string>{"public.png"});
+  }
+}
+
+TEST(Tabs, ClampedAndWrittenBack) {
+  struct Case {
+    const char* stored;  // nullptr: nothing stored
+    int want;
+  };
+  const Case cases[] = {{nullptr, 4}, {"8", 8}, {"0", 2}, {"1", 2}, {"-5", 2}, {"wide", 2}, {"100", 99}, {"4294967298", 99}, {"-4294967295", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("quillora-tabs-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto file = dir / "defaults";
+    if (c.stored) std::ofstream(file) << "TabulatorWidth = " << c.stored << "\n";
+    {
+      UserDefaults defaults(file);
+      EXPECT_EQ(Quillora::readTabs(defaults), c.want);
+    }
+    UserDefaults reread(file);
+    EXPECT_EQ(reread.integerForKey("TabulatorWidth", -1), c.want);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+}  // namespace
+}  // namespace quillora
