@@ -37,8 +37,10 @@ class Service : public ServicesProvider {
   virtual void didPerformService();
   // Asked after every run-loop slice; true means the process is ending.
   virtual bool launchedAsApplication();
-  virtual void _writeString(const PasteboardText& text, Pasteboard& pboard);
-  virtual void writeString(const PasteboardText& text, Pasteboard& pboard);
+  // By value: a handler that hands its result over with std::move pays for
+  // no copy of a large text.
+  virtual void _writeString(PasteboardText text, Pasteboard& pboard);
+  virtual void writeString(PasteboardText text, Pasteboard& pboard);
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed);
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed,
                                            DocumentAttributes* documentAttributes);
