@@ -173,7 +173,7 @@ TEST(RTFWriterOutput, SevenBitDeterministicAndEscaped) {
   EXPECT_EQ(rtf, rtfOf(t));
   struct Want {
     const char* piece;
-  } wants[] = {{"Caf\\u233\\'e9 "}, {"\\u-10179?\\u-8704?"}, {"a\\\\b\\{c\\}\\par\nCR\\par\nLF\\par\nLS\\line end}"}};
+  } wants[] = {{"Caf\\u233\\'e9 "}, {"\\u-10179\\'3f\\u-8704\\'3f"}, {"a\\\\b\\{c\\}\\par\nCR\\par\nLF\\par\nLS\\line end}"}};
   for (const Want& w : wants) EXPECT_NE(rtf.find(w.piece), std::string::npos) << w.piece << "\n" << rtf;
   // CR LF and a lone CR come back as one LINE FEED each.
   EXPECT_EQ(readRTF(rtf)->string(), u"Café \U0001F600 a\\b{c}\nCR\nLF\nLS\u2028end");
