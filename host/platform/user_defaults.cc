@@ -270,7 +270,9 @@ bool UserDefaults::synchronize() {
       last->text = formatKeyValueEntry(key, *value);
       last->value = *value;
     } else {
-      std::erase_if(lines, [&](const KeyValueLine& l) { return l.kind == KeyValueLine::Kind::entry && l.key == key; });
+      const std::string& removed = key;  // a structured binding cannot be captured before C++20's fix in clang 16
+      std::erase_if(lines,
+                    [&](const KeyValueLine& l) { return l.kind == KeyValueLine::Kind::entry && l.key == removed; });
     }
   }
   if (!replaceFileAtomically(target, file.text())) return false;
