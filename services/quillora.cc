@@ -13,6 +13,16 @@ constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doLowerService", &Quillora::doLowerService},
     Quillora::HandlerEntry{"doCapitalizeWordsService", &Quillora::doCapitalizeWordsService},
     Quillora::HandlerEntry{"doCapitalizeSentencesService", &Quillora::doCapitalizeSentencesService},
+    Quillora::HandlerEntry{"doTrimLeftService", &Quillora::doTrimLeftService},
+    Quillora::HandlerEntry{"doTrimRightService", &Quillora::doTrimRightService},
+    Quillora::HandlerEntry{"doTrimService", &Quillora::doTrimService},
+    Quillora::HandlerEntry{"doStatisticsService", &Quillora::doStatisticsService},
+    Quillora::HandlerEntry{"doSortAscendingService", &Quillora::doSortAscendingService},
+    Quillora::HandlerEntry{"doSortDescendingService", &Quillora::doSortDescendingService},
+    Quillora::HandlerEntry{"doRemoveLineEndingsService", &Quillora::doRemoveLineEndingsService},
+    Quillora::HandlerEntry{"doMacintoshLineEndingsService", &Quillora::doMacintoshLineEndingsService},
+    Quillora::HandlerEntry{"doUnixLineEndingsService", &Quillora::doUnixLineEndingsService},
+    Quillora::HandlerEntry{"doWindowsLineEndingsService", &Quillora::doWindowsLineEndingsService},
 };
 
 std::int32_t tabsStatic = -1;

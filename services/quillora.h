@@ -17,6 +17,7 @@
 
 #include "host/platform/user_defaults.h"
 #include "host/service.h"
+#include "services/sort_services.h"
 
 namespace quillora {
 
@@ -49,6 +50,30 @@ class Quillora : public Service {
   void doLowerService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doCapitalizeWordsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doCapitalizeSentencesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+
+  // Trim services (trim_services.cc).
+  void doTrimLeftService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doTrimRightService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doTrimService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void trimService(Pasteboard& pboard, std::u16string_view userData, Error& error, bool left, bool right);
+
+  // Statistics (statistics_service.cc): an alert with the counts, then the
+  // process ends. Without text it does nothing.
+  void doStatisticsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+
+  // Sorting services (sort_services.cc).
+  void doSortAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doSortDescendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void sortService(Pasteboard& pboard, std::u16string_view userData, Error& error, LineComparison comparison);
+
+  // Line-ending services (line_ending_services.cc): every terminator becomes
+  // the substitute.
+  void doRemoveLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doMacintoshLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doUnixLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doWindowsLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void replaceLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error,
+                                 std::u16string_view substitute);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);
