@@ -13,6 +13,17 @@ constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doLowerService", &Quillora::doLowerService},
     Quillora::HandlerEntry{"doCapitalizeWordsService", &Quillora::doCapitalizeWordsService},
     Quillora::HandlerEntry{"doCapitalizeSentencesService", &Quillora::doCapitalizeSentencesService},
+    Quillora::HandlerEntry{"doInsertTimeService", &Quillora::doInsertTimeService},
+    Quillora::HandlerEntry{"doInsertShortDateService", &Quillora::doInsertShortDateService},
+    Quillora::HandlerEntry{"doInsertLongDateService", &Quillora::doInsertLongDateService},
+    Quillora::HandlerEntry{"doInsertShortDateTimeService", &Quillora::doInsertShortDateTimeService},
+    Quillora::HandlerEntry{"doInsertLongDateTimeService", &Quillora::doInsertLongDateTimeService},
+    Quillora::HandlerEntry{"doInsertPathService", &Quillora::doInsertPathService},
+    Quillora::HandlerEntry{"doStraightQuotesService", &Quillora::doStraightQuotesService},
+    Quillora::HandlerEntry{"doSmartQuotesService", &Quillora::doSmartQuotesService},
+    Quillora::HandlerEntry{"doRotateService", &Quillora::doRotateService},
+    Quillora::HandlerEntry{"doMac2WindowsService", &Quillora::doMac2WindowsService},
+    Quillora::HandlerEntry{"doWindows2MacService", &Quillora::doWindows2MacService},
 };
 
 std::int32_t tabsStatic = -1;
