@@ -23,6 +23,17 @@ constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doMacintoshLineEndingsService", &Quillora::doMacintoshLineEndingsService},
     Quillora::HandlerEntry{"doUnixLineEndingsService", &Quillora::doUnixLineEndingsService},
     Quillora::HandlerEntry{"doWindowsLineEndingsService", &Quillora::doWindowsLineEndingsService},
+    Quillora::HandlerEntry{"doInsertTimeService", &Quillora::doInsertTimeService},
+    Quillora::HandlerEntry{"doInsertShortDateService", &Quillora::doInsertShortDateService},
+    Quillora::HandlerEntry{"doInsertLongDateService", &Quillora::doInsertLongDateService},
+    Quillora::HandlerEntry{"doInsertShortDateTimeService", &Quillora::doInsertShortDateTimeService},
+    Quillora::HandlerEntry{"doInsertLongDateTimeService", &Quillora::doInsertLongDateTimeService},
+    Quillora::HandlerEntry{"doInsertPathService", &Quillora::doInsertPathService},
+    Quillora::HandlerEntry{"doStraightQuotesService", &Quillora::doStraightQuotesService},
+    Quillora::HandlerEntry{"doSmartQuotesService", &Quillora::doSmartQuotesService},
+    Quillora::HandlerEntry{"doRotateService", &Quillora::doRotateService},
+    Quillora::HandlerEntry{"doMac2WindowsService", &Quillora::doMac2WindowsService},
+    Quillora::HandlerEntry{"doWindows2MacService", &Quillora::doWindows2MacService},
 };
 
 std::int32_t tabsStatic = -1;
