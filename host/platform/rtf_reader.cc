@@ -502,7 +502,10 @@ class RTFReader {
     if (c == '\'') {
       int hi = pos_ < in_.size() ? hexValue(in_[pos_]) : -1;
       int lo = pos_ + 1 < in_.size() ? hexValue(in_[pos_ + 1]) : -1;
-      if (hi < 0 || lo < 0) return;
+      if (hi < 0 || lo < 0) {
+        if (hi >= 0) ++pos_;  // a cut-off \'h stands for nothing
+        return;
+      }
       pos_ += 2;
       if (skip_ > 0) {
         --skip_;
@@ -519,15 +522,16 @@ class RTFReader {
       --skip_;
       return;
     }
+    if (c == '\\' || c == '{' || c == '}') {
+      // Bytes like any other: one may be the trail byte of a Shift-JIS pair.
+      if (state().dest == Dest::Text || state().dest == Dest::FontTable || state().dest == Dest::InfoField ||
+          state().dest == Dest::FieldInstruction || state().dest == Dest::AttachmentName) {
+        byte(c);
+      }
+      return;
+    }
     finishBytes();
     switch (c) {
-      case '\\':
-      case '{':
-      case '}': {
-        char16_t u = c;
-        units({&u, 1}, true);
-        break;
-      }
       case '~': units(u"\u00A0", true); break;
       case '-': units(u"\u00AD", true); break;
       case '_': units(u"\u2011", true); break;

@@ -272,16 +272,16 @@ class RTFWriter {
     delimit_ = false;
   }
 
+  // The fallback is always one \'hh, even for '?': readers that skip a whole
+  // text token after \uN (pandoc) would lose the text after a literal '?'.
   void unicode(char16_t u) {
     word("u", u <= 0x7FFF ? std::int64_t(u) : std::int64_t(u) - 0x10000);
-    if (std::uint8_t b = windows1252Byte(u)) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out_ += "\\'";
-      out_ += kHex[b >> 4];
-      out_ += kHex[b & 15];
-    } else {
-      out_ += '?';
-    }
+    std::uint8_t b = windows1252Byte(u);
+    if (!b) b = '?';
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += "\\'";
+    out_ += kHex[b >> 4];
+    out_ += kHex[b & 15];
     delimit_ = false;
   }
 
