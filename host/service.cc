@@ -4,6 +4,7 @@
 #include "host/platform/exception.h"
 #include "host/platform/format.h"
 #include "host/platform/utf.h"
+#include "text/line_model.h"
 
 namespace quillora {
 
@@ -102,6 +103,21 @@ PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed,
 
 PasteboardText Service::getMutableStringOfPboard(Pasteboard& pboard) {
   return mutableCopyOfPboardString(getStringOfPboard(pboard, true));
+}
+
+PasteboardText Service::getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard) {
+  PasteboardText text = getStringOfPboard(pboard, true);
+  didPerformService();
+  if (const auto* styled = std::get_if<AttributedText>(&text)) {
+    lines = quillora::lines(*styled);
+    return AttributedText();
+  }
+  if (const auto* plain = std::get_if<std::u16string>(&text)) {
+    lines = quillora::lines(*plain);
+    return std::u16string();
+  }
+  lines = std::monostate{};
+  return std::monostate{};
 }
 
 PasteboardText Service::mutableCopyOfPboardString(PasteboardText text) { return text; }

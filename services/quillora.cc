@@ -34,6 +34,16 @@ constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doRotateService", &Quillora::doRotateService},
     Quillora::HandlerEntry{"doMac2WindowsService", &Quillora::doMac2WindowsService},
     Quillora::HandlerEntry{"doWindows2MacService", &Quillora::doWindows2MacService},
+    Quillora::HandlerEntry{"doShiftLeftService", &Quillora::doShiftLeftService},
+    Quillora::HandlerEntry{"doShiftRightService", &Quillora::doShiftRightService},
+    Quillora::HandlerEntry{"doEntabService", &Quillora::doEntabService},
+    Quillora::HandlerEntry{"doDetabService", &Quillora::doDetabService},
+    Quillora::HandlerEntry{"doReformatService", &Quillora::doReformatService},
+    Quillora::HandlerEntry{"doRemoveAttachmentsService", &Quillora::doRemoveAttachmentsService},
+    Quillora::HandlerEntry{"doRemoveLinksService", &Quillora::doRemoveLinksService},
+    Quillora::HandlerEntry{"doRemoveMultipleSpacesService", &Quillora::doRemoveMultipleSpacesService},
+    Quillora::HandlerEntry{"doRemoveMultipleFeedsService", &Quillora::doRemoveMultipleFeedsService},
+    Quillora::HandlerEntry{"doRemoveQuotesService", &Quillora::doRemoveQuotesService},
 };
 
 std::int32_t tabsStatic = -1;

@@ -94,6 +94,21 @@ class Quillora : public Service {
   void doRotateService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doMac2WindowsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doWindows2MacService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Indentation and tab services.
+  void doShiftLeftService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doShiftRightService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doEntabService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doDetabService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Entab (encode) and detab, line by line, with the width of tabs().
+  void tabService(Pasteboard& pboard, std::u16string_view userData, Error& error, bool encode);
+
+  // Cleanup services.
+  void doReformatService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveAttachmentsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveLinksService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveMultipleSpacesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveMultipleFeedsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveQuotesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);
