@@ -59,10 +59,7 @@ TEST_F(CleanupServices, PlainTextInPlainTextOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.handler);
-    ServiceResult r = runPlain(c.handler, c.in);
-    EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.types, testing::plainOnly());
-    EXPECT_EQ(r.plain, c.want);
+    expectPlainResult(c.handler, c.in, c.want);
   }
 }
 
@@ -159,9 +156,7 @@ TEST_F(CleanupServices, NothingToReadFailsWithTheMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.handler);
-    ServiceResult r = runWithoutText(c.handler);
-    EXPECT_EQ(r.error, c.message);
-    EXPECT_EQ(r.types, std::vector<std::string>{"public.png"});
+    expectFailureWithoutText(c.handler, c.message);
   }
 }
 

@@ -43,10 +43,7 @@ TEST_F(TabServices, ShiftLeftRemovesOneTabStopOfBlanks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ServiceResult r = runPlain("doShiftLeftService", c.in);
-    EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.types, testing::plainOnly());
-    EXPECT_EQ(r.plain, c.want);
+    expectPlainResult("doShiftLeftService", c.in, c.want);
   }
 }
 
@@ -60,11 +57,7 @@ TEST_F(TabServices, ShiftRightPutsATabBeforeEveryLine) {
       {u"a\r\nb", u"\ta\r\n\tb"},
       {u"", u""},
   };
-  for (const Case& c : cases) {
-    ServiceResult r = runPlain("doShiftRightService", c.in);
-    EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.plain, c.want);
-  }
+  for (const Case& c : cases) expectPlainResult("doShiftRightService", c.in, c.want);
 }
 
 TEST_F(TabServices, ShiftingStyledTextWritesPlainText) {
@@ -91,10 +84,7 @@ TEST_F(TabServices, EntabAndDetabWorkLineByLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.handler);
-    ServiceResult r = runPlain(c.handler, c.in);
-    EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.types, testing::plainOnly());
-    EXPECT_EQ(r.plain, c.want);
+    expectPlainResult(c.handler, c.in, c.want);
   }
 }
 
@@ -162,9 +152,7 @@ TEST_F(TabServices, NothingToReadFailsWithTheMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.handler);
-    ServiceResult r = runWithoutText(c.handler);
-    EXPECT_EQ(r.error, c.message);
-    EXPECT_EQ(r.types, std::vector<std::string>{"public.png"});
+    expectFailureWithoutText(c.handler, c.message);
   }
 }
 
