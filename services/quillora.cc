@@ -7,7 +7,8 @@ namespace quillora {
 
 namespace {
 
-// The handlers by name, in the order of the service definitions.
+// The handlers by name, in the order of the service definitions (the
+// catalogue order); a test checks the two agree.
 constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doUpperService", &Quillora::doUpperService},
     Quillora::HandlerEntry{"doLowerService", &Quillora::doLowerService},
@@ -23,10 +24,6 @@ constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doStatisticsService", &Quillora::doStatisticsService},
     Quillora::HandlerEntry{"doSortAscendingService", &Quillora::doSortAscendingService},
     Quillora::HandlerEntry{"doSortDescendingService", &Quillora::doSortDescendingService},
-    Quillora::HandlerEntry{"doRemoveLineEndingsService", &Quillora::doRemoveLineEndingsService},
-    Quillora::HandlerEntry{"doMacintoshLineEndingsService", &Quillora::doMacintoshLineEndingsService},
-    Quillora::HandlerEntry{"doUnixLineEndingsService", &Quillora::doUnixLineEndingsService},
-    Quillora::HandlerEntry{"doWindowsLineEndingsService", &Quillora::doWindowsLineEndingsService},
     Quillora::HandlerEntry{"doInsertTimeService", &Quillora::doInsertTimeService},
     Quillora::HandlerEntry{"doInsertShortDateService", &Quillora::doInsertShortDateService},
     Quillora::HandlerEntry{"doInsertLongDateService", &Quillora::doInsertLongDateService},
@@ -39,6 +36,10 @@ constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doRemoveMultipleSpacesService", &Quillora::doRemoveMultipleSpacesService},
     Quillora::HandlerEntry{"doRemoveMultipleFeedsService", &Quillora::doRemoveMultipleFeedsService},
     Quillora::HandlerEntry{"doRemoveQuotesService", &Quillora::doRemoveQuotesService},
+    Quillora::HandlerEntry{"doRemoveLineEndingsService", &Quillora::doRemoveLineEndingsService},
+    Quillora::HandlerEntry{"doMacintoshLineEndingsService", &Quillora::doMacintoshLineEndingsService},
+    Quillora::HandlerEntry{"doUnixLineEndingsService", &Quillora::doUnixLineEndingsService},
+    Quillora::HandlerEntry{"doWindowsLineEndingsService", &Quillora::doWindowsLineEndingsService},
     Quillora::HandlerEntry{"doStraightQuotesService", &Quillora::doStraightQuotesService},
     Quillora::HandlerEntry{"doSmartQuotesService", &Quillora::doSmartQuotesService},
     Quillora::HandlerEntry{"doRotateService", &Quillora::doRotateService},
