@@ -91,6 +91,10 @@ void plainCase(benchmark::State& state, const std::u16string& input, Op op) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size() * sizeof(char16_t)));
 }
 
+// The copy every plain case makes of its input, for reading the others.
+void BM_PlainCopyOnly(benchmark::State& s) {
+  plainCase(s, mailText(), [](std::u16string& t) { benchmark::DoNotOptimize(t.data()); });
+}
 void BM_TabsDecodePlain(benchmark::State& s) {
   plainCase(s, tabbedText(), [](std::u16string& t) { decodeTabs(t, 4); });
 }
@@ -105,6 +109,7 @@ void BM_ReformatPlain(benchmark::State& s) {
     t = reformattedStringByRemovingCharactersOfString(t, u"<>");
   });
 }
+BENCHMARK(BM_PlainCopyOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabsDecodePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabsEncodePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollapseSpacesPlain)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,5 @@
 // The indentation and tab services: shift lines left or right by one tab
 // stop, and entab or detab them with the width of tabs().
-#include <algorithm>
-
 #include "services/quillora.h"
 #include "text/attributed_editing.h"
 #include "text/character_classes.h"
@@ -74,21 +72,20 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
   PasteboardText result = getEmptyMutableStringAndLines(lines, pboard);
   if (auto* plain = std::get_if<std::u16string>(&result)) {
     if (auto* list = std::get_if<std::vector<std::u16string>>(&lines)) {
-      // Room for the whole result at once: entab only shrinks, and detab
-      // grows by at most w - 1 units per TAB.
-      std::size_t size = 0, tabs = 0;
+      // Room for the result at once: entab only shrinks; for detab an eighth
+      // more, which pages that stay untouched do not cost.
+      std::size_t size = 0;
+      for (const std::u16string& line : *list) size += line.size();
+      plain->reserve(encode ? size : size + size / 8);
+      // Each line is converted straight onto the result, the same as a
+      // converted copy appended. The lines are dropped together afterwards:
+      // freeing them one by one among the appends costs the allocator more
+      // than the conversion (bench/cleanup_bench.cc, TabsDetabHandler).
       for (const std::u16string& line : *list) {
-        size += line.size();
-        if (!encode) tabs += static_cast<std::size_t>(std::count(line.begin(), line.end(), u'\t'));
-      }
-      plain->reserve(size + tabs * (width - 1));
-      // Each line is converted straight onto the result (the same as a
-      // converted copy appended) and dropped as soon as it is done.
-      for (std::u16string& line : *list) {
         if (encode) appendEncodingTabs(*plain, line, width);
         else appendDecodingTabs(*plain, line, width);
-        std::u16string().swap(line);
       }
+      lines = std::monostate{};
       writeString(std::move(result), pboard);
       return;
     }
@@ -99,8 +96,8 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
         if (encode) encodeTabs(line, width);
         else decodeTabs(line, width);
         appendString(*styled, line);
-        line = AttributedText();
       }
+      lines = std::monostate{};
       writeString(std::move(result), pboard);
       return;
     }

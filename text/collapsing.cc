@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/attributed_builder.h"
 #include "text/character_classes.h"
@@ -85,26 +90,82 @@ void collapse(std::u16string& text, const InK& inK, std::u16string_view x) {
   text.resize(w);
 }
 
-// Every run of members of a dense set (blanks between words) becomes x. In
-// prose every few units start or end a run, which a branch would guess
-// wrong each time; this loop has no branch on the units: each one is
-// written, and the write position stays put behind a member that follows a
-// member (bench/cleanup_bench.cc, CollapseSpacesPlain).
-void collapseDense(std::u16string& text, const std::uint8_t* set, char16_t x) {
-  const std::size_t n = text.size();
-  const std::size_t first = firstMember(text, InSet{set});
-  if (first == n) return;
-  char16_t* d = text.data();
-  std::size_t w = first;
-  unsigned previous = 0;
-  for (std::size_t r = first; r < n; ++r) {
-    const char16_t u = d[r];
-    const unsigned member = (set[u >> 3] >> (u & 7)) & 1u;
-    d[w] = member ? x : u;
-    w += 1u - (member & previous);
-    previous = member;
+// Index of the first unit at or after i where a run of the space set (or,
+// with kWhite, of the white set) may start that is not a lone U+0020, which
+// collapsing leaves as it is: a unit that may be a member other than U+0020,
+// or U+0020 followed by a unit that may be a member. May be: below U+0021
+// (for the space set only U+0000, TAB and U+0020 there) or from U+0085
+// (white) or U+00A0 (space) on. The caller tests the candidate exactly; n
+// when there is none.
+template <bool kWhite>
+std::size_t nextCollapsibleRun(const char16_t* text, std::size_t i, std::size_t n) {
+  constexpr char16_t kFirstHigh = kWhite ? 0x85 : 0xA0;
+  const auto maybe = [](char16_t c) {
+    if constexpr (kWhite) return c < 0x21 || c >= kFirstHigh;
+    else return c == u' ' || c == u'\t' || c == 0 || c >= kFirstHigh;
+  };
+#if defined(__SSE2__)
+  // Unsigned compares through signed ones on units with the top bit flipped.
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i space = _mm_set1_epi16(0x20);
+  const __m128i high = _mm_set1_epi16(static_cast<short>((kFirstHigh - 1) ^ 0x8000));
+  const auto maybeMember = [&](__m128i v) {
+    const __m128i above = _mm_cmpgt_epi16(_mm_xor_si128(v, flip), high);
+    if constexpr (kWhite) {
+      const __m128i low = _mm_set1_epi16(static_cast<short>(0x21 ^ 0x8000));
+      return _mm_or_si128(above, _mm_cmplt_epi16(_mm_xor_si128(v, flip), low));
+    } else {
+      const __m128i blank = _mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, _mm_set1_epi16(0x09)));
+      return _mm_or_si128(above, _mm_or_si128(blank, _mm_cmpeq_epi16(v, _mm_setzero_si128())));
+    }
+  };
+  for (; i + 17 <= n; i += 16) {
+    unsigned bits = 0;
+    for (int half = 0; half < 2; ++half) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8 * half));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8 * half + 1));
+      const __m128i isSpace = _mm_cmpeq_epi16(v, space);
+      const __m128i other = _mm_andnot_si128(isSpace, maybeMember(v));
+      const __m128i doubled = _mm_and_si128(isSpace, maybeMember(next));
+      bits |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(other, doubled))) << (16 * half);
+    }
+    if (bits != 0) return i + (static_cast<unsigned>(__builtin_ctz(bits)) >> 1);
   }
-  text.resize(w);
+#endif
+  for (; i < n; ++i) {
+    const char16_t u = text[i];
+    if (u == u' ' ? i + 1 < n && maybe(text[i + 1]) : maybe(u)) return i;
+  }
+  return n;
+}
+
+// Every run of the space set (or the white set) becomes one U+0020. Between
+// runs that change something the units stay as they are and move down in
+// blocks; before the first such run nothing moves at all.
+// (bench/cleanup_bench.cc, CollapseSpacesPlain.)
+template <bool kWhite>
+void collapseBlanks(std::u16string& text) {
+  const std::uint8_t* set = kWhite ? whiteCharacterSetRep() : spaceCharacterSetRep();
+  const std::size_t n = text.size();
+  char16_t* d = text.data();
+  std::size_t w = 0, kept = 0;  // d[kept, r) is still to be moved to w
+  for (std::size_t r = 0;;) {
+    r = nextCollapsibleRun<kWhite>(d, r, n);
+    if (r == n) break;
+    std::size_t end = r;
+    while (end < n && isMember(set, d[end])) ++end;
+    if (end == r || (end == r + 1 && d[r] == u' ')) {  // no member after all, or a lone space
+      r = end == r ? r + 1 : end;
+      continue;
+    }
+    if (w != kept) std::memmove(d + w, d + kept, (r - kept) * sizeof(char16_t));
+    w += r - kept;
+    d[w++] = u' ';
+    kept = r = end;
+  }
+  if (kept == 0) return;  // nothing changed
+  if (w != kept) std::memmove(d + w, d + kept, (n - kept) * sizeof(char16_t));
+  text.resize(w + n - kept);
 }
 
 // The same run by run: the x of a run takes the attributes of its first unit.
@@ -143,7 +204,8 @@ void removeCharactersOfString(AttributedText& text, std::optional<std::u16string
 }
 
 void removeMultipleSpacesAndFeeds(std::u16string& text, bool feeds) {
-  collapseDense(text, feeds ? whiteCharacterSetRep() : spaceCharacterSetRep(), u' ');
+  if (feeds) collapseBlanks<true>(text);
+  else collapseBlanks<false>(text);
 }
 
 void removeMultipleSpacesAndFeeds(AttributedText& text, bool feeds) {

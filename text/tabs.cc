@@ -5,6 +5,7 @@
 
 #include "text/attributed_builder.h"
 #include "text/character_classes.h"
+#include "text/unit_scan.h"
 
 namespace quillora {
 
@@ -12,9 +13,8 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// Neither a blank nor a feed: the printable ASCII range decides most units
-// with two compares before any table is read.
-inline bool isOrdinaryFast(char16_t u) { return u > 0x20 && u < 0xA0; }
+// Units in [0x21, 0x9F] are neither blanks nor feeds: most of any text.
+constexpr char16_t kOrdinaryLow = 0x21, kOrdinaryHigh = 0x9F;
 
 // Column arithmetic modulo the width; widths that are powers of two (the
 // usual 4 and 8) take a mask instead of a division.
@@ -34,40 +34,12 @@ class Stops {
 };
 
 // Index of the first TAB or feed character at or after i; n when none.
-// Units in [0x20, 0x2028) are neither, which settles almost all of them.
+// Units in [0x20, 0x2027] are neither, which settles almost all of them.
 inline std::size_t nextTabOrFeed(const char16_t* in, std::size_t i, std::size_t n) {
-  while (i < n) {
-    const char16_t u = in[i];
-    if (static_cast<char16_t>(u - 0x20) >= 0x2008 && (u == u'\t' || isFeedCharacter(u))) return i;
-    ++i;
+  for (;; ++i) {
+    i = skipUnitsInRange(in, i, n, 0x20, 0x2027);
+    if (i == n || in[i] == u'\t' || isFeedCharacter(in[i])) return i;
   }
-  return n;
-}
-
-// The expansion of in[0, n) into out, which has room for n + tabs * (w - 1)
-// units; returns the number written. The column is the distance from the
-// output's last line start, since every output unit but a feed takes one.
-std::size_t decodeInto(const char16_t* in, std::size_t n, char16_t* out, const Stops& stops) {
-  char16_t* o = out;
-  const char16_t* lineStart = out;
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t j = nextTabOrFeed(in, i, n);
-    std::memcpy(o, in + i, (j - i) * sizeof(char16_t));
-    o += j - i;
-    if (j == n) break;
-    const char16_t u = in[j];
-    i = j + 1;
-    if (u == u'\t') {
-      const unsigned k = stops.toNextStop(static_cast<std::size_t>(o - lineStart));
-      std::fill_n(o, k, u' ');
-      o += k;
-    } else {
-      *o++ = u;
-      lineStart = o;
-    }
-  }
-  return static_cast<std::size_t>(o - out);
 }
 
 // Calls replace(r, e) for every blank run [r, e) that encodeTabs turns into
@@ -81,11 +53,13 @@ void scanEncode(const char16_t* in, std::size_t n, const Stops& stops, Replace&&
   std::size_t r = kNone;
   unsigned rem = 0;  // column modulo w inside a run
   for (std::size_t i = 0; i < n; ++i) {
-    const char16_t u = in[i];
-    if (isOrdinaryFast(u)) {
-      r = kNone;
-      continue;
+    const std::size_t next = skipUnitsInRange(in, i, n, kOrdinaryLow, kOrdinaryHigh);
+    if (next != i) {
+      r = kNone;  // ordinary units break a run
+      i = next;
+      if (i == n) break;
     }
+    const char16_t u = in[i];
     if (isMember(space, u)) {
       if (r == kNone) {
         r = i;
@@ -110,27 +84,32 @@ void scanEncode(const char16_t* in, std::size_t n, const Stops& stops, Replace&&
   }
 }
 
-std::size_t countTabs(std::u16string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\t'));
-}
-
 }  // namespace
 
 void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
-  const std::size_t tabs = countTabs(text);
-  if (tabs == 0) {
-    out.append(text);
-    return;
-  }
   const Stops stops(width);
-  const std::size_t old = out.size();
-  out.resize(old + text.size() + tabs * (stops.width() - 1));
-  out.resize(old + decodeInto(text.data(), text.size(), out.data() + old, stops));
+  const std::size_t n = text.size();
+  // The column is the distance from the result's last line start, since
+  // every unit put out but a feed takes one column.
+  std::size_t lineStart = out.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t j = nextTabOrFeed(text.data(), i, n);
+    out.append(text.data() + i, j - i);
+    if (j == n) break;
+    if (text[j] == u'\t') {
+      out.append(stops.toNextStop(out.size() - lineStart), u' ');
+    } else {
+      out.push_back(text[j]);
+      lineStart = out.size();
+    }
+    i = j + 1;
+  }
 }
 
 void decodeTabs(std::u16string& text, unsigned width) {
-  if (countTabs(text) == 0) return;
+  if (text.find(u'\t') == std::u16string::npos) return;
   std::u16string out;
+  out.reserve(text.size() + text.size() / 8);
   appendDecodingTabs(out, text, width);
   text.swap(out);
 }
@@ -162,7 +141,7 @@ void encodeTabs(std::u16string& text, unsigned width) {
 
 void decodeTabs(AttributedText& text, unsigned width) {
   const std::u16string_view chars = text.string();
-  if (countTabs(chars) == 0) return;
+  if (chars.find(u'\t') == std::u16string_view::npos) return;
   const Stops stops(width);
   const std::u16string spaces(stops.width(), u' ');  // every expansion is a prefix of it
   AttributedBuilder out(text);

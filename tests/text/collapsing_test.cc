@@ -108,7 +108,8 @@ TEST(Collapsing, OnePassMatchesTheEditWalk) {
   std::mt19937 rng(5);
   for (int round = 0; round < 3000; ++round) {
     SCOPED_TRACE(::testing::Message() << "round " << round);
-    const std::u16string plain = samples::randomPlain(rng, 40);
+    // Long enough for the sixteen-unit steps of the scans.
+    const std::u16string plain = samples::randomPlain(rng, 120);
     const AttributedText styled = samples::randomStyled(rng, 8);
     // The plain and the styled form of op against the edit walk; styled
     // feeds are attributed feeds.
