@@ -169,22 +169,30 @@ void collapseBlanks(std::u16string& text) {
 }
 
 // The same run by run: the x of a run takes the attributes of its first unit.
+// A run that is one unit equal to x (the single space between two words)
+// would come back as it was, so it is kept like the units around it; text
+// with only such runs is left untouched.
 template <class InK>
 void collapse(AttributedText& text, const InK& inK, std::u16string_view x) {
   const std::u16string_view chars = text.string();
   const std::size_t n = chars.size();
-  std::size_t i = firstMember(chars, inK);
-  if (i == n) return;
   AttributedBuilder out(text);
-  out.copy(0, i);
-  while (i < n) {
-    out.put(x, i);
-    while (i < n && inK(chars[i])) ++i;
-    std::size_t j = i;
-    while (j < n && !inK(chars[j])) ++j;
-    out.copy(i, j);
-    i = j;
+  std::size_t kept = 0;  // chars[kept, i) is still to be copied
+  bool changed = false;
+  for (std::size_t i = firstMember(chars, inK); i < n;) {
+    std::size_t end = i;
+    while (end < n && inK(chars[end])) ++end;
+    if (!(x.size() == 1 && end == i + 1 && chars[i] == x[0])) {
+      out.copy(kept, i);
+      out.put(x, i);
+      kept = end;
+      changed = true;
+    }
+    i = end;
+    while (i < n && !inK(chars[i])) ++i;
   }
+  if (!changed) return;
+  out.copy(kept, n);
   text = std::move(out).finish();
 }
 
