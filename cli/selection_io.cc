@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/platform/memory.h"
 #include "host/platform/utf.h"
 
 namespace quillora::cli {
@@ -17,7 +18,10 @@ std::string systemError(const std::string& what) { return what + ": " + std::str
 
 std::optional<std::string> readAll(int fd, std::string& out) {
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    adviseHugePages(out.data(), out.capacity());
+  }
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -71,13 +75,14 @@ std::optional<std::string> loadSelection(Pasteboard& pb, const SelectionSource& 
   SelectionType type = source.type.value_or(detect(bytes));
   switch (type) {
     case SelectionType::Plain: {
-      std::u16string text;
-      Utf8Result r = decodeUtf8(bytes, text);
+      // Checked here so that bad input is refused before any service runs;
+      // the pasteboard keeps the bytes, as a desktop's would, and the reader
+      // decodes them once.
+      Utf8Result r = validateUtf8(bytes);
       if (r.status != Utf8Status::Ok)
         return "input is not valid UTF-8 (byte offset " + std::to_string(r.position) + ")";
-      std::string().swap(bytes);  // the bytes are no longer needed; keep the peak low
       pb.declareTypes({std::string(NSStringPboardType)});
-      pb.setString(std::move(text), NSStringPboardType);
+      pb.setData(std::move(bytes), NSStringPboardType);
       return std::nullopt;
     }
     case SelectionType::RTF:
