@@ -40,23 +40,7 @@ with open(f"{work}/sort.txt", "w", encoding="utf-8") as f:
         f.write("\n")
 PY
 
-# Best of N runs, in seconds.
-best() {
-  local n=$1; shift
-  local b=""
-  for _ in $(seq "$n"); do
-    local s e t
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
-rate() { echo "scale=0; $1 / $2 / 1000000" | bc -l; }
+. "$(dirname "$0")/timing.sh"
 memory() {  # file, command...
   local file=$1; shift
   local kb size

@@ -111,7 +111,8 @@ unsigned threadsFor(std::size_t lines) {
 // Indices of `lines` in the order of the localized comparison, equal lines in
 // their original order. Large lists are keyed and sorted in slices on several
 // threads, each with its own copy of the collator, and the sorted slices are
-// merged pairwise; nothing is shared but read-only input.
+// merged pairwise; nothing is shared but read-only input. On the benchmark
+// machine the keys are most of the work (bench/line_services_bench.cc).
 std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>& lines, bool descending) {
   const icu::Collator& shared = userCaseInsensitiveCollator();
   unsigned parts = threadsFor(lines.size());
@@ -137,19 +138,17 @@ std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>&
               keyed.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]), KeyedOrder{&collator, &lines, descending});
   });
 
-  // Merge neighbouring sorted slices until one is left.
-  std::vector<KeyedLine> merged(n);
+  // Merge neighbouring sorted slices until one is left; in place, so the
+  // only extra room is the merge's own buffer of at most half the records.
   for (std::size_t width = 1; width < parts; width *= 2) {
     const unsigned pairs = static_cast<unsigned>((parts + 2 * width - 1) / (2 * width));
     inParallel(pairs, [&](unsigned k) {
-      const std::size_t lo = bounds[std::min<std::size_t>(parts, 2 * width * k)];
-      const std::size_t mid = bounds[std::min<std::size_t>(parts, 2 * width * k + width)];
-      const std::size_t hi = bounds[std::min<std::size_t>(parts, 2 * width * (k + 1))];
-      const auto at = [](std::vector<KeyedLine>& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
-      std::merge(at(keyed, lo), at(keyed, mid), at(keyed, mid), at(keyed, hi), at(merged, lo),
-                 KeyedOrder{collators[k % collators.size()], &lines, descending});
+      const auto at = [&](std::size_t slice) {
+        return keyed.begin() + static_cast<std::ptrdiff_t>(bounds[std::min<std::size_t>(parts, slice)]);
+      };
+      std::inplace_merge(at(2 * width * k), at(2 * width * k + width), at(2 * width * (k + 1)),
+                         KeyedOrder{collators[k], &lines, descending});
     });
-    keyed.swap(merged);
   }
 
   std::vector<std::uint32_t> order(n);
@@ -170,11 +169,7 @@ bool keysCover(const std::vector<std::u16string_view>& lines) {
 
 std::u16string sortedLines(std::u16string_view text, LineComparison comparison) {
   std::vector<std::u16string_view> lines;
-  std::vector<std::size_t> contentLengths;  // found once, in text order
-  forEachLine(text, [&](std::u16string_view line) {
-    lines.push_back(line);
-    contentLengths.push_back(line.size() - feedOfLine(line).size());
-  });
+  forEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
 
   std::vector<std::uint32_t> order;
   const bool localized = comparison == sortLocalizedCaseInsensitiveAscending ||
@@ -190,10 +185,18 @@ std::u16string sortedLines(std::u16string_view text, LineComparison comparison) 
 
   std::u16string out;
   out.reserve(text.size());
+  // The sorted lines are read in no order the caches can guess; asking for
+  // them a few lines ahead keeps the copy from waiting on memory.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::uint32_t from = order[i];
-    out.append(lines[from].data(), contentLengths[from]);
-    out.append(lines[i].substr(contentLengths[i]));
+    if (i + kAhead < lines.size()) {
+      const std::u16string_view next = lines[order[i + kAhead]];
+      __builtin_prefetch(next.data());
+      __builtin_prefetch(next.data() + next.size() - 1);
+    }
+    const std::u16string_view line = lines[order[i]];
+    out.append(line.substr(0, line.size() - feedOfLine(line).size()));
+    out.append(feedOfLine(lines[i]));
   }
   return out;
 }
