@@ -60,6 +60,7 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOpti
   if (options.input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (options.captureOutput) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  else if (options.silenceOutput) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (options.silenceErrors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // A parent that ignores SIGPIPE or blocks signals must not pass that on.
   posix_spawnattr_t attr;

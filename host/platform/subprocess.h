@@ -23,6 +23,9 @@ struct ProgramOptions {
   std::optional<std::string_view> input;  // written to the program's standard input
   bool captureOutput = false;             // collect standard output into ProgramResult::out
   bool silenceErrors = false;             // standard error to /dev/null
+  // Standard output to /dev/null when not captured: a program that leaves a
+  // process behind (a clipboard owner) must not hold our output open.
+  bool silenceOutput = false;
   // Standard output beyond this is an error (status -1); guards against a
   // program that never stops talking.
   std::size_t outputLimit = std::size_t{256} << 20;
@@ -37,6 +40,7 @@ struct ProgramOptions {
     return *this;
   }
   ProgramOptions& quiet() { silenceErrors = true; return *this; }
+  ProgramOptions& silent() { silenceErrors = silenceOutput = true; return *this; }
 };
 
 struct ProgramResult {

@@ -284,6 +284,6 @@ std::map<std::string, std::u16string> BusDesktop::activeApplication() {
   return {};
 }
 
-bool BusDesktop::openFile(const std::string& path) { return runProgram({"xdg-open", path}).status == 0; }
+bool BusDesktop::openFile(const std::string& path) { return runProgram({"xdg-open", path}, ProgramOptions().silent()).status == 0; }
 
 }  // namespace quillora::bus

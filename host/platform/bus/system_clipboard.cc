@@ -65,7 +65,7 @@ class WaylandClipboard final : public SystemClipboard {
     if (contents.empty()) return "nothing to copy";
     std::vector<std::string> args{"wl-copy", "--type", contents.front().first};
     if (kind == SelectionKind::Primary) args.emplace_back("--primary");
-    ProgramResult r = runProgram(args, ProgramOptions().feed(contents.front().second));
+    ProgramResult r = runProgram(args, ProgramOptions().feed(contents.front().second).silent());
     if (r.status != 0) return "wl-copy failed";
     return std::nullopt;
   }
