@@ -44,7 +44,8 @@ constexpr const char* kUsage =
     "  run HANDLER   serve one request: read the selection, transform it, print it\n"
     "      --in FILE       read the selection from FILE (default: standard input)\n"
     "      --out FILE      write the result to FILE (default: standard output)\n"
-    "      --type KIND     the selection's kind: plain, rtf or rtfd (default: detected)\n"
+    "      --type KIND     the selection's kind: plain, rtf, rtfd, or none for an\n"
+    "                      empty pasteboard (default: detected; a folder is RTFD)\n"
     "      --app NAME      the name of the frontmost application (default: Terminal)\n"
     "  list          list the services: handler, alias and menu title\n"
     "  defaults read [KEY] | defaults write KEY VALUE\n"
@@ -100,7 +101,7 @@ int runCommand(const std::vector<std::string_view>& args) {
       out = std::string(*v);
     } else if (isFlag && (a == "--type" || a.starts_with("--type="))) {
       auto v = value("--type");
-      if (!v || !(source.type = parseSelectionType(*v))) return usageError("--type takes plain, rtf or rtfd");
+      if (!v || !(source.type = parseSelectionType(*v))) return usageError("--type takes plain, rtf, rtfd or none");
     } else if (isFlag && (a == "--app" || a.starts_with("--app="))) {
       auto v = value("--app");
       if (!v) return usageError("--app needs a NAME");
@@ -117,6 +118,7 @@ int runCommand(const std::vector<std::string_view>& args) {
   if (!handler) return usageError("run: missing HANDLER");
 
   Pasteboard pb("quillora-run");
+  if (source.type == SelectionType::None && source.path) return usageError("--type none reads no input");
   if (auto err = loadSelection(pb, source)) {
     std::fprintf(stderr, "quillora: %s\n", err->c_str());
     return 2;

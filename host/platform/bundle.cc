@@ -92,7 +92,7 @@ std::vector<std::string> requestedLanguages() {
   return out;
 }
 
-// The catalogue folders to try for one locale name, most specific first:
+// The catalogue folders to try for one locale name, narrowest first:
 // "de_DE.UTF-8@euro" gives de_DE.UTF-8@euro, de_DE@euro, de_DE, de@euro, de.
 std::vector<std::string> catalogueNames(std::string_view locale) {
   std::string_view rest = locale;

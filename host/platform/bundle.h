@@ -8,6 +8,14 @@
 // Layout of the folder: `Info` (key = value), `Services` (the service
 // definitions), `locale/<lang>/LC_MESSAGES/quillora.mo` (gettext catalogues whose
 // message ids are the keys) and the resources by file name.
+//
+// Language: the first language of the environment that the bundle has a
+// catalogue for, read as gettext reads it (LANGUAGE, then the first set of
+// LC_ALL, LC_MESSAGES, LANG; LANGUAGE is ignored under plain "C"), else the
+// development language of `Info` (English). The locale itself need not be
+// installed: the lookup runs through dgettext under C.UTF-8 with LANGUAGE set
+// to the chosen catalogue for the call. Menu titles of the service
+// definitions are keys too: localizedStringForKey(d.menuTitle) translates one.
 #pragma once
 
 #include <filesystem>

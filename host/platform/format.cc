@@ -107,30 +107,35 @@ locale_t cLocale() {
 }
 
 template <typename T>
-void appendPrintf(std::u16string& out, const std::string& spec, T value) {
+void appendPrintf(std::u16string& out, const std::string& cFormat, T value) {
   locale_t c = cLocale();
   locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  int n = std::snprintf(small, sizeof small, cFormat.c_str(), value);
   if (n >= 0) {
     if (static_cast<std::size_t>(n) < sizeof small) {
       out.append(small, small + n);
     } else {
       std::string big(static_cast<std::size_t>(n) + 1, '\0');
-      std::snprintf(big.data(), big.size(), spec.c_str(), value);
+      std::snprintf(big.data(), big.size(), cFormat.c_str(), value);
       out.append(big.begin(), big.begin() + n);
     }
   }
   if (c) uselocale(previous);
 }
 
-std::string printfSpec(const Directive& d, std::string_view length) {
-  std::string spec = "%" + d.flags;
-  if (d.width >= 0) spec += std::to_string(d.width);
-  if (d.precision >= 0) spec += "." + std::to_string(d.precision);
-  spec += length;
-  spec.push_back(static_cast<char>(d.conversion));
-  return spec;
+// The C format for one directive, with the length that fits the value passed.
+std::string cFormatOf(const Directive& d, std::string_view length) {
+  std::string f(1, '%');
+  f += d.flags;
+  if (d.width >= 0) f += std::to_string(d.width);
+  if (d.precision >= 0) {
+    f += '.';
+    f += std::to_string(d.precision);
+  }
+  f += length;
+  f.push_back(static_cast<char>(d.conversion));
+  return f;
 }
 
 void pad(std::u16string& out, std::u16string_view piece, const Directive& d) {
@@ -171,16 +176,16 @@ bool formatOne(std::u16string& out, const Directive& d, const FormatArgument::Va
       const auto* i = std::get_if<std::int64_t>(&v);
       if (!i) return false;
       if (d.conversion == u'd' || d.conversion == u'i') {
-        appendPrintf(out, printfSpec(d, "ll"), static_cast<long long>(*i));
+        appendPrintf(out, cFormatOf(d, "ll"), static_cast<long long>(*i));
       } else {
-        appendPrintf(out, printfSpec(d, "ll"), static_cast<unsigned long long>(*i));
+        appendPrintf(out, cFormatOf(d, "ll"), static_cast<unsigned long long>(*i));
       }
       return true;
     }
     case Kind::real: {
       const auto* x = std::get_if<double>(&v);
       if (!x) return false;
-      appendPrintf(out, printfSpec(d, ""), *x);
+      appendPrintf(out, cFormatOf(d, ""), *x);
       return true;
     }
     case Kind::character: {
