@@ -126,7 +126,6 @@ void appendPrintf(std::u16string& out, const std::string& cFormat, T value) {
 
 // The C format for one directive, with the length that fits the value passed.
 std::string cFormatOf(const Directive& d, std::string_view length) {
-  // Appended piece by piece: "%" + flags trips a false -Wrestrict in GCC 12 at -O3.
   std::string f(1, '%');
   f += d.flags;
   if (d.width >= 0) f += std::to_string(d.width);

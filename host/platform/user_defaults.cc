@@ -82,7 +82,7 @@ bool makeDirectories(const fs::path& dir) {
 // new one, never a part: temporary file in the same folder, fsync, rename.
 bool replaceFileAtomically(const fs::path& target, std::string_view bytes) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name(1, '.');  // built piece by piece: GCC 12 -O3 warns falsely on "." + s
+  std::string name(1, '.');
   name += target.filename().string();
   name += ".XXXXXX";
   std::string tmp = (dir / name).string();
