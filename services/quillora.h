@@ -17,6 +17,7 @@
 
 #include "host/platform/user_defaults.h"
 #include "host/service.h"
+#include "services/sort_services.h"
 
 namespace quillora {
 
@@ -52,6 +53,29 @@ class Quillora : public Service {
   void doCapitalizeWordsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doCapitalizeSentencesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
+  // Trim services (trim_services.cc).
+  void doTrimLeftService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doTrimRightService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doTrimService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void trimService(Pasteboard& pboard, std::u16string_view userData, Error& error, bool left, bool right);
+
+  // Statistics (statistics_service.cc): an alert with the counts, then the
+  // process ends. Without text it does nothing.
+  void doStatisticsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+
+  // Sorting services (sort_services.cc).
+  void doSortAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doSortDescendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void sortService(Pasteboard& pboard, std::u16string_view userData, Error& error, LineComparison comparison);
+
+  // Line-ending services (line_ending_services.cc): every terminator becomes
+  // the substitute.
+  void doRemoveLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doMacintoshLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doUnixLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doWindowsLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void replaceLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error,
+                                 std::u16string_view substitute);
   // Insert services.
   void doInsertTimeService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doInsertShortDateService(Pasteboard& pboard, std::u16string_view userData, Error& error);
@@ -70,6 +94,21 @@ class Quillora : public Service {
   void doRotateService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doMac2WindowsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doWindows2MacService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Indentation and tab services.
+  void doShiftLeftService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doShiftRightService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doEntabService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doDetabService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Entab (encode) and detab, line by line, with the width of tabs().
+  void tabService(Pasteboard& pboard, std::u16string_view userData, Error& error, bool encode);
+
+  // Cleanup services.
+  void doReformatService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveAttachmentsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveLinksService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveMultipleSpacesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveMultipleFeedsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveQuotesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,9 @@ struct Outcome {
 // `env` holds NAME=VALUE entries; an entry "NAME" without "=" removes NAME.
 inline Outcome runQuillora(const std::vector<std::string>& args, const std::string& input = {},
                            const std::vector<std::string>& env = {}) {
+  // A child that refuses its input exits before reading it: the write must
+  // fail with EPIPE, not kill the test.
+  signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> argvStore{QUILLORA_BINARY};
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;

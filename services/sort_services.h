@@ -1,0 +1,32 @@
+// The sorting services' comparisons and transformation, apart from the
+// pasteboard.
+//
+//   sortedLines(u"b\na", sortLocalizedCaseInsensitiveAscending);   // u"a\nb"
+//   sortedLines(u"b\r\na\n", sortLocalizedCaseInsensitiveAscending);  // u"a\r\nb\n"
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+// -1 when `receiver` sorts first, 0 when the two are equal, +1 when it sorts
+// last: the collation of the user's locale (LC_ALL, LC_COLLATE, LANG), with
+// case ignored.
+using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view other);
+
+[[nodiscard]] int sortLocalizedCaseInsensitiveAscending(std::u16string_view receiver, std::u16string_view other);
+// The same with the sign inverted.
+[[nodiscard]] int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u16string_view other);
+
+// The lines of `text` sorted by `comparison`, compared as they stand
+// (terminators included), while every position keeps the terminator it had:
+// position i of the result ends the way position i of `text` ended. Lines
+// that compare equal keep their order.
+//
+// The two localized comparisons are served from collation keys made once per
+// line, which order the lines exactly as the comparison does at a fraction of
+// its cost (bench/compare_lines.sh); any other comparison is called pairwise.
+[[nodiscard]] std::u16string sortedLines(std::u16string_view text, LineComparison comparison);
+
+}  // namespace quillora

@@ -1,0 +1,32 @@
+// The counts of the statistics service, apart from the alert.
+//
+//   TextStatistics s = textStatistics(u"one two");
+//   // s.characters 6, s.spaces 1, s.total 7, s.words 2, s.lines 1
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+class Bundle;
+
+// All in UTF-16 code units. 64 bits wide, so a selection past 2^31 units is
+// still counted right.
+struct TextStatistics {
+  std::int64_t characters = 0;  // units outside the white set
+  std::int64_t spaces = 0;      // units in the white set
+  std::int64_t total = 0;       // characters + spaces: the length
+  std::int64_t words = 0;       // maximal runs of units outside the white set
+  std::int64_t lines = 0;       // entries of the line list
+  friend bool operator==(const TextStatistics&, const TextStatistics&) = default;
+};
+
+[[nodiscard]] TextStatistics textStatistics(std::u16string_view text);
+
+// The alert's message: three counts, an empty line, two counts, each label
+// (looked up in the bundle) followed directly by its number.
+[[nodiscard]] std::u16string statisticsMessage(const TextStatistics& counts, const Bundle& bundle);
+
+}  // namespace quillora

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "host/platform/unicode.h"
+#include "services/sort_services.h"
+#include "tests/services/service_fixture.h"
+
+namespace quillora {
+namespace {
+
+using testing::ServiceFixture;
+
+constexpr LineComparison kAscending = sortLocalizedCaseInsensitiveAscending;
+constexpr LineComparison kDescending = sortLocalizedCaseInsensitiveDescending;
+
+struct SortCase {
+  const char* what;
+  LineComparison comparison;
+  std::u16string_view in, want;
+};
+
+const SortCase kSortCases[] = {
+    {"two lines", kAscending, u"b\na", u"a\nb"},
+    {"terminators stay with their positions", kAscending, u"b\r\na\n", u"a\r\nb\n"},
+    {"descending", kDescending, u"a\nc\nb", u"c\nb\na"},
+    {"case is ignored", kAscending, u"Cherry\nbanana\nApple", u"Apple\nbanana\nCherry"},
+    {"case is ignored, descending", kDescending, u"banana\nCherry\nApple\n", u"Cherry\nbanana\nApple\n"},
+    {"one line with terminator", kAscending, u"only\n", u"only\n"},
+    {"one line without terminator", kDescending, u"only", u"only"},
+    {"last position keeps having no terminator", kAscending, u"c\na\r\nb", u"a\nb\r\nc"},
+    {"mixed terminators by position", kAscending, u"c\r\nb\ra\u2029", u"a\r\nb\rc\u2029"},
+    {"empty lines sort first", kAscending, u"b\n\na\n", u"\na\nb\n"},
+    {"an attachment's U+FFFC stays the end of its position", kAscending, u"y\uFFFCx", u"x\uFFFCy"},
+    {"empty", kAscending, u"", u""},
+};
+
+TEST(SortedLines, ContentsPermutedTerminatorsInPlace) {
+  for (const SortCase& c : kSortCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sortedLines(c.in, c.comparison), c.want);
+  }
+}
+
+TEST(SortedLines, EqualLinesKeepTheirOrder) {
+  EXPECT_EQ(sortedLines(u"b\nAPPLE\napple\nApple\na", kAscending), u"a\nAPPLE\napple\nApple\nb");
+  EXPECT_EQ(sortedLines(u"apple\nb\nApple\n", kDescending), u"b\napple\nApple\n");
+}
+
+// Not one of the two localized comparisons, so sortedLines calls it pairwise.
+int pairwise(std::u16string_view a, std::u16string_view b) { return compareLocalizedCaseInsensitive(a, b); }
+int pairwiseDescending(std::u16string_view a, std::u16string_view b) { return -pairwise(a, b); }
+
+// Lines that defeat a short key: long shared prefixes, case variants, accents,
+// controls and terminators.
+std::u16string randomLines(std::mt19937& rng, std::size_t count) {
+  static const std::u16string_view heads[] = {u"", u"the quick brown fox jumps over ", u"THE QUICK BROWN FOX JUMPS OVER ",
+                                              u"    if (x) {", u"\u00E9t\u00E9 ", u"etE "};
+  static const std::u16string_view tails[] = {u"a", u"B", u"b", u"\u00E4", u"A", u"z", u"", u"1", u"10", u"\u0003", u" "};
+  static const std::u16string_view ends[] = {u"\n", u"\r\n", u"\r", u"\u2028"};
+  std::uniform_int_distribution<std::size_t> head(0, std::size(heads) - 1), tail(0, std::size(tails) - 1),
+      end(0, std::size(ends) - 1), parts(0, 3);
+  std::u16string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += heads[head(rng)];
+    for (std::size_t p = parts(rng); p > 0; --p) text += tails[tail(rng)];
+    if (i + 1 < count || parts(rng) != 0) text += ends[end(rng)];
+  }
+  return text;
+}
+
+TEST(SortedLines, CollationKeysOrderLikeThePairwiseComparison) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const std::u16string text = randomLines(rng, 200);
+    EXPECT_EQ(sortedLines(text, kAscending), sortedLines(text, pairwise));
+    EXPECT_EQ(sortedLines(text, kDescending), sortedLines(text, pairwiseDescending));
+  }
+}
+
+// Large lists are keyed and sorted in slices on several threads and merged.
+TEST(SortedLines, SlicedSortOfALargeListOrdersLikeThePairwiseComparison) {
+  std::mt19937 rng(123);
+  const std::u16string text = randomLines(rng, 100'000);
+  const std::u16string want = sortedLines(text, pairwise);
+  EXPECT_EQ(sortedLines(text, kAscending), want);
+  EXPECT_EQ(sortedLines(text, kDescending), sortedLines(text, pairwiseDescending));
+}
+
+TEST_F(ServiceFixture, SortServicesWritePlainText) {
+  for (const SortCase& c : kSortCases) {
+    SCOPED_TRACE(c.what);
+    const char* handler = c.comparison == kAscending ? "doSortAscendingService" : "doSortDescendingService";
+    testing::ServiceResult r = runPlain(handler, c.in);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.types, testing::plainOnly());
+    EXPECT_EQ(r.plain, c.want);
+  }
+}
+
+TEST_F(ServiceFixture, SortServicesTakeStyledTextAsItsCharacters) {
+  const AttributedText styled = testing::styledText(u"pear tree\napple pie\nBanana split");
+  ASSERT_EQ(charactersAfterCodec(styled), styled.string());
+  testing::ServiceResult r = runStyled("doSortAscendingService", styled);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.types, testing::plainOnly());
+  EXPECT_EQ(r.plain, u"apple pie\nBanana split\npear tree");
+  r = runStyled("doSortDescendingService", testing::textWithAttachment(u"a", u"b"));
+  EXPECT_EQ(r.plain, u"b\uFFFCa");
+}
+
+TEST_F(ServiceFixture, SortServicesFailWithoutText) {
+  for (std::string_view handler : {"doSortAscendingService", "doSortDescendingService"}) {
+    SCOPED_TRACE(std::string(handler));
+    testing::ServiceResult r = runWithoutText(handler);
+    EXPECT_EQ(r.error, u"Error: Couldn't sort lines of string.");
+    EXPECT_EQ(r.types, std::vector<std::string>{"public.png"});
+  }
+}
+
+}  // namespace
+}  // namespace quillora
