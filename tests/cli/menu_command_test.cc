@@ -119,9 +119,8 @@ TEST_F(MenuCommand, UsageErrors) {
 }
 
 // Without HANDLER the user picks a menu title. The chooser (rofi, first in
-// line) speaks the dmenu
-// protocol (titles on standard input, the choice on standard output); this
-// one records what it was offered and picks "Lower Case".
+// line) speaks the dmenu protocol: titles on standard input, the choice on
+// standard output. This one records what it was offered and picks "Lower Case".
 TEST_F(MenuCommand, WithoutHandlerTheUserPicksAMenuTitle) {
   std::filesystem::path bin = s().dir() / "bin";
   std::filesystem::create_directories(bin);
