@@ -682,7 +682,7 @@ class RTFReader {
       case Kw::NoSuperSub: c.script = 0; break;
       case Kw::Up: c.baseline = param ? n : 6; break;
       case Kw::Down: c.baseline = param ? -std::max(n, -INT_MAX) : -6; break;
-      case Kw::Expand: c.kern = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(n) * 5, INT_MIN, INT_MAX)); break;
+      case Kw::Expand: c.kern = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(n) * 5, -INT_MAX, INT_MAX)); break;
       case Kw::ExpandTwips: c.kern = n; break;
 
       case Kw::Pard: p = ParaProps{}; break;
@@ -1058,7 +1058,9 @@ class RTFReader {
     style.paragraphSpacingBefore = p.spaceBefore / 20.0;
     style.paragraphSpacing = p.spaceAfter / 20.0;
     style.headIndent = p.leftIndent / 20.0;
-    style.firstLineHeadIndent = (double(p.leftIndent) + p.firstIndent) / 20.0;
+    // Clamped like every parameter, so that a writer can say it again.
+    style.firstLineHeadIndent =
+        std::clamp<std::int64_t>(std::int64_t(p.leftIndent) + p.firstIndent, -INT_MAX, INT_MAX) / 20.0;
     if (p.tailFromLeading) {
       style.tailIndent = p.tailIndent / 20.0;
     } else if (p.rightIndent > 0) {

@@ -1,6 +1,7 @@
 #include "host/platform/file_manager.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 
 #include "host/platform/utf.h"
+#include "tests/support/scoped_environment.h"
 
 namespace quillora {
 namespace {
@@ -202,9 +203,8 @@ TEST_F(TempTree, ContentsAndExistence) {
 }
 
 TEST(StringByExpandingTildeInPath, HomeFolders) {
-  const char* savedHome = std::getenv("HOME");
-  const std::optional<std::string> keep = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
-  ::setenv("HOME", "/home/ann", 1);
+  testing::ScopedEnvironment env;
+  env.set("HOME", "/home/ann");
   struct Case {
     std::u16string_view in, want;
   };
@@ -222,11 +222,12 @@ TEST(StringByExpandingTildeInPath, HomeFolders) {
     SCOPED_TRACE(utf8FromUtf16(c.in));
     EXPECT_EQ(stringByExpandingTildeInPath(c.in), c.want);
   }
-  ::setenv("HOME", "/", 1);
+  env.set("HOME", "/");
   EXPECT_EQ(stringByExpandingTildeInPath(u"~/x"), u"/x");
   EXPECT_EQ(stringByExpandingTildeInPath(u"~"), u"/");
-  if (keep) ::setenv("HOME", keep->c_str(), 1);
-  else ::unsetenv("HOME");
+  // Without HOME the password database answers.
+  env.unset("HOME");
+  EXPECT_EQ(stringByExpandingTildeInPath(u"~"), utf16FromUtf8(getpwuid(getuid())->pw_dir));
 }
 
 TEST(StringByAppendingPathComponent, OneSlashBetween) {
