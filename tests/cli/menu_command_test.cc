@@ -86,7 +86,8 @@ TEST_F(MenuCommand, FailureIsShownAndTheClipboardKept) {
   };
   const Case cases[] = {
       {"no text on offer", "image/png", std::string("\x89PNG\r\n\x1a\n", 8), "Error: Couldn't upper case string."},
-      {"RTF that is none", "text/rtf", "not rtf at all", "Error: Couldn't upper case string."},
+      // Unbalanced groups are read (as far as they go); data that is no RTF is not.
+      {"unreadable RTF", "text/rtf", "no RTF at all", "Error: Couldn't upper case string."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
