@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/platform/memory.h"
+#include "host/platform/rtfd.h"
 #include "host/platform/utf.h"
 
 namespace quillora::cli {
@@ -17,7 +19,10 @@ std::string systemError(const std::string& what) { return what + ": " + std::str
 
 std::optional<std::string> readAll(int fd, std::string& out) {
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    adviseHugePages(out.data(), out.capacity());
+  }
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -43,8 +48,14 @@ std::optional<std::string> writeAll(int fd, std::string_view bytes) {
 }
 
 SelectionType detect(std::string_view bytes) {
+  if (isRTFDData(bytes)) return SelectionType::RTFD;
   if (bytes.starts_with("{\\rtf")) return SelectionType::RTF;
   return SelectionType::Plain;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -53,11 +64,24 @@ std::optional<SelectionType> parseSelectionType(std::string_view name) {
   if (name == "plain" || name == "string" || name == "text") return SelectionType::Plain;
   if (name == "rtf") return SelectionType::RTF;
   if (name == "rtfd") return SelectionType::RTFD;
+  if (name == "none") return SelectionType::None;
   return std::nullopt;
 }
 
 std::optional<std::string> loadSelection(Pasteboard& pb, const SelectionSource& source) {
   std::string bytes;
+  if (source.type == SelectionType::None) {
+    pb.declareTypes({});
+    return std::nullopt;
+  }
+  if (source.path && isFolder(*source.path)) {
+    std::string error;
+    auto data = readRTFDFolder(*source.path, &error);
+    if (!data) return error;
+    pb.declareTypes({std::string(NSRTFDPboardType)});
+    pb.setData(std::move(*data), NSRTFDPboardType);
+    return std::nullopt;
+  }
   if (source.path) {
     int fd = open(source.path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return systemError("cannot open " + *source.path);
@@ -71,13 +95,14 @@ std::optional<std::string> loadSelection(Pasteboard& pb, const SelectionSource& 
   SelectionType type = source.type.value_or(detect(bytes));
   switch (type) {
     case SelectionType::Plain: {
-      std::u16string text;
-      Utf8Result r = decodeUtf8(bytes, text);
+      // Checked here so that bad input is refused before any service runs;
+      // the pasteboard keeps the bytes, as a desktop's would, and the reader
+      // decodes them once.
+      Utf8Result r = validateUtf8(bytes);
       if (r.status != Utf8Status::Ok)
         return "input is not valid UTF-8 (byte offset " + std::to_string(r.position) + ")";
-      std::string().swap(bytes);  // the bytes are no longer needed; keep the peak low
       pb.declareTypes({std::string(NSStringPboardType)});
-      pb.setString(std::move(text), NSStringPboardType);
+      pb.setData(std::move(bytes), NSStringPboardType);
       return std::nullopt;
     }
     case SelectionType::RTF:
@@ -88,11 +113,17 @@ std::optional<std::string> loadSelection(Pasteboard& pb, const SelectionSource& 
       pb.declareTypes({std::string(NSRTFDPboardType)});
       pb.setData(std::move(bytes), NSRTFDPboardType);
       return std::nullopt;
+    case SelectionType::None:
+      break;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> storeResult(const Pasteboard& pb, const std::optional<std::string>& path) {
+  if (path && pb.hasType(NSRTFDPboardType) && (path->ends_with(".rtfd") || path->ends_with(".rtfd/") || isFolder(*path))) {
+    auto data = pb.dataForType(NSRTFDPboardType);
+    return data ? writeRTFDFolder(*data, *path) : std::optional<std::string>("no RTFD data to write");
+  }
   int fd = STDOUT_FILENO;
   if (path) {
     fd = open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

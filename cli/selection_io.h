@@ -8,7 +8,8 @@
 //
 // Plain input is UTF-8 taken exactly as it is (a byte-order mark stays
 // U+FEFF). Styled input is RTF, or RTFD as pasteboard data or as an `.rtfd`
-// folder. The kind is detected from the bytes unless it is forced.
+// folder. The kind is detected (a folder, the RTFD magic, "{\rtf") unless it
+// is forced.
 #pragma once
 
 #include <optional>
@@ -18,7 +19,8 @@
 
 namespace quillora::cli {
 
-enum class SelectionType { Plain, RTF, RTFD };
+// None declares no text type at all: the empty pasteboard a service may meet.
+enum class SelectionType { Plain, RTF, RTFD, None };
 
 [[nodiscard]] std::optional<SelectionType> parseSelectionType(std::string_view name);
 
@@ -32,8 +34,9 @@ struct SelectionSource {
 // which case `pb` is left as it was.
 [[nodiscard]] std::optional<std::string> loadSelection(Pasteboard& pb, const SelectionSource& source);
 
-// Writes the richest text type `pb` holds to `path` (an `.rtfd` path gets a
-// folder for RTFD data) or standard output. Returns an error message.
+// Writes the richest text type `pb` holds to `path` or standard output. RTFD
+// data goes to a folder when `path` ends in ".rtfd" or names a folder.
+// Returns an error message.
 [[nodiscard]] std::optional<std::string> storeResult(const Pasteboard& pb, const std::optional<std::string>& path);
 
 }  // namespace quillora::cli

@@ -4,6 +4,7 @@
 #include "host/platform/exception.h"
 #include "host/platform/format.h"
 #include "host/platform/utf.h"
+#include "text/line_model.h"
 
 namespace quillora {
 
@@ -29,7 +30,7 @@ bool Service::launchedAsApplication() {
   return true;  // not reached: terminate ends the process
 }
 
-void Service::_writeString(const PasteboardText& text, Pasteboard& pboard) {
+void Service::_writeString(PasteboardText text, Pasteboard& pboard) {
   if (const auto* styled = std::get_if<AttributedText>(&text)) {
     std::optional<Data> data;
     std::string_view type;
@@ -55,20 +56,20 @@ void Service::_writeString(const PasteboardText& text, Pasteboard& pboard) {
     if (!data) return;
     pboard.declareTypes({std::string(type)});
     pboard.setData(std::move(*data), type);
-  } else if (const auto* plain = std::get_if<std::u16string>(&text)) {
+  } else if (auto* plain = std::get_if<std::u16string>(&text)) {
     pboard.declareTypes({std::string(NSStringPboardType)});
-    pboard.setString(*plain, NSStringPboardType);
+    pboard.setString(std::move(*plain), NSStringPboardType);
   }
 }
 
-void Service::writeString(const PasteboardText& text, Pasteboard& pboard) {
+void Service::writeString(PasteboardText text, Pasteboard& pboard) {
   didPerformService();
   if (pboard.name() != NSGeneralPboard) {
     auto app = desktop().activeApplication();
     auto name = app.find("NSApplicationName");
     if (name != app.end() && name->second == u"Mail") _writeString(text, desktop().generalPasteboard());
   }
-  _writeString(text, pboard);
+  _writeString(std::move(text), pboard);
 }
 
 PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed) {
@@ -102,6 +103,21 @@ PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed,
 
 PasteboardText Service::getMutableStringOfPboard(Pasteboard& pboard) {
   return mutableCopyOfPboardString(getStringOfPboard(pboard, true));
+}
+
+PasteboardText Service::getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard) {
+  PasteboardText text = getStringOfPboard(pboard, true);
+  didPerformService();
+  if (const auto* styled = std::get_if<AttributedText>(&text)) {
+    lines = quillora::lines(*styled);
+    return AttributedText();
+  }
+  if (const auto* plain = std::get_if<std::u16string>(&text)) {
+    lines = quillora::lines(*plain);
+    return std::u16string();
+  }
+  lines = std::monostate{};
+  return std::monostate{};
 }
 
 PasteboardText Service::mutableCopyOfPboardString(PasteboardText text) { return text; }

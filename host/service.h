@@ -22,6 +22,10 @@
 
 namespace quillora {
 
+// The lines of pasteboard text, of the kind that was read: none, plain lines
+// or styled lines (the line model of text/line_model.h).
+using LineList = std::variant<std::monostate, std::vector<std::u16string>, std::vector<AttributedText>>;
+
 class Service : public ServicesProvider {
  public:
   explicit Service(Desktop& desktop) : desktop_(desktop) {}
@@ -37,12 +41,18 @@ class Service : public ServicesProvider {
   virtual void didPerformService();
   // Asked after every run-loop slice; true means the process is ending.
   virtual bool launchedAsApplication();
-  virtual void _writeString(const PasteboardText& text, Pasteboard& pboard);
-  virtual void writeString(const PasteboardText& text, Pasteboard& pboard);
+  // By value: a handler that hands its result over with std::move pays for
+  // no copy of a large text.
+  virtual void _writeString(PasteboardText text, Pasteboard& pboard);
+  virtual void writeString(PasteboardText text, Pasteboard& pboard);
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed);
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed,
                                            DocumentAttributes* documentAttributes);
   virtual PasteboardText getMutableStringOfPboard(Pasteboard& pboard);
+  // Reads like getStringOfPboard(pboard, true), stores the lines of what it
+  // read in `lines` and answers a new empty text of the same kind; none (and
+  // no lines) when there is no text.
+  virtual PasteboardText getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard);
   // A new copy of the same kind; none for none. Takes its argument by value so
   // that a caller handing over a temporary pays for no second copy.
   virtual PasteboardText mutableCopyOfPboardString(PasteboardText text);

@@ -25,7 +25,7 @@ void Quillora::changeCaseService(Pasteboard& pboard, int mode, std::u16string_vi
     return;
   }
   withText(text, [mode](auto& t) { changeCase(t, mode); });
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doUpperService(Pasteboard& pboard, std::u16string_view, Error& error) {

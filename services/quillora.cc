@@ -7,22 +7,44 @@ namespace quillora {
 
 namespace {
 
-// The handlers by name, in the order of the service definitions.
+// The handlers by name, in the order of the service definitions (the
+// catalogue order); a test checks the two agree.
 constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doUpperService", &Quillora::doUpperService},
     Quillora::HandlerEntry{"doLowerService", &Quillora::doLowerService},
     Quillora::HandlerEntry{"doCapitalizeWordsService", &Quillora::doCapitalizeWordsService},
     Quillora::HandlerEntry{"doCapitalizeSentencesService", &Quillora::doCapitalizeSentencesService},
+    Quillora::HandlerEntry{"doShiftLeftService", &Quillora::doShiftLeftService},
+    Quillora::HandlerEntry{"doShiftRightService", &Quillora::doShiftRightService},
+    Quillora::HandlerEntry{"doEntabService", &Quillora::doEntabService},
+    Quillora::HandlerEntry{"doDetabService", &Quillora::doDetabService},
     Quillora::HandlerEntry{"doTrimLeftService", &Quillora::doTrimLeftService},
     Quillora::HandlerEntry{"doTrimRightService", &Quillora::doTrimRightService},
     Quillora::HandlerEntry{"doTrimService", &Quillora::doTrimService},
     Quillora::HandlerEntry{"doStatisticsService", &Quillora::doStatisticsService},
     Quillora::HandlerEntry{"doSortAscendingService", &Quillora::doSortAscendingService},
     Quillora::HandlerEntry{"doSortDescendingService", &Quillora::doSortDescendingService},
+    Quillora::HandlerEntry{"doInsertTimeService", &Quillora::doInsertTimeService},
+    Quillora::HandlerEntry{"doInsertShortDateService", &Quillora::doInsertShortDateService},
+    Quillora::HandlerEntry{"doInsertLongDateService", &Quillora::doInsertLongDateService},
+    Quillora::HandlerEntry{"doInsertShortDateTimeService", &Quillora::doInsertShortDateTimeService},
+    Quillora::HandlerEntry{"doInsertLongDateTimeService", &Quillora::doInsertLongDateTimeService},
+    Quillora::HandlerEntry{"doInsertPathService", &Quillora::doInsertPathService},
+    Quillora::HandlerEntry{"doReformatService", &Quillora::doReformatService},
+    Quillora::HandlerEntry{"doRemoveAttachmentsService", &Quillora::doRemoveAttachmentsService},
+    Quillora::HandlerEntry{"doRemoveLinksService", &Quillora::doRemoveLinksService},
+    Quillora::HandlerEntry{"doRemoveMultipleSpacesService", &Quillora::doRemoveMultipleSpacesService},
+    Quillora::HandlerEntry{"doRemoveMultipleFeedsService", &Quillora::doRemoveMultipleFeedsService},
+    Quillora::HandlerEntry{"doRemoveQuotesService", &Quillora::doRemoveQuotesService},
     Quillora::HandlerEntry{"doRemoveLineEndingsService", &Quillora::doRemoveLineEndingsService},
     Quillora::HandlerEntry{"doMacintoshLineEndingsService", &Quillora::doMacintoshLineEndingsService},
     Quillora::HandlerEntry{"doUnixLineEndingsService", &Quillora::doUnixLineEndingsService},
     Quillora::HandlerEntry{"doWindowsLineEndingsService", &Quillora::doWindowsLineEndingsService},
+    Quillora::HandlerEntry{"doStraightQuotesService", &Quillora::doStraightQuotesService},
+    Quillora::HandlerEntry{"doSmartQuotesService", &Quillora::doSmartQuotesService},
+    Quillora::HandlerEntry{"doRotateService", &Quillora::doRotateService},
+    Quillora::HandlerEntry{"doMac2WindowsService", &Quillora::doMac2WindowsService},
+    Quillora::HandlerEntry{"doWindows2MacService", &Quillora::doWindows2MacService},
 };
 
 std::int32_t tabsStatic = -1;

@@ -21,6 +21,8 @@
 
 namespace quillora {
 
+class DateFormatter;
+
 class Quillora : public Service {
  public:
   using Error = std::optional<std::u16string>;
@@ -74,9 +76,44 @@ class Quillora : public Service {
   void doWindowsLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void replaceLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error,
                                  std::u16string_view substitute);
+  // Insert services.
+  void doInsertTimeService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doInsertShortDateService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doInsertLongDateService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doInsertShortDateTimeService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doInsertLongDateTimeService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doInsertPathService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // The worker of the date and time services: writes `date` formatted by
+  // `formatter` as plain text, without reading the pasteboard. Writes nothing
+  // when there is no formatter.
+  void insertDateService(Pasteboard& pboard, const DateFormatter* formatter, TimePoint date);
+
+  // Quote, rotation and encoding services.
+  void doStraightQuotesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doSmartQuotesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRotateService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doMac2WindowsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doWindows2MacService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Indentation and tab services.
+  void doShiftLeftService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doShiftRightService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doEntabService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doDetabService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Entab (encode) and detab, line by line, with the width of tabs().
+  void tabService(Pasteboard& pboard, std::u16string_view userData, Error& error, bool encode);
+
+  // Cleanup services.
+  void doReformatService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveAttachmentsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveLinksService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveMultipleSpacesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveMultipleFeedsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveQuotesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);
+  // Encodes the text in `first`, lossy, and re-reads the bytes in `second`.
+  void convertEncodingService(Pasteboard& pboard, std::uint32_t first, std::uint32_t second, Error& error);
 };
 
 }  // namespace quillora

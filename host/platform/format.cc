@@ -126,9 +126,13 @@ void appendPrintf(std::u16string& out, const std::string& cFormat, T value) {
 
 // The C format for one directive, with the length that fits the value passed.
 std::string cFormatOf(const Directive& d, std::string_view length) {
-  std::string f = "%" + d.flags;
+  std::string f(1, '%');
+  f += d.flags;
   if (d.width >= 0) f += std::to_string(d.width);
-  if (d.precision >= 0) f += "." + std::to_string(d.precision);
+  if (d.precision >= 0) {
+    f += '.';
+    f += std::to_string(d.precision);
+  }
   f += length;
   f.push_back(static_cast<char>(d.conversion));
   return f;

@@ -144,6 +144,8 @@ std::string KeyValueFile::text() const {
 
 bool isValidKeyValueKey(std::string_view key) {
   if (key.empty() || key.front() == '#' || key.front() == '[') return false;
+  // A byte-order mark would be taken for the file's own on the first line.
+  if (key.starts_with("\xEF\xBB\xBF")) return false;
   if (kBlanks.find(key.front()) != std::string_view::npos || kBlanks.find(key.back()) != std::string_view::npos) {
     return false;
   }

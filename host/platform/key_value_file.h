@@ -69,7 +69,7 @@ class KeyValueFile {
 
 // True when `key` can be written as a key: not empty, valid UTF-8, no '=', no
 // line terminator or control character, no surrounding blanks, and not
-// starting with '#' or '['.
+// starting with '#', '[' or a byte-order mark.
 [[nodiscard]] bool isValidKeyValueKey(std::string_view key);
 
 // The line "key = value" with the value escaped so that it reads back

@@ -502,7 +502,10 @@ class RTFReader {
     if (c == '\'') {
       int hi = pos_ < in_.size() ? hexValue(in_[pos_]) : -1;
       int lo = pos_ + 1 < in_.size() ? hexValue(in_[pos_ + 1]) : -1;
-      if (hi < 0 || lo < 0) return;
+      if (hi < 0 || lo < 0) {
+        if (hi >= 0) ++pos_;  // a cut-off \'h stands for nothing
+        return;
+      }
       pos_ += 2;
       if (skip_ > 0) {
         --skip_;
@@ -519,15 +522,16 @@ class RTFReader {
       --skip_;
       return;
     }
+    if (c == '\\' || c == '{' || c == '}') {
+      // Bytes like any other: one may be the trail byte of a Shift-JIS pair.
+      if (state().dest == Dest::Text || state().dest == Dest::FontTable || state().dest == Dest::InfoField ||
+          state().dest == Dest::FieldInstruction || state().dest == Dest::AttachmentName) {
+        byte(c);
+      }
+      return;
+    }
     finishBytes();
     switch (c) {
-      case '\\':
-      case '{':
-      case '}': {
-        char16_t u = c;
-        units({&u, 1}, true);
-        break;
-      }
       case '~': units(u"\u00A0", true); break;
       case '-': units(u"\u00AD", true); break;
       case '_': units(u"\u2011", true); break;
@@ -678,7 +682,7 @@ class RTFReader {
       case Kw::NoSuperSub: c.script = 0; break;
       case Kw::Up: c.baseline = param ? n : 6; break;
       case Kw::Down: c.baseline = param ? -std::max(n, -INT_MAX) : -6; break;
-      case Kw::Expand: c.kern = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(n) * 5, INT_MIN, INT_MAX)); break;
+      case Kw::Expand: c.kern = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(n) * 5, -INT_MAX, INT_MAX)); break;
       case Kw::ExpandTwips: c.kern = n; break;
 
       case Kw::Pard: p = ParaProps{}; break;
@@ -1054,7 +1058,9 @@ class RTFReader {
     style.paragraphSpacingBefore = p.spaceBefore / 20.0;
     style.paragraphSpacing = p.spaceAfter / 20.0;
     style.headIndent = p.leftIndent / 20.0;
-    style.firstLineHeadIndent = (double(p.leftIndent) + p.firstIndent) / 20.0;
+    // Clamped like every parameter, so that a writer can say it again.
+    style.firstLineHeadIndent =
+        std::clamp<std::int64_t>(std::int64_t(p.leftIndent) + p.firstIndent, -INT_MAX, INT_MAX) / 20.0;
     if (p.tailFromLeading) {
       style.tailIndent = p.tailIndent / 20.0;
     } else if (p.rightIndent > 0) {

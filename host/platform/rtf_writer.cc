@@ -65,7 +65,7 @@ struct Segment {
 // is no finite number or leaves the range RTF parameters have.
 int scaled(double value, double factor, std::string_view name) {
   double v = std::round(value * factor);
-  if (!std::isfinite(v) || v > INT_MAX / 2 || v < -(INT_MAX / 2)) {
+  if (!std::isfinite(v) || v > INT_MAX || v < -INT_MAX) {
     refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name) + u": number out of range");
   }
   return static_cast<int>(v);
@@ -215,7 +215,9 @@ class RTFWriter {
     s.spaceBefore = scaled(p.paragraphSpacingBefore, 20, name);
     s.spaceAfter = scaled(p.paragraphSpacing, 20, name);
     s.leftIndent = scaled(p.headIndent, 20, name);
-    s.firstIndent = scaled(p.firstLineHeadIndent, 20, name) - s.leftIndent;
+    std::int64_t firstIndent = std::int64_t(scaled(p.firstLineHeadIndent, 20, name)) - s.leftIndent;
+    if (firstIndent > INT_MAX || firstIndent < -INT_MAX) refuse(u"RTF cannot write the paragraph style: indent out of range");
+    s.firstIndent = static_cast<int>(firstIndent);
     // A positive tail indent counts from the leading margin, which \ri cannot say.
     if (p.tailIndent > 0) {
       s.tailFromLeading = true;
@@ -272,16 +274,16 @@ class RTFWriter {
     delimit_ = false;
   }
 
+  // The fallback is always one \'hh, even for '?': readers that skip a whole
+  // text token after \uN (pandoc) would lose the text after a literal '?'.
   void unicode(char16_t u) {
     word("u", u <= 0x7FFF ? std::int64_t(u) : std::int64_t(u) - 0x10000);
-    if (std::uint8_t b = windows1252Byte(u)) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out_ += "\\'";
-      out_ += kHex[b >> 4];
-      out_ += kHex[b & 15];
-    } else {
-      out_ += '?';
-    }
+    std::uint8_t b = windows1252Byte(u);
+    if (!b) b = '?';
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += "\\'";
+    out_ += kHex[b >> 4];
+    out_ += kHex[b & 15];
     delimit_ = false;
   }
 

@@ -9,9 +9,10 @@
 // `\cf` `\cb` `\ulc` `\strike` `\super`/`\sub` `\up`/`\dn` `\expndtw` where they
 // change, `\pard` and paragraph properties (twips) where a paragraph's style
 // differs from the one before, HYPERLINK fields for NSLink, and every
-// non-ASCII code unit as `\uN` followed by its Windows-1252 byte or '?'
-// (a surrogate pair is two `\u`). LINE FEED, CR LF and a lone CR end the
-// paragraph (`\par`), U+2028 is `\line`, TAB `\tab`, FORM FEED `\page`.
+// non-ASCII code unit as `\uN` followed by its Windows-1252 byte as `\'hh`
+// (`\'3f` when it has none; a surrogate pair is two `\u`). LINE FEED, CR LF
+// and a lone CR end the paragraph (`\par`), U+2028 is `\line`, TAB `\tab`,
+// FORM FEED `\page`.
 // A paragraph takes the style of its first character.
 //
 // Attachments (U+FFFC with NSAttachment): with `attachments` given, each

@@ -82,7 +82,10 @@ bool makeDirectories(const fs::path& dir) {
 // new one, never a part: temporary file in the same folder, fsync, rename.
 bool replaceFileAtomically(const fs::path& target, std::string_view bytes) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name(1, '.');
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string tmp = (dir / name).string();
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
@@ -110,7 +113,10 @@ bool replaceFileAtomically(const fs::path& target, std::string_view bytes) {
 class WriteLock {
  public:
   explicit WriteLock(const fs::path& target) {
-    const fs::path lock = target.parent_path() / ("." + target.filename().string() + ".lock");
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += ".lock";
+    const fs::path lock = target.parent_path() / name;
     fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -264,7 +270,9 @@ bool UserDefaults::synchronize() {
       last->text = formatKeyValueEntry(key, *value);
       last->value = *value;
     } else {
-      std::erase_if(lines, [&](const KeyValueLine& l) { return l.kind == KeyValueLine::Kind::entry && l.key == key; });
+      const std::string& removed = key;  // a structured binding cannot be captured before C++20's fix in clang 16
+      std::erase_if(lines,
+                    [&](const KeyValueLine& l) { return l.kind == KeyValueLine::Kind::entry && l.key == removed; });
     }
   }
   if (!replaceFileAtomically(target, file.text())) return false;

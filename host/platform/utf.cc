@@ -1,5 +1,7 @@
 #include "host/platform/utf.h"
 
+#include "host/platform/memory.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -20,84 +22,165 @@ inline int sequenceLength(unsigned char b) {
   return 0;
 }
 
+// The allowed range of the byte after a lead byte: it rules out overlong
+// forms, surrogates and values above U+10FFFF.
+inline bool secondByteFits(unsigned char lead, unsigned char c1) {
+  if ((c1 & 0xC0) != 0x80) return false;
+  switch (lead) {
+    case 0xE0: return c1 >= 0xA0;
+    case 0xED: return c1 <= 0x9F;
+    case 0xF0: return c1 >= 0x90;
+    case 0xF4: return c1 <= 0x8F;
+    default: return true;
+  }
+}
+
+constexpr int kInvalid = 0, kIncomplete = -1;
+
+// Decodes the non-ASCII sequence at s[i]; returns its length, kInvalid or
+// kIncomplete (a valid start cut off by the end of the input).
+inline int decodeSequence(const unsigned char* s, std::size_t i, std::size_t n, std::uint32_t& cp) {
+  unsigned char b = s[i];
+  int len = sequenceLength(b);
+  if (len == 0) return kInvalid;
+  std::size_t have = n - i;
+  if (have >= 2 && !secondByteFits(b, s[i + 1])) return kInvalid;
+  for (int k = 2; k < len && static_cast<std::size_t>(k) < have; ++k)
+    if ((s[i + k] & 0xC0) != 0x80) return kInvalid;
+  if (have < static_cast<std::size_t>(len)) return kIncomplete;
+  switch (len) {
+    case 2: cp = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu); break;
+    case 3: cp = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu); break;
+    default:
+      cp = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+  }
+  return len;
+}
+
+inline std::size_t skipAscii(const unsigned char* s, std::size_t i, std::size_t n) {
+  while (i + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (w & kHighBits8) break;
+    i += 8;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
-Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
+namespace {
+
+// Decodes into raw storage with room for in.size() units; `d` ends past the
+// last unit written.
+Utf8Result decodeInto(std::string_view in, char16_t*& d, bool final) {
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
-  const std::size_t base = out.size();
-  out.resize(base + n);  // UTF-16 never needs more units than UTF-8 has bytes
-  char16_t* d = out.data() + base;
   std::size_t i = 0;
-  auto finish = [&](Utf8Status status, std::size_t pos) {
-    out.resize(static_cast<std::size_t>(d - out.data()));
-    return Utf8Result{status, pos};
-  };
   while (i < n) {
-    // Eight ASCII bytes at a time.
-    while (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      if (w & kHighBits8) break;
-      for (int k = 0; k < 8; ++k) d[k] = s[i + k];
-      d += 8;
-      i += 8;
-    }
-    if (i >= n) break;
     unsigned char b = s[i];
     if (b < 0x80) {
+      // ASCII, eight bytes a step while it runs on.
       *d++ = b;
       ++i;
+      while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & kHighBits8) break;
+        for (int k = 0; k < 8; ++k) d[k] = s[i + k];
+        d += 8;
+        i += 8;
+      }
       continue;
     }
-    int len = sequenceLength(b);
-    if (len == 0) return finish(Utf8Status::Invalid, i);
-    if (i + len > n) {
-      // Check the bytes that are there, so a truncated but already bad
-      // sequence is reported as invalid rather than incomplete.
-      for (std::size_t k = i + 1; k < n; ++k)
-        if ((s[k] & 0xC0) != 0x80) return finish(Utf8Status::Invalid, i);
-      if (len >= 3 && i + 1 < n) {
-        unsigned char c1 = s[i + 1];
-        if ((b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 > 0x9F) || (b == 0xF0 && c1 < 0x90) ||
-            (b == 0xF4 && c1 > 0x8F))
-          return finish(Utf8Status::Invalid, i);
-      }
-      return finish(final ? Utf8Status::Invalid : Utf8Status::Incomplete, i);
-    }
-    unsigned char c1 = s[i + 1];
-    if ((c1 & 0xC0) != 0x80) return finish(Utf8Status::Invalid, i);
-    if (len == 2) {
-      *d++ = static_cast<char16_t>(((b & 0x1F) << 6) | (c1 & 0x3F));
+    // The two- and three-byte forms of most scripts, inline.
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      *d++ = static_cast<char16_t>(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
       i += 2;
       continue;
     }
-    unsigned char c2 = s[i + 2];
-    if ((c2 & 0xC0) != 0x80) return finish(Utf8Status::Invalid, i);
-    if (len == 3) {
-      if ((b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 > 0x9F)) return finish(Utf8Status::Invalid, i);
-      *d++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+    if (b >= 0xE1 && b < 0xF0 && b != 0xED && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      *d++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
       i += 3;
       continue;
     }
-    unsigned char c3 = s[i + 3];
-    if ((c3 & 0xC0) != 0x80 || (b == 0xF0 && c1 < 0x90) || (b == 0xF4 && c1 > 0x8F))
-      return finish(Utf8Status::Invalid, i);
-    std::uint32_t cp = ((b & 0x07u) << 18) | ((c1 & 0x3Fu) << 12) | ((c2 & 0x3Fu) << 6) | (c3 & 0x3Fu);
-    cp -= 0x10000;
-    *d++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-    *d++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    i += 4;
+    std::uint32_t cp = 0;
+    int len = decodeSequence(s, i, n, cp);
+    if (len == kInvalid) return {Utf8Status::Invalid, i};
+    if (len == kIncomplete) return {final ? Utf8Status::Invalid : Utf8Status::Incomplete, i};
+    if (cp < 0x10000) {
+      *d++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *d++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *d++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+    i += static_cast<std::size_t>(len);
   }
-  return finish(Utf8Status::Ok, n);
+  return {Utf8Status::Ok, n};
 }
 
-void appendUtf8(std::u16string_view in, std::string& out) {
+}  // namespace
+
+Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
+  // Slices through a small buffer that stays in cache, appended to reserved
+  // room: resizing the whole output first would zero-fill it, one more pass
+  // over memory than the text needs (bench/foundation_bench.cc).
+  constexpr std::size_t kSlice = 1 << 15;
+  char16_t buffer[kSlice];
+  std::size_t base = out.size();
+  out.reserve(base + in.size());
+  adviseHugePages(out.data() + base, (out.capacity() - base) * sizeof(char16_t));
+  std::size_t done = 0;
+  while (done < in.size()) {
+    std::size_t take = std::min(kSlice, in.size() - done);
+    bool atEnd = done + take == in.size();
+    char16_t* d = buffer;
+    Utf8Result r = decodeInto(in.substr(done, take), d, atEnd && final);
+    out.append(buffer, static_cast<std::size_t>(d - buffer));
+    if (r.status == Utf8Status::Invalid || (r.status == Utf8Status::Incomplete && atEnd))
+      return {r.status, done + r.position};
+    // A sequence cut by the slice edge starts the next slice. It lies in the
+    // last three bytes of a full slice, so the walk always moves on.
+    done += r.status == Utf8Status::Incomplete ? r.position : take;
+  }
+  return {Utf8Status::Ok, in.size()};
+}
+
+Utf8Result validateUtf8(std::string_view in) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char b = s[i];
+    if (b < 0x80) {
+      i = skipAscii(s, i, n);
+      continue;
+    }
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
+    if (b >= 0xE1 && b < 0xF0 && b != 0xED && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    int len = decodeSequence(s, i, n, cp);
+    if (len <= 0) return {Utf8Status::Invalid, i};
+    i += static_cast<std::size_t>(len);
+  }
+  return {Utf8Status::Ok, n};
+}
+
+namespace {
+
+// Encodes into raw storage with room for three bytes per unit; returns the
+// end of what was written.
+char* encodeInto(std::u16string_view in, char* d) {
   const char16_t* s = in.data();
   const std::size_t n = in.size();
-  const std::size_t base = out.size();
-  out.resize(base + n * 3);  // at most three bytes per unit
-  char* d = out.data() + base;
   std::size_t i = 0;
   while (i < n) {
     while (i + 4 <= n) {
@@ -136,7 +219,23 @@ void appendUtf8(std::u16string_view in, std::string& out) {
       *d++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  out.resize(static_cast<std::size_t>(d - out.data()));
+  return d;
+}
+
+}  // namespace
+
+void appendUtf8(std::u16string_view in, std::string& out) {
+  // Through a buffer in cache, for the reason decodeUtf8 gives.
+  constexpr std::size_t kSlice = 1 << 14;
+  char buffer[kSlice * 3 + 3];
+  for (std::size_t i = 0; i < in.size();) {
+    std::size_t n = std::min(kSlice, in.size() - i);
+    char16_t last = in[i + n - 1];
+    if (i + n < in.size() && last >= 0xD800 && last <= 0xDBFF) ++n;  // keep a pair whole
+    char* end = encodeInto(in.substr(i, n), buffer);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    i += n;
+  }
 }
 
 std::string utf8FromUtf16(std::u16string_view in) {
@@ -157,8 +256,7 @@ std::u16string utf16FromUtf8(std::string_view in) {
 }
 
 std::optional<std::size_t> firstInvalidUtf8(std::string_view in) {
-  std::u16string scratch;
-  Utf8Result r = decodeUtf8(in, scratch);
+  Utf8Result r = validateUtf8(in);
   if (r.status == Utf8Status::Ok) return std::nullopt;
   return r.position;
 }

@@ -32,6 +32,10 @@ struct Utf8Result {
 // decoded before the bad sequence.
 Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final = true);
 
+// Checks without decoding: Ok, or Invalid with the offset (a cut-off sequence
+// at the end is invalid).
+[[nodiscard]] Utf8Result validateUtf8(std::string_view in);
+
 // Appends the UTF-8 form of `in` to `out`; a lone surrogate becomes U+FFFD.
 void appendUtf8(std::u16string_view in, std::string& out);
 [[nodiscard]] std::string utf8FromUtf16(std::u16string_view in);

@@ -79,6 +79,22 @@ class ServiceFixture : public ::testing::Test {
     return run(handler, pb);
   }
 
+  // The handler turns the plain selection `in` into the plain text `want`.
+  void expectPlainResult(std::string_view handler, std::u16string_view in, std::u16string_view want) {
+    ServiceResult r = runPlain(handler, in);
+    EXPECT_FALSE(r.error) << handler;
+    EXPECT_EQ(r.types, std::vector<std::string>{std::string(NSStringPboardType)}) << handler;
+    EXPECT_EQ(r.plain, want) << handler;
+  }
+
+  // Without any text on the pasteboard the handler stores `message` and
+  // leaves the pasteboard as it was.
+  void expectFailureWithoutText(std::string_view handler, std::u16string_view message) {
+    ServiceResult r = runWithoutText(handler);
+    EXPECT_EQ(r.error, message) << handler;
+    EXPECT_EQ(r.types, std::vector<std::string>{"public.png"}) << handler;
+  }
+
   LocalDesktop desktop{Bundle(Bundle::defaultRoot()), quiet()};
   Quillora provider{desktop};
 };

@@ -125,7 +125,7 @@ TEST(KeyValueFile, ValidKeys) {
       {"", false},             {"a=b", false},                   {" lead", false},
       {"trail\t", false},      {"#comment", false},              {"[section", false},
       {"line\nbreak", false},  {"cr\r", false},                  {"bad\xFF", false},
-      {std::string_view("nul\0", 4), false},
+      {std::string_view("nul\0", 4), false},   {"\xEF\xBB\xBF" "B", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key));

@@ -1,0 +1,71 @@
+// The cleanup services: reformat quoted text, remove attachments, links,
+// runs of spaces or of line ends, and quote marks. Styled text stays styled.
+#include "services/quillora.h"
+#include "text/attributed_editing.h"
+#include "text/collapsing.h"
+#include "text/reformatting.h"
+
+namespace quillora {
+
+namespace {
+
+// The quote marks of mail that reformatting and quote removal take out.
+constexpr std::u16string_view kQuoteMarks = u"<>";
+
+// Reads a mutable copy of the selection, edits it in place with the form of
+// `edit` that fits its kind, and writes it back, changed or not.
+template <class Edit>
+void editInPlace(Service& service, Pasteboard& pboard, std::u16string_view message, Quillora::Error& error,
+                 Edit&& edit) {
+  PasteboardText text = service.getMutableStringOfPboard(pboard);
+  if (isNone(text)) {
+    error = std::u16string(message);
+    return;
+  }
+  withText(text, edit);
+  service.writeString(text, pboard);
+}
+
+}  // namespace
+
+void Quillora::doReformatService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  PasteboardText text = getStringOfPboard(pboard, true);
+  PasteboardText result;
+  if (const auto* styled = std::get_if<AttributedText>(&text)) {
+    result = reformattedAttributedStringByRemovingCharactersOfString(*styled, kQuoteMarks);
+  } else if (const auto* plain = std::get_if<std::u16string>(&text)) {
+    result = reformattedStringByRemovingCharactersOfString(*plain, kQuoteMarks);
+  } else {
+    error = u"Error: Couldn't reformat string.";
+    return;
+  }
+  writeString(result, pboard);
+}
+
+void Quillora::doRemoveAttachmentsService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  editInPlace(*this, pboard, u"Error: Couldn't remove attachments of string.", error,
+              [](auto& t) { removeAttachments(t); });
+}
+
+void Quillora::doRemoveLinksService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  editInPlace(*this, pboard, u"Error: Couldn't remove links of string.", error, [](auto& t) { removeLinks(t); });
+}
+
+void Quillora::doRemoveMultipleSpacesService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  editInPlace(*this, pboard, u"Error: Couldn't remove multiple spaces of string.", error,
+              [](auto& t) { removeMultipleSpaces(t); });
+}
+
+void Quillora::doRemoveMultipleFeedsService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  editInPlace(*this, pboard, u"Error: Couldn't remove multiple feeds of string.", error,
+              [](auto& t) { removeMultipleFeeds(t); });
+}
+
+void Quillora::doRemoveQuotesService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  editInPlace(*this, pboard, u"Error: Couldn't remove quotes of string.", error, [](auto& t) {
+    removeCharacters(t, u'>');
+    removeCharacters(t, u'<');
+  });
+}
+
+}  // namespace quillora

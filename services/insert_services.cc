@@ -1,0 +1,54 @@
+// The date and time services and the folder listing.
+#include "host/platform/date_formatter.h"
+#include "host/platform/file_manager.h"
+#include "services/quillora.h"
+
+namespace quillora {
+
+void Quillora::insertDateService(Pasteboard& pboard, const DateFormatter* formatter, TimePoint date) {
+  PasteboardText text;
+  if (formatter) text = formatter->stringFromDate(date);
+  writeString(text, pboard);
+}
+
+void Quillora::doInsertTimeService(Pasteboard& pboard, std::u16string_view, Error&) {
+  insertDateService(pboard, timeFormatter(), std::chrono::system_clock::now());
+}
+
+void Quillora::doInsertShortDateService(Pasteboard& pboard, std::u16string_view, Error&) {
+  insertDateService(pboard, shortDateFormatter(), std::chrono::system_clock::now());
+}
+
+void Quillora::doInsertLongDateService(Pasteboard& pboard, std::u16string_view, Error&) {
+  insertDateService(pboard, longDateFormatter(), std::chrono::system_clock::now());
+}
+
+void Quillora::doInsertShortDateTimeService(Pasteboard& pboard, std::u16string_view, Error&) {
+  insertDateService(pboard, shortDateTimeFormatter(), std::chrono::system_clock::now());
+}
+
+void Quillora::doInsertLongDateTimeService(Pasteboard& pboard, std::u16string_view, Error&) {
+  insertDateService(pboard, longDateTimeFormatter(), std::chrono::system_clock::now());
+}
+
+void Quillora::doInsertPathService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  PasteboardText text = getStringOfPboard(pboard, false);
+  const auto* selection = std::get_if<std::u16string>(&text);
+  if (!selection) {
+    error = u"Error: Couldn't insert contents of path.";
+    return;
+  }
+  // Taken as selected: a selection that includes its line end names no folder.
+  const std::vector<std::u16string> paths = deepDirectoryContentsAtPath(stringByExpandingTildeInPath(*selection));
+  std::size_t length = paths.empty() ? 0 : paths.size() - 1;
+  for (const std::u16string& p : paths) length += p.size();
+  std::u16string listing;
+  listing.reserve(length);
+  for (const std::u16string& p : paths) {
+    if (&p != &paths.front()) listing += u'\n';
+    listing += p;
+  }
+  writeString(PasteboardText(std::move(listing)), pboard);
+}
+
+}  // namespace quillora

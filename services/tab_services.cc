@@ -1,0 +1,101 @@
+// The indentation and tab services: shift lines left or right by one tab
+// stop, and entab or detab them with the width of tabs().
+#include "services/quillora.h"
+#include "text/attributed_editing.h"
+#include "text/character_classes.h"
+#include "text/line_model.h"
+#include "text/tabs.h"
+
+namespace quillora {
+
+namespace {
+
+// What shifting left keeps of a line: leading blanks go until they fill one
+// tab width, a TAB always completing it; a line of blanks only keeps nothing.
+std::u16string_view shiftedLeft(std::u16string_view line, unsigned width, const std::uint8_t* space) {
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char16_t u = line[i];
+    if (!isMember(space, u)) return line.substr(i);
+    const std::size_t step = u == u'\t' ? width - column % width : 1;
+    if (i + 1 == line.size()) return {};
+    column += step;
+    if (column >= width) return line.substr(i + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+void Quillora::doShiftLeftService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  const auto width = static_cast<unsigned>(tabs());
+  PasteboardText text = getStringOfPboard(pboard, false);
+  const auto* plain = std::get_if<std::u16string>(&text);
+  if (!plain) {
+    error = u"Error: Couldn't shift left string.";
+    return;
+  }
+  const std::uint8_t* space = spaceCharacterSetRep();
+  std::u16string result;
+  result.reserve(plain->size());
+  forEachLine(*plain, [&](std::u16string_view line) { result.append(shiftedLeft(line, width, space)); });
+  writeString(PasteboardText(std::move(result)), pboard);
+}
+
+void Quillora::doShiftRightService(Pasteboard& pboard, std::u16string_view, Error& error) {
+  PasteboardText text = getStringOfPboard(pboard, false);
+  const auto* plain = std::get_if<std::u16string>(&text);
+  if (!plain) {
+    error = u"Error: Couldn't shift right string.";
+    return;
+  }
+  std::u16string result;
+  result.reserve(plain->size() + numberOfLines(*plain));
+  forEachLine(*plain, [&](std::u16string_view line) {
+    result.push_back(u'\t');
+    result.append(line);
+  });
+  writeString(PasteboardText(std::move(result)), pboard);
+}
+
+void Quillora::doEntabService(Pasteboard& pboard, std::u16string_view userData, Error& error) {
+  tabService(pboard, userData, error, true);
+}
+
+void Quillora::doDetabService(Pasteboard& pboard, std::u16string_view userData, Error& error) {
+  tabService(pboard, userData, error, false);
+}
+
+void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error, bool encode) {
+  const auto width = static_cast<unsigned>(tabs());
+  LineList lines;
+  PasteboardText result = getEmptyMutableStringAndLines(lines, pboard);
+  if (auto* plain = std::get_if<std::u16string>(&result)) {
+    if (auto* list = std::get_if<std::vector<std::u16string>>(&lines)) {
+      // Each line is converted straight onto the result (the same as a
+      // converted copy appended) and dropped as soon as it is done.
+      for (std::u16string& line : *list) {
+        if (encode) appendEncodingTabs(*plain, line, width);
+        else appendDecodingTabs(*plain, line, width);
+        std::u16string().swap(line);
+      }
+      writeString(result, pboard);
+      return;
+    }
+  } else if (auto* styled = std::get_if<AttributedText>(&result)) {
+    if (auto* list = std::get_if<std::vector<AttributedText>>(&lines)) {
+      // The line list is ours: each line is its own copy to convert.
+      for (AttributedText& line : *list) {
+        if (encode) encodeTabs(line, width);
+        else decodeTabs(line, width);
+        appendString(*styled, line);
+        line = AttributedText();
+      }
+      writeString(result, pboard);
+      return;
+    }
+  }
+  error = u"Error: Couldn't de/encode tabs of string.";
+}
+
+}  // namespace quillora

@@ -1,0 +1,141 @@
+// Every handler through `quillora run`: plain input, styled input and an
+// empty pasteboard, checking the kind written, the text and the message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "host/platform/bundle.h"
+#include "services/quillora.h"
+#include "tests/cli/run_quillora.h"
+
+namespace quillora {
+namespace {
+
+using testing::Outcome;
+using testing::runQuillora;
+
+enum class Kind { Plain, Rtf, Nothing };
+
+Kind kindOf(const Outcome& r) {
+  if (r.out.empty()) return Kind::Nothing;
+  return r.out.rfind("{\\rtf", 0) == 0 ? Kind::Rtf : Kind::Plain;
+}
+
+struct ServiceCase {
+  const char* handler;
+  std::string in;       // plain input
+  std::string want;     // plain output; empty: checked by `shape`
+  const char* shape;    // a pattern the output must match when `want` is empty
+  Kind styled;          // what styled input comes back as
+  const char* failure;  // the message for an empty pasteboard; nullptr: none
+};
+
+class AllServices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::path(::testing::TempDir()) / ("quillora-all-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_ / "tree" / "sub");
+    std::ofstream(home_ / "tree" / "a.txt") << "a";
+    std::ofstream(home_ / "tree" / "sub" / "b.txt") << "b";
+    env_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "LANGUAGE=en", "LC_ALL=C.UTF-8"};
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+  Outcome run(const std::vector<std::string>& args, const std::string& in = {}) { return runQuillora(args, in, env_); }
+
+  std::filesystem::path home_;
+  std::vector<std::string> env_;
+};
+
+const char* kRtf = "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\fs24 {\\b b\\'e9}  a\\par\n  c\\par\n}";
+
+TEST_F(AllServices, EveryHandlerFromTheCommandLine) {
+  const std::string tree = (home_ / "tree").string();
+  const std::vector<ServiceCase> cases = {
+      {"doUpperService", "abc\n", "ABC\n", nullptr, Kind::Rtf, "Error: Couldn't upper case string."},
+      {"doLowerService", "ABC", "abc", nullptr, Kind::Rtf, "Error: Couldn't lower case string."},
+      {"doCapitalizeWordsService", "hello world", "Hello World", nullptr, Kind::Rtf, "Error: Couldn't capitalize string."},
+      {"doCapitalizeSentencesService", "hello. world", "Hello. World", nullptr, Kind::Plain, "Error: Couldn't capitalize string."},
+      {"doShiftLeftService", "\tabc\n    def\n", "abc\ndef\n", nullptr, Kind::Plain, "Error: Couldn't shift left string."},
+      {"doShiftRightService", "a\nb\n", "\ta\n\tb\n", nullptr, Kind::Plain, "Error: Couldn't shift right string."},
+      {"doEntabService", "        x\n", "\t\tx\n", nullptr, Kind::Rtf, "Error: Couldn't de/encode tabs of string."},
+      {"doDetabService", "\tx\n", "    x\n", nullptr, Kind::Rtf, "Error: Couldn't de/encode tabs of string."},
+      {"doTrimLeftService", "  a  \n", "a  \n", nullptr, Kind::Plain, "Error: Couldn't trim string."},
+      {"doTrimRightService", "  a  \n", "  a\n", nullptr, Kind::Plain, "Error: Couldn't trim string."},
+      {"doTrimService", "  a  \n", "a\n", nullptr, Kind::Plain, "Error: Couldn't trim string."},
+      {"doStatisticsService", "a b\n", "", "^$", Kind::Nothing, nullptr},
+      {"doSortAscendingService", "b\na\nc\n", "a\nb\nc\n", nullptr, Kind::Plain, "Error: Couldn't sort lines of string."},
+      {"doSortDescendingService", "b\na\nc\n", "c\nb\na\n", nullptr, Kind::Plain, "Error: Couldn't sort lines of string."},
+      {"doInsertTimeService", "x", "", "[0-9]", Kind::Plain, nullptr},
+      {"doInsertShortDateService", "x", "", "[0-9]", Kind::Plain, nullptr},
+      {"doInsertLongDateService", "x", "", "[0-9]", Kind::Plain, nullptr},
+      {"doInsertShortDateTimeService", "x", "", "[0-9]", Kind::Plain, nullptr},
+      {"doInsertLongDateTimeService", "x", "", "[0-9]", Kind::Plain, nullptr},
+      {"doInsertPathService", tree, "", "a\\.txt[\\s\\S]*b\\.txt", Kind::Plain, "Error: Couldn't insert contents of path."},
+      {"doReformatService", "> a\n> b\n", "", "a b", Kind::Rtf, "Error: Couldn't reformat string."},
+      {"doRemoveAttachmentsService", "abc", "abc", nullptr, Kind::Rtf, "Error: Couldn't remove attachments of string."},
+      {"doRemoveLinksService", "abc", "abc", nullptr, Kind::Rtf, "Error: Couldn't remove links of string."},
+      {"doRemoveMultipleSpacesService", "a   b", "a b", nullptr, Kind::Rtf, "Error: Couldn't remove multiple spaces of string."},
+      {"doRemoveMultipleFeedsService", "a\n\n\nb", "a\nb", nullptr, Kind::Rtf, "Error: Couldn't remove multiple feeds of string."},
+      {"doRemoveQuotesService", "> a <b>", " a b", nullptr, Kind::Rtf, "Error: Couldn't remove quotes of string."},
+      {"doRemoveLineEndingsService", "a\nb\r\nc", "a b c", nullptr, Kind::Plain, "Error: Couldn't convert line endings of string."},
+      {"doMacintoshLineEndingsService", "a\nb\r\nc", "a\rb\rc", nullptr, Kind::Plain, "Error: Couldn't convert line endings of string."},
+      {"doUnixLineEndingsService", "a\rb\r\nc", "a\nb\nc", nullptr, Kind::Plain, "Error: Couldn't convert line endings of string."},
+      {"doWindowsLineEndingsService", "a\nb\rc", "a\r\nb\r\nc", nullptr, Kind::Plain, "Error: Couldn't convert line endings of string."},
+      {"doStraightQuotesService", "\xE2\x80\x9C" "a" "\xE2\x80\x9D", "\"a\"", nullptr, Kind::Rtf, "Error: Couldn't convert quotes of string."},
+      {"doSmartQuotesService", "\"a\"", "\xE2\x80\x9C" "a" "\xE2\x80\x9D", nullptr, Kind::Rtf, "Error: Couldn't convert quotes of string."},
+      {"doRotateService", "Hello", "Uryyb", nullptr, Kind::Plain, "Error: Couldn't rotate string."},
+      {"doMac2WindowsService", "\xC3\xA9", "\xC3\x88", nullptr, Kind::Plain, "Error: Couldn't convert encoding of string."},
+      {"doWindows2MacService", "\xC3\xA9", "\xC5\xBD", nullptr, Kind::Plain, "Error: Couldn't convert encoding of string."},
+  };
+  ASSERT_EQ(cases.size(), Quillora::handlers().size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ServiceCase& c = cases[i];
+    SCOPED_TRACE(c.handler);
+    ASSERT_EQ(Quillora::handlers()[i].name, c.handler) << "catalogue order";
+
+    Outcome plain = run({"run", c.handler}, c.in);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    if (c.want.empty()) {
+      EXPECT_TRUE(std::regex_search(plain.out, std::regex(c.shape))) << plain.out;
+    } else {
+      EXPECT_EQ(plain.out, c.want);
+    }
+    EXPECT_EQ(kindOf(plain) == Kind::Rtf, false);
+
+    Outcome styled = run({"run", c.handler, "--type", "rtf"}, kRtf);
+    EXPECT_EQ(styled.status, 0) << styled.err;
+    bool inserts = std::string_view(c.handler).starts_with("doInsert") && std::string_view(c.handler) != "doInsertPathService";
+    if (std::string_view(c.handler) != "doInsertPathService") {
+      EXPECT_EQ(static_cast<int>(kindOf(styled)), static_cast<int>(inserts ? Kind::Plain : c.styled)) << styled.out;
+    }
+
+    Outcome empty = run({"run", c.handler, "--type", "none"});
+    if (c.failure) {
+      EXPECT_EQ(empty.status, 1);
+      EXPECT_EQ(empty.err, std::string(c.failure) + "\n");
+      EXPECT_EQ(empty.out, "");
+    } else {
+      EXPECT_EQ(empty.status, 0) << empty.err;
+      EXPECT_EQ(kindOf(empty) == Kind::Plain, inserts);
+    }
+  }
+}
+
+// The desktop's menu and the provider must agree on every handler and its order.
+TEST(ServiceDefinitions, MatchTheHandlerTable) {
+  Bundle bundle(Bundle::defaultRoot());
+  const auto& definitions = bundle.serviceDefinitions();
+  ASSERT_EQ(definitions.size(), Quillora::handlers().size());
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    SCOPED_TRACE(definitions[i].handler);
+    EXPECT_EQ(definitions[i].handler, Quillora::handlers()[i].name);
+    EXPECT_EQ(definitions[i].port, "Quillora");
+    EXPECT_FALSE(definitions[i].menuTitle.empty());
+  }
+}
+
+}  // namespace
+}  // namespace quillora

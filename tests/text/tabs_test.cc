@@ -1,0 +1,150 @@
+#include "text/tabs.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/text/literal_edits.h"
+#include "tests/text/styled_samples.h"
+#include "text/character_classes.h"
+
+namespace quillora {
+namespace {
+
+using namespace std::string_view_literals;
+using samples::fontOf;
+using samples::pieces;
+
+TEST(DecodeTabs, ReachesTheNextStop) {
+  struct Case {
+    const char* what;
+    std::u16string_view in;
+    unsigned width;
+    std::u16string_view want;
+  } cases[] = {
+      {"TAB at column 0", u"\tx", 4, u"    x"},
+      {"TAB after two units", u"ab\tx", 4, u"ab  x"},
+      {"TAB on a stop spans a full width", u"abcd\tx", 4, u"abcd    x"},
+      {"CR LF resets the column", u"a\r\n\tb", 4, u"a\r\n    b"},
+      {"U+FFFC is a feed of plain text", u"abc\uFFFC\tx", 4, u"abc\uFFFC    x"},
+      {"a surrogate pair takes two columns", u"\U0001F600\tx", 4, u"\U0001F600  x"},
+      {"width 8", u"a\tb", 8, u"a       b"},
+      {"TABs anywhere in the line", u"a\tb\tc", 4, u"a   b   c"},
+      {"width 1", u"a\t\tb", 1, u"a  b"},
+      {"no TAB: unchanged", u"a b", 4, u"a b"},
+      {"empty", u"", 4, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string s(c.in);
+    decodeTabs(s, c.width);
+    EXPECT_EQ(s, c.want);
+    std::u16string appended = u"prefix\t";
+    appendDecodingTabs(appended, c.in, c.width);
+    EXPECT_EQ(appended, u"prefix\t" + std::u16string(c.want));
+  }
+}
+
+TEST(EncodeTabs, BlankRunsThatReachAStop) {
+  struct Case {
+    const char* what;
+    std::u16string_view in;
+    std::u16string_view want;
+  } cases[] = {
+      {"four spaces", u"    x", u"\tx"},
+      {"six spaces keep two", u"      x", u"\t  x"},
+      {"eight spaces, two stops", u"        x", u"\t\tx"},
+      {"mid-line run to a stop", u"a   b", u"a\tb"},
+      {"a single space ending on a stop", u"abc d", u"abc\td"},
+      {"a run short of the stop stays", u"a  b", u"a  b"},
+      {"space and TAB reach the stop together", u"ab \tc", u"ab\tc"},
+      {"blanks before a line end", u"ab  \n", u"ab\t\n"},
+      {"no-break space and NUL are blanks", u"a\u00A0\0 b"sv, u"a\tb"},
+      {"feed breaks the run", u"ab\n  c", u"ab\n  c"},
+      {"U+FFFC resets the column", u"a\uFFFC    b", u"a\uFFFC\tb"},
+      {"no blanks", u"abcdefgh", u"abcdefgh"},
+      {"empty", u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string s(c.in);
+    encodeTabs(s, 4);
+    EXPECT_EQ(s, c.want);
+    std::u16string appended = u"p";
+    appendEncodingTabs(appended, c.in, 4);
+    EXPECT_EQ(appended, u"p" + std::u16string(c.want));
+  }
+}
+
+// Columns of the units that are not blanks, by the column rule of the tab
+// operations.
+std::vector<std::pair<char16_t, std::size_t>> columnsOfNonBlanks(std::u16string_view s, unsigned w) {
+  const std::uint8_t* space = spaceCharacterSetRep();
+  std::vector<std::pair<char16_t, std::size_t>> out;
+  std::size_t c = 0;
+  for (char16_t u : s) {
+    if (u == u'\t') c += w - c % w;
+    else if (isFeedCharacter(u)) { out.push_back({u, c}); c = 0; }
+    else {
+      if (!isMember(space, u)) out.push_back({u, c});
+      ++c;
+    }
+  }
+  return out;
+}
+
+TEST(Tabs, DecodeAfterEncodePutsEveryNonBlankBackAtItsColumn) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; ++round) {
+    const std::u16string in = samples::randomPlain(rng, 40);
+    const unsigned w = 1 + round % 9;
+    std::u16string s = in;
+    encodeTabs(s, w);
+    decodeTabs(s, w);
+    SCOPED_TRACE(::testing::Message() << "round " << round << " width " << w);
+    ASSERT_EQ(columnsOfNonBlanks(s, w), columnsOfNonBlanks(in, w));
+    for (char16_t u : s) ASSERT_NE(u, u'\t');
+  }
+}
+
+TEST(Tabs, OnePassMatchesTheEditWalk) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    const unsigned w = 1 + round % 8;
+    SCOPED_TRACE(::testing::Message() << "round " << round << " width " << w);
+    const std::u16string plain = samples::randomPlain(rng, 40);
+    const AttributedText styled = samples::randomStyled(rng, 8);
+    const auto check = [&](auto op, auto literal, auto text) {
+      auto got = text, want = text;
+      op(got, w);
+      literal(want, w);
+      ASSERT_EQ(got, want);
+    };
+    const auto decode = [](auto& t, unsigned width) { decodeTabs(t, width); };
+    const auto encode = [](auto& t, unsigned width) { encodeTabs(t, width); };
+    const auto literalDecode = [](auto& t, unsigned width) { samples::literalDecodeTabs(t, width); };
+    const auto literalEncode = [](auto& t, unsigned width) { samples::literalEncodeTabs(t, width); };
+    check(decode, literalDecode, plain);
+    check(encode, literalEncode, plain);
+    check(decode, literalDecode, styled);
+    check(encode, literalEncode, styled);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(Tabs, InsertedUnitsTakeTheAttributesOfWhatTheyReplace) {
+  const Attributes plain = fontOf(12), bold = fontOf(12, true), big = fontOf(18);
+  AttributedText t = pieces({{u"ab", plain}, {u"\t", bold}, {u"x", big}});
+  decodeTabs(t, 4);
+  EXPECT_EQ(t, pieces({{u"ab", plain}, {u"  ", bold}, {u"x", big}}));
+
+  // The TAB takes the first blank's attributes, whatever the others had.
+  t = pieces({{u"a", plain}, {u" ", bold}, {u"  ", big}, {u"b", plain}});
+  encodeTabs(t, 4);
+  EXPECT_EQ(t, pieces({{u"a", plain}, {u"\t", bold}, {u"b", plain}}));
+}
+
+}  // namespace
+}  // namespace quillora
