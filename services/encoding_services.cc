@@ -17,7 +17,7 @@ void Quillora::convertEncodingService(Pasteboard& pboard, StringEncoding first, 
   // Bytes `second` does not define give no text: nothing is written, and there
   // is no message.
   if (!reencode(*plain, first, second, /*lossy=*/true)) text = std::monostate{};
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doMac2WindowsService(Pasteboard& pboard, std::u16string_view, Error& error) {

@@ -8,7 +8,7 @@ namespace quillora {
 void Quillora::insertDateService(Pasteboard& pboard, const DateFormatter* formatter, TimePoint date) {
   PasteboardText text;
   if (formatter) text = formatter->stringFromDate(date);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doInsertTimeService(Pasteboard& pboard, std::u16string_view, Error&) {

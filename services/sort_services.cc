@@ -268,7 +268,7 @@ void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error
     return;
   }
   *plain = sortedLines(*plain, comparison);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doSortAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error) {
