@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/platform/memory.h"
 #include "host/platform/unicode.h"
 #include "services/quillora.h"
 #include "text/line_model.h"
@@ -32,6 +33,17 @@ int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u1
 }
 
 namespace {
+
+// A vector of n values whose pages are asked for as huge pages before they are
+// first touched (host/platform/memory.h).
+template <class T>
+std::vector<T> largeVector(std::size_t n) {
+  std::vector<T> v;
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
+  v.resize(n);
+  return v;
+}
 
 // The first bytes of a line's collation key, as integers that compare like
 // the bytes, and whether the whole key fitted. Keys order strings exactly as
@@ -139,11 +151,11 @@ std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>&
   const auto orderFor = [&](unsigned p) { return KeyedOrder{collators[p], &lines, descending}; };
 
   const std::size_t n = lines.size();
-  std::vector<KeyedLine> keyed(n);
+  std::vector<KeyedLine> keyed = largeVector<KeyedLine>(n);
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) keyed[i] = keyOf(*collators[p], lines[i], static_cast<std::uint32_t>(i));
   });
-  std::vector<std::uint32_t> order(n);
+  std::vector<std::uint32_t> order = largeVector<std::uint32_t>(n);
   if (parts == 1) {
     std::sort(keyed.begin(), keyed.end(), orderFor(0));
     for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
@@ -182,7 +194,7 @@ std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>&
     }
   }
   bucketStart[parts] = n;
-  std::vector<KeyedLine> grouped(n);
+  std::vector<KeyedLine> grouped = largeVector<KeyedLine>(n);
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) grouped[next[p * parts + bucket[i]]++] = keyed[i];
   });
@@ -205,21 +217,22 @@ std::u16string gatheredLines(const std::vector<std::u16string_view>& lines, cons
   const auto content = [](std::u16string_view line) { return line.substr(0, line.size() - feedOfLine(line).size()); };
   const std::size_t n = lines.size();
   const unsigned parts = threadsFor(n);
+  std::u16string out;
+  out.reserve(size);
+  adviseHugePages(out.data(), out.capacity() * sizeof(char16_t));
   if (parts == 1) {
-    std::u16string out;
-    out.reserve(size);
     for (std::size_t i = 0; i < n; ++i) {
       out.append(content(lines[order[i]]));
       out.append(feedOfLine(lines[i]));
     }
     return out;
   }
-  std::vector<std::size_t> start(n + 1, 0);
+  std::vector<std::size_t> start = largeVector<std::size_t>(n + 1);
   forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) start[i + 1] = content(lines[order[i]]).size() + feedOfLine(lines[i]).size();
   });
   for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
-  std::u16string out(size, u'\0');
+  out.resize(size);
   forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const std::u16string_view c = content(lines[order[i]]), f = feedOfLine(lines[i]);
@@ -243,6 +256,8 @@ bool keysCover(const std::vector<std::u16string_view>& lines) {
 
 std::u16string sortedLines(std::u16string_view text, LineComparison comparison) {
   std::vector<std::u16string_view> lines;
+  lines.reserve(numberOfLines(text));  // one scan instead of regrowing the list
+  adviseHugePages(lines.data(), lines.capacity() * sizeof(lines[0]));
   forEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
 
   std::vector<std::uint32_t> order;
@@ -268,7 +283,7 @@ void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error
     return;
   }
   *plain = sortedLines(*plain, comparison);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doSortAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error) {
