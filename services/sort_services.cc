@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,12 +103,19 @@ struct KeyedOrder {
 };
 
 // Runs work(part) for part 0 .. parts-1, each on its own thread but the last,
-// which runs on the caller's.
+// which runs on the caller's. A thread the system refuses is replaced by the
+// caller doing that part itself.
 template <class F>
 void inParallel(unsigned parts, F&& work) {
   std::vector<std::thread> threads;
   threads.reserve(parts - 1);
-  for (unsigned p = 0; p + 1 < parts; ++p) threads.emplace_back([&work, p] { work(p); });
+  for (unsigned p = 0; p + 1 < parts; ++p) {
+    try {
+      threads.emplace_back([&work, p] { work(p); });
+    } catch (const std::system_error&) {
+      work(p);
+    }
+  }
   work(parts - 1);
   for (std::thread& t : threads) t.join();
 }
@@ -135,7 +143,7 @@ void forSlices(std::size_t n, unsigned parts, F&& work) {
 // splitters, and the buckets, which follow one another in order, are sorted
 // each on its own. Nothing is shared but read-only input and disjoint
 // output, and no step is left to one thread (a final merge of sorted slices
-// took half the time, bench/line_services_bench.cc).
+// took 40 % of the time, bench/line_services_bench.cc).
 std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>& lines, bool descending) {
   const icu::Collator& shared = userCaseInsensitiveCollator();
   unsigned parts = threadsFor(lines.size());
