@@ -16,13 +16,13 @@
 namespace quillora {
 namespace {
 
-// Runs of about 100 characters: plain, bold, italic, coloured, sized, some
+// Runs of about 65 characters (100 bytes of RTF): plain, bold, italic, coloured, sized, some
 // links, a few non-ASCII characters, a paragraph every ten runs.
 AttributedText document(std::size_t runs) {
   static const std::u16string kWords[] = {
-      u"The harbour master counts the boats that come in with the tide, one by one, ",
-      u"and writes each name in the ledger: Möwe, Ξένια, Чайка, 海鳥 and the rest. ",
-      u"Nets are mended on the quay while the gulls wait for the catch to be sorted ",
+      u"The harbour master counts the boats that come in with the tide, ",
+      u"and writes their names in the ledger: Möwe, Ξένια, 海鳥 and more. ",
+      u"Nets are mended on the quay while the gulls wait for the catch ",
   };
   AttributedText t;
   for (std::size_t i = 0; i < runs; ++i) {
@@ -81,8 +81,8 @@ void BM_RTFWrite(benchmark::State& state) {
   state.counters["MB"] = double(size) / 1e6;
 }
 
-BENCHMARK(BM_RTFRead)->RangeMultiplier(2)->Range(25000, 200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_RTFWrite)->RangeMultiplier(2)->Range(25000, 200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_RTFRead)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_RTFWrite)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace quillora

@@ -15,6 +15,7 @@
 // ext4), useless to a reader and to tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,10 @@ namespace quillora {
 // descriptors.
 void _deepDirectoryContents(std::vector<std::u16string>& results, std::u16string_view path, bool files,
                             bool folders);
+
+// The same walk handing each path to `visit` as it is found, for callers that
+// want no list (the path is valid only during the call).
+void forEachDeepDirectoryEntry(std::u16string_view path, bool files, bool folders,
+                               const std::function<void(std::u16string_view)>& visit);
 
 }  // namespace quillora

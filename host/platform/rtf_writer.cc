@@ -127,6 +127,7 @@ class RTFWriter {
 
   void collect() {
     const std::size_t end = range_.end();
+    segments_.reserve(text_.runCount());
     for (std::size_t r = 0; r < text_.runCount(); ++r) {
       AttributedText::Run run = text_.run(r);
       std::size_t s = std::max(run.range.location, range_.location);
@@ -317,7 +318,8 @@ class RTFWriter {
   // ---- header ----
 
   void header() {
-    out_.reserve(range_.length + range_.length / 4 + 256);
+    // The text, a little for escapes, and the control words of each run.
+    out_.reserve(range_.length + range_.length / 4 + segments_.size() * 24 + 256);
     symbol("{");
     word("rtf", 1);
     word("ansi");
@@ -378,6 +380,18 @@ class RTFWriter {
         charDeltas(s.chars);
       }
       char16_t u = chars[i];
+      if (isPlain(u)) {
+        // A stretch of ASCII text is copied in one go: the per-character
+        // switch below cost half the writing time (bench/rtf_bench.cc).
+        std::size_t stop = std::min(s.end, end), j = i + 1;
+        while (j < stop && isPlain(chars[j])) ++j;
+        literal(static_cast<char>(u));
+        std::size_t old = out_.size();
+        out_.resize(old + (j - i - 1));
+        for (std::size_t k = i + 1; k < j; ++k) out_[old + (k - i - 1)] = static_cast<char>(chars[k]);
+        i = j - 1;
+        continue;
+      }
       switch (u) {
         case u'\r':
           if (i + 1 < end && chars[i + 1] == u'\n') {
@@ -421,6 +435,9 @@ class RTFWriter {
     }
     closeField();
   }
+
+  // Printable ASCII that RTF takes as it stands.
+  static bool isPlain(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}'; }
 
   static bool sameLink(const Link* a, const Link* b) {
     if (!a || !b) return a == b;

@@ -86,7 +86,8 @@ TEST_F(MenuCommand, FailureIsShownAndTheClipboardKept) {
   };
   const Case cases[] = {
       {"no text on offer", "image/png", std::string("\x89PNG\r\n\x1a\n", 8), "Error: Couldn't upper case string."},
-      {"unreadable RTF", "text/rtf", "{\\rtf1 never closed", "Error: Couldn't upper case string."},
+      // Unbalanced groups are read (as far as they go); data that is no RTF is not.
+      {"unreadable RTF", "text/rtf", "no RTF at all", "Error: Couldn't upper case string."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +117,28 @@ TEST_F(MenuCommand, UsageErrors) {
     SCOPED_TRACE(args[1]);
     EXPECT_EQ(s().quillora(args).status, 2);
   }
+}
+
+// Without HANDLER the user picks a menu title. The chooser (rofi, first in
+// line) speaks the dmenu protocol: titles on standard input, the choice on
+// standard output. This one records what it was offered and picks "Lower Case".
+TEST_F(MenuCommand, WithoutHandlerTheUserPicksAMenuTitle) {
+  std::filesystem::path bin = s().dir() / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::path offered = s().dir() / "offered";
+  std::ofstream(bin / "rofi") << "#!/bin/sh\ntee '" << offered.string() << "' | grep -x 'Lower Case'\n";
+  std::filesystem::permissions(bin / "rofi", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "MiXeD"));
+  const char* path = std::getenv("PATH");
+  auto r = s().quillora({"menu"}, {"env", "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "mixed");
+  std::ifstream in(offered);
+  std::vector<std::string> titles;
+  for (std::string line; std::getline(in, line);) titles.push_back(line);
+  ASSERT_EQ(titles.size(), 35u);
+  EXPECT_EQ(titles.front(), "Upper Case");
+  for (const std::string& t : titles) EXPECT_EQ(t.find('/'), std::string::npos) << t;
 }
 
 // The "Mail" rule on the real clipboard: a request on a service pasteboard
