@@ -14,9 +14,11 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "host/platform/memory.h"
 #include "host/platform/unicode.h"
 #include "services/quillora.h"
 #include "text/line_model.h"
@@ -32,6 +34,17 @@ int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u1
 }
 
 namespace {
+
+// A vector of n values whose pages are asked for as huge pages before they are
+// first touched (host/platform/memory.h).
+template <class T>
+std::vector<T> largeVector(std::size_t n) {
+  std::vector<T> v;
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
+  v.resize(n);
+  return v;
+}
 
 // The first bytes of a line's collation key, as integers that compare like
 // the bytes, and whether the whole key fitted. Keys order strings exactly as
@@ -90,12 +103,19 @@ struct KeyedOrder {
 };
 
 // Runs work(part) for part 0 .. parts-1, each on its own thread but the last,
-// which runs on the caller's.
+// which runs on the caller's. A thread the system refuses is replaced by the
+// caller doing that part itself.
 template <class F>
 void inParallel(unsigned parts, F&& work) {
   std::vector<std::thread> threads;
   threads.reserve(parts - 1);
-  for (unsigned p = 0; p + 1 < parts; ++p) threads.emplace_back([&work, p] { work(p); });
+  for (unsigned p = 0; p + 1 < parts; ++p) {
+    try {
+      threads.emplace_back([&work, p] { work(p); });
+    } catch (const std::system_error&) {
+      work(p);
+    }
+  }
   work(parts - 1);
   for (std::thread& t : threads) t.join();
 }
@@ -123,7 +143,7 @@ void forSlices(std::size_t n, unsigned parts, F&& work) {
 // splitters, and the buckets, which follow one another in order, are sorted
 // each on its own. Nothing is shared but read-only input and disjoint
 // output, and no step is left to one thread (a final merge of sorted slices
-// took half the time, bench/line_services_bench.cc).
+// took 40 % of the time, bench/line_services_bench.cc).
 std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>& lines, bool descending) {
   const icu::Collator& shared = userCaseInsensitiveCollator();
   unsigned parts = threadsFor(lines.size());
@@ -139,11 +159,11 @@ std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>&
   const auto orderFor = [&](unsigned p) { return KeyedOrder{collators[p], &lines, descending}; };
 
   const std::size_t n = lines.size();
-  std::vector<KeyedLine> keyed(n);
+  std::vector<KeyedLine> keyed = largeVector<KeyedLine>(n);
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) keyed[i] = keyOf(*collators[p], lines[i], static_cast<std::uint32_t>(i));
   });
-  std::vector<std::uint32_t> order(n);
+  std::vector<std::uint32_t> order = largeVector<std::uint32_t>(n);
   if (parts == 1) {
     std::sort(keyed.begin(), keyed.end(), orderFor(0));
     for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
@@ -182,7 +202,7 @@ std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>&
     }
   }
   bucketStart[parts] = n;
-  std::vector<KeyedLine> grouped(n);
+  std::vector<KeyedLine> grouped = largeVector<KeyedLine>(n);
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) grouped[next[p * parts + bucket[i]]++] = keyed[i];
   });
@@ -205,21 +225,22 @@ std::u16string gatheredLines(const std::vector<std::u16string_view>& lines, cons
   const auto content = [](std::u16string_view line) { return line.substr(0, line.size() - feedOfLine(line).size()); };
   const std::size_t n = lines.size();
   const unsigned parts = threadsFor(n);
+  std::u16string out;
+  out.reserve(size);
+  adviseHugePages(out.data(), out.capacity() * sizeof(char16_t));
   if (parts == 1) {
-    std::u16string out;
-    out.reserve(size);
     for (std::size_t i = 0; i < n; ++i) {
       out.append(content(lines[order[i]]));
       out.append(feedOfLine(lines[i]));
     }
     return out;
   }
-  std::vector<std::size_t> start(n + 1, 0);
+  std::vector<std::size_t> start = largeVector<std::size_t>(n + 1);
   forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) start[i + 1] = content(lines[order[i]]).size() + feedOfLine(lines[i]).size();
   });
   for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
-  std::u16string out(size, u'\0');
+  out.resize(size);
   forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const std::u16string_view c = content(lines[order[i]]), f = feedOfLine(lines[i]);
@@ -243,6 +264,8 @@ bool keysCover(const std::vector<std::u16string_view>& lines) {
 
 std::u16string sortedLines(std::u16string_view text, LineComparison comparison) {
   std::vector<std::u16string_view> lines;
+  lines.reserve(numberOfLines(text));  // one scan instead of regrowing the list
+  adviseHugePages(lines.data(), lines.capacity() * sizeof(lines[0]));
   forEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
 
   std::vector<std::uint32_t> order;
