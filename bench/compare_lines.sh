@@ -18,12 +18,13 @@ import random, sys
 work, mb = sys.argv[1], int(sys.argv[2])
 size = mb * 1024 * 1024
 rng = random.Random(7)
-words = ("the quick brown fox jumps over lazy dog again and café über straße "
-         "Καλημέρα привет 你好 alpha beta gamma delta epsilon").split()
-def line(n):
-    return " ".join(rng.choice(words) for _ in range(n))
-lines = [line(rng.randint(3, 14)) for _ in range(4096)]
-def write(name, ending, pad):
+ascii_words = "the quick brown fox jumps over lazy dog again and alpha beta gamma delta epsilon".split()
+words = ascii_words + "café über straße Καλημέρα привет 你好".split()
+def line(n, vocabulary=words):
+    return " ".join(rng.choice(vocabulary) for _ in range(n))
+mixed_lines = [line(rng.randint(3, 14)) for _ in range(4096)]
+ascii_lines = [line(rng.randint(3, 14), ascii_words) for _ in range(4096)]
+def write(name, ending, pad, lines=mixed_lines):
     with open(f"{work}/{name}", "w", encoding="utf-8", newline="") as f:
         written, i = 0, 0
         while written < size:
@@ -32,6 +33,8 @@ def write(name, ending, pad):
             written += len(s.encode())
             i += 1
 write("crlf.txt", "\r\n", False)
+write("crlf-ascii.txt", "\r\n", False, ascii_lines)
+write("blanks-ascii.txt", "\n", True, ascii_lines)
 write("blanks.txt", "\n", True)
 write("prose.txt", "\n", False)
 with open(f"{work}/sort.txt", "w", encoding="utf-8") as f:
@@ -49,23 +52,29 @@ memory() {  # file, command...
   echo "  peak memory $((kb / 1024)) MB for $((size / 1048576)) MB input: $(ratio "$((kb * 1024))" "$size")x (target <= 4)"
 }
 
-f=$work/crlf.txt; size=$(stat -c %s "$f")
-echo "Unix line endings, ${mb} MB of CR LF text (best of 3)"
-tq=$(best 3 sh -c "$q run doUnixLineEndingsService < $f")
-tt=$(best 3 sh -c "tr -d '\r' < $f")
-td=$(best 3 sh -c "dos2unix < $f")
-echo "  quillora   ${tq}s  $(rate "$size" "$tq") MB/s"
-echo "  tr -d '\\r' ${tt}s  $(rate "$size" "$tt") MB/s   quillora/tr $(ratio "$tq" "$tt")x (target <= 2)"
-echo "  dos2unix   ${td}s  $(rate "$size" "$td") MB/s   dos2unix/quillora $(ratio "$td" "$tq")x (target >= 3)"
-memory "$f" "$q" run doUnixLineEndingsService
+for kind in ascii mixed; do
+  f=$work/crlf.txt; [ $kind = ascii ] && f=$work/crlf-ascii.txt
+  size=$(stat -c %s "$f")
+  echo "Unix line endings, ${mb} MB of CR LF text, $kind (best of 3)"
+  tq=$(best 3 sh -c "$q run doUnixLineEndingsService < $f")
+  tt=$(best 3 sh -c "tr -d '\r' < $f")
+  td=$(best 3 sh -c "dos2unix < $f")
+  echo "  quillora   ${tq}s  $(rate "$size" "$tq") MB/s"
+  echo "  tr -d '\\r' ${tt}s  $(rate "$size" "$tt") MB/s   quillora/tr $(ratio "$tq" "$tt")x (target <= 2)"
+  echo "  dos2unix   ${td}s  $(rate "$size" "$td") MB/s   dos2unix/quillora $(ratio "$td" "$tq")x (target >= 3)"
+  memory "$f" "$q" run doUnixLineEndingsService
+done
 
-f=$work/blanks.txt; size=$(stat -c %s "$f")
-echo "Trim right, ${mb} MB with trailing blanks (best of 3)"
-tq=$(best 3 sh -c "$q run doTrimRightService < $f")
-ts=$(best 1 sh -c "sed 's/[ \t]*$//' < $f")
-echo "  quillora   ${tq}s  $(rate "$size" "$tq") MB/s"
-echo "  sed        ${ts}s  $(rate "$size" "$ts") MB/s   sed/quillora $(ratio "$ts" "$tq")x (target >= 10)"
-memory "$f" "$q" run doTrimRightService
+for kind in ascii mixed; do
+  f=$work/blanks.txt; [ $kind = ascii ] && f=$work/blanks-ascii.txt
+  size=$(stat -c %s "$f")
+  echo "Trim right, ${mb} MB with trailing blanks, $kind (best of 3)"
+  tq=$(best 3 sh -c "$q run doTrimRightService < $f")
+  ts=$(best 1 sh -c "sed 's/[ \t]*$//' < $f")
+  echo "  quillora   ${tq}s  $(rate "$size" "$tq") MB/s"
+  echo "  sed        ${ts}s  $(rate "$size" "$ts") MB/s   sed/quillora $(ratio "$ts" "$tq")x (target >= 10)"
+  memory "$f" "$q" run doTrimRightService
+done
 
 f=$work/prose.txt; size=$(stat -c %s "$f")
 echo "Statistics, ${mb} MB (best of 3; the alert takes its default button)"

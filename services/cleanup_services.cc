@@ -23,7 +23,7 @@ void editInPlace(Service& service, Pasteboard& pboard, std::u16string_view messa
     return;
   }
   withText(text, edit);
-  service.writeString(text, pboard);
+  service.writeString(std::move(text), pboard);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void Quillora::doReformatService(Pasteboard& pboard, std::u16string_view, Error&
     error = u"Error: Couldn't reformat string.";
     return;
   }
-  writeString(result, pboard);
+  writeString(std::move(result), pboard);
 }
 
 void Quillora::doRemoveAttachmentsService(Pasteboard& pboard, std::u16string_view, Error& error) {

@@ -1,5 +1,7 @@
 // The indentation and tab services: shift lines left or right by one tab
 // stop, and entab or detab them with the width of tabs().
+#include <algorithm>
+
 #include "services/quillora.h"
 #include "text/attributed_editing.h"
 #include "text/character_classes.h"
@@ -72,6 +74,14 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
   PasteboardText result = getEmptyMutableStringAndLines(lines, pboard);
   if (auto* plain = std::get_if<std::u16string>(&result)) {
     if (auto* list = std::get_if<std::vector<std::u16string>>(&lines)) {
+      // Room for the whole result at once: entab only shrinks, and detab
+      // grows by at most w - 1 units per TAB.
+      std::size_t size = 0, tabs = 0;
+      for (const std::u16string& line : *list) {
+        size += line.size();
+        if (!encode) tabs += static_cast<std::size_t>(std::count(line.begin(), line.end(), u'\t'));
+      }
+      plain->reserve(size + tabs * (width - 1));
       // Each line is converted straight onto the result (the same as a
       // converted copy appended) and dropped as soon as it is done.
       for (std::u16string& line : *list) {
@@ -79,7 +89,7 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
         else appendDecodingTabs(*plain, line, width);
         std::u16string().swap(line);
       }
-      writeString(result, pboard);
+      writeString(std::move(result), pboard);
       return;
     }
   } else if (auto* styled = std::get_if<AttributedText>(&result)) {
@@ -91,7 +101,7 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
         appendString(*styled, line);
         line = AttributedText();
       }
-      writeString(result, pboard);
+      writeString(std::move(result), pboard);
       return;
     }
   }

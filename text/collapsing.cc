@@ -11,15 +11,10 @@ namespace quillora {
 
 namespace {
 
-// Set tests with a quick answer for the printable ASCII that makes up most
-// text, before the bitmap is read.
-struct InSpaceSet {
-  const std::uint8_t* bits = spaceCharacterSetRep();
-  bool operator()(char16_t u) const { return !(u > 0x20 && u < 0xA0) && isMember(bits, u); }
-};
-struct InWhiteSet {
-  const std::uint8_t* bits = whiteCharacterSetRep();
-  bool operator()(char16_t u) const { return !(u > 0x20 && u < 0x85) && isMember(bits, u); }
+// The space and white sets, for the styled walks.
+struct InSet {
+  const std::uint8_t* bits;
+  bool operator()(char16_t u) const { return isMember(bits, u); }
 };
 struct IsFeed {
   bool operator()(char16_t u) const { return isFeedCharacter(u); }
@@ -90,6 +85,28 @@ void collapse(std::u16string& text, const InK& inK, std::u16string_view x) {
   text.resize(w);
 }
 
+// Every run of members of a dense set (blanks between words) becomes x. In
+// prose every few units start or end a run, which a branch would guess
+// wrong each time; this loop has no branch on the units: each one is
+// written, and the write position stays put behind a member that follows a
+// member (bench/cleanup_bench.cc, CollapseSpacesPlain).
+void collapseDense(std::u16string& text, const std::uint8_t* set, char16_t x) {
+  const std::size_t n = text.size();
+  const std::size_t first = firstMember(text, InSet{set});
+  if (first == n) return;
+  char16_t* d = text.data();
+  std::size_t w = first;
+  unsigned previous = 0;
+  for (std::size_t r = first; r < n; ++r) {
+    const char16_t u = d[r];
+    const unsigned member = (set[u >> 3] >> (u & 7)) & 1u;
+    d[w] = member ? x : u;
+    w += 1u - (member & previous);
+    previous = member;
+  }
+  text.resize(w);
+}
+
 // The same run by run: the x of a run takes the attributes of its first unit.
 template <class InK>
 void collapse(AttributedText& text, const InK& inK, std::u16string_view x) {
@@ -126,13 +143,11 @@ void removeCharactersOfString(AttributedText& text, std::optional<std::u16string
 }
 
 void removeMultipleSpacesAndFeeds(std::u16string& text, bool feeds) {
-  if (feeds) collapse(text, InWhiteSet{}, u" ");
-  else collapse(text, InSpaceSet{}, u" ");
+  collapseDense(text, feeds ? whiteCharacterSetRep() : spaceCharacterSetRep(), u' ');
 }
 
 void removeMultipleSpacesAndFeeds(AttributedText& text, bool feeds) {
-  if (feeds) collapse(text, InWhiteSet{}, u" ");
-  else collapse(text, InSpaceSet{}, u" ");
+  collapse(text, InSet{feeds ? whiteCharacterSetRep() : spaceCharacterSetRep()}, u" ");
 }
 
 void removeMultipleSpaces(std::u16string& text) { removeMultipleSpacesAndFeeds(text, false); }

@@ -119,6 +119,28 @@ TEST_F(MenuCommand, UsageErrors) {
   }
 }
 
+// Without HANDLER the user picks a menu title. The chooser (rofi, first in
+// line) speaks the dmenu protocol: titles on standard input, the choice on
+// standard output. This one records what it was offered and picks "Lower Case".
+TEST_F(MenuCommand, WithoutHandlerTheUserPicksAMenuTitle) {
+  std::filesystem::path bin = s().dir() / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::path offered = s().dir() / "offered";
+  std::ofstream(bin / "rofi") << "#!/bin/sh\ntee '" << offered.string() << "' | grep -x 'Lower Case'\n";
+  std::filesystem::permissions(bin / "rofi", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "MiXeD"));
+  const char* path = std::getenv("PATH");
+  auto r = s().quillora({"menu"}, {"env", "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "mixed");
+  std::ifstream in(offered);
+  std::vector<std::string> titles;
+  for (std::string line; std::getline(in, line);) titles.push_back(line);
+  ASSERT_EQ(titles.size(), 35u);
+  EXPECT_EQ(titles.front(), "Upper Case");
+  for (const std::string& t : titles) EXPECT_EQ(t.find('/'), std::string::npos) << t;
+}
+
 // The "Mail" rule on the real clipboard: a request on a service pasteboard
 // while Mail is the active window also puts the result on the CLIPBOARD.
 TEST_F(MenuCommand, MailRuleWritesTheClipboardToo) {

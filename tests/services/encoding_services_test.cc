@@ -2,12 +2,13 @@
 
 #include "host/platform/rich_text.h"
 #include "host/platform/utf.h"
-#include "tests/services/service_test_fixture.h"
+#include "tests/services/service_fixture.h"
 
 namespace quillora {
 namespace {
 
-using EncodingServices = testing::ServiceTest;
+using EncodingServices = testing::ServiceFixture;
+using testing::ServiceResult;
 
 TEST_F(EncodingServices, PlainResults) {
   struct Case {
@@ -29,10 +30,10 @@ TEST_F(EncodingServices, PlainResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.handler) + " " + utf8FromUtf16(c.in));
-    Result r = runPlain(c.handler, std::u16string(c.in));
+    ServiceResult r = runPlain(c.handler, c.in);
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.types, std::vector<std::string>{std::string(NSStringPboardType)});
-    EXPECT_EQ(r.text, c.want);
+    EXPECT_EQ(r.plain, c.want);
   }
 }
 
@@ -41,10 +42,10 @@ TEST_F(EncodingServices, BytesUndefinedInWindows1252WriteNothing) {
   // are the characters of all five such bytes.
   for (std::u16string_view in : {u"\u00C5", u"ok \u00E7", u"\u00E8", u"\u00EA", u"x\u00F9"}) {
     SCOPED_TRACE(utf8FromUtf16(in));
-    Result r = runPlain("doWindows2MacService", std::u16string(in));
+    ServiceResult r = runPlain("doWindows2MacService", std::u16string(in));
     EXPECT_FALSE(r.error);
     EXPECT_FALSE(r.written);
-    EXPECT_EQ(r.text, in);  // the selection as it was
+    EXPECT_EQ(r.plain, in);  // the selection as it was
   }
 }
 
@@ -60,16 +61,16 @@ TEST_F(EncodingServices, StyledInputGivesPlainOutput) {
     Pasteboard pb("service");
     pb.declareTypes({std::string(NSRTFPboardType)});
     pb.setData(*RTFFromRange(in, {0, in.length()}), NSRTFPboardType);
-    Result r = run(c.handler, pb);
+    ServiceResult r = run(c.handler, pb);
     EXPECT_EQ(r.types, std::vector<std::string>{std::string(NSStringPboardType)});
-    EXPECT_EQ(r.text, c.want);
+    EXPECT_EQ(r.plain, c.want);
   }
 }
 
 TEST_F(EncodingServices, NoTextFails) {
   for (std::string_view handler : {"doMac2WindowsService", "doWindows2MacService"}) {
     SCOPED_TRACE(std::string(handler));
-    Result r = runWithoutText(handler);
+    ServiceResult r = runWithoutText(handler);
     EXPECT_EQ(r.error, u"Error: Couldn't convert encoding of string.");
     EXPECT_FALSE(r.written);
     EXPECT_EQ(r.types, std::vector<std::string>{"public.png"});

@@ -6,7 +6,7 @@
 #include "host/platform/date_formatter.h"
 #include "host/platform/rich_text.h"
 #include "host/platform/utf.h"
-#include "tests/services/service_test_fixture.h"
+#include "tests/services/service_fixture.h"
 #include "tests/support/scoped_environment.h"
 
 namespace quillora {
@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using InsertServices = testing::ServiceTest;
+using InsertServices = testing::ServiceFixture;
+using testing::ServiceResult;
 
 TEST_F(InsertServices, DateWorkerWritesTheFormattedDateOverAnySelection) {
   DateFormatter f("de_DE", u"UTC");
@@ -51,19 +52,19 @@ TEST_F(InsertServices, HandlersUseTheirSharedFormatters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.handler));
     const auto before = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    Result r = runPlain(c.handler, u"ignored");
+    ServiceResult r = runPlain(c.handler, u"ignored");
     const auto after = std::chrono::system_clock::now();
     EXPECT_FALSE(r.error);
-    ASSERT_TRUE(r.text);
+    ASSERT_TRUE(r.plain);
     // The text is the formatter's for some second of the request.
     bool matched = false;
     for (auto t = before; t <= after && !matched; t += std::chrono::seconds(1))
-      matched = *r.text == c.factory()->stringFromDate(t);
-    EXPECT_TRUE(matched) << utf8FromUtf16(*r.text);
+      matched = *r.plain == c.factory()->stringFromDate(t);
+    EXPECT_TRUE(matched) << utf8FromUtf16(*r.plain);
   }
 }
 
-class InsertPathService : public testing::ServiceTest {
+class InsertPathService : public testing::ServiceFixture {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "quillora-path-XXXXXX").string();
@@ -98,19 +99,19 @@ TEST_F(InsertPathService, ListsEverythingBelowTheFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Result res = runPlain("doInsertPathService", c.selection);
+    ServiceResult res = runPlain("doInsertPathService", c.selection);
     EXPECT_FALSE(res.error);
     EXPECT_TRUE(res.written);
     EXPECT_EQ(res.types, std::vector<std::string>{std::string(NSStringPboardType)});
-    EXPECT_EQ(res.text, c.want);
+    EXPECT_EQ(res.plain, c.want);
   }
 }
 
 TEST_F(InsertPathService, TildeIsTheHomeFolder) {
   testing::ScopedEnvironment env;
   env.set("HOME", root_.string());
-  Result res = runPlain("doInsertPathService", u"~/s");
-  EXPECT_EQ(res.text, root() + u"/s/c");
+  ServiceResult res = runPlain("doInsertPathService", u"~/s");
+  EXPECT_EQ(res.plain, root() + u"/s/c");
 }
 
 TEST_F(InsertPathService, StyledSelectionIsReadAsItsCharacters) {
@@ -119,13 +120,13 @@ TEST_F(InsertPathService, StyledSelectionIsReadAsItsCharacters) {
   Pasteboard pb("service");
   pb.declareTypes({std::string(NSRTFPboardType)});
   pb.setData(*RTFFromRange(styled, {0, styled.length()}), NSRTFPboardType);
-  Result res = run("doInsertPathService", pb);
+  ServiceResult res = run("doInsertPathService", pb);
   EXPECT_EQ(res.types, std::vector<std::string>{std::string(NSStringPboardType)});
-  EXPECT_EQ(res.text, sub + u"/c");
+  EXPECT_EQ(res.plain, sub + u"/c");
 }
 
 TEST_F(InsertPathService, NoTextFails) {
-  Result res = runWithoutText("doInsertPathService");
+  ServiceResult res = runWithoutText("doInsertPathService");
   EXPECT_EQ(res.error, u"Error: Couldn't insert contents of path.");
   EXPECT_FALSE(res.written);
 }

@@ -2,12 +2,13 @@
 
 #include "host/platform/rich_text.h"
 #include "host/platform/utf.h"
-#include "tests/services/service_test_fixture.h"
+#include "tests/services/service_fixture.h"
 
 namespace quillora {
 namespace {
 
-using RotateService = testing::ServiceTest;
+using RotateService = testing::ServiceFixture;
+using testing::ServiceResult;
 
 TEST_F(RotateService, PlainResults) {
   struct Case {
@@ -20,18 +21,18 @@ TEST_F(RotateService, PlainResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8FromUtf16(c.in));
-    Result r = runPlain("doRotateService", std::u16string(c.in));
+    ServiceResult r = runPlain("doRotateService", std::u16string(c.in));
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.types, std::vector<std::string>{std::string(NSStringPboardType)});
-    EXPECT_EQ(r.text, c.want);
+    EXPECT_EQ(r.plain, c.want);
   }
 }
 
 TEST_F(RotateService, RotatingTwiceRestoresTheText) {
   const std::u16string in = u"The Quick, brown FOX! \u00FC\u00DF 123";
-  Result once = runPlain("doRotateService", in);
-  ASSERT_TRUE(once.text);
-  EXPECT_EQ(runPlain("doRotateService", *once.text).text, in);
+  ServiceResult once = runPlain("doRotateService", in);
+  ASSERT_TRUE(once.plain);
+  EXPECT_EQ(runPlain("doRotateService", *once.plain).plain, in);
 }
 
 TEST_F(RotateService, StyledInputGivesPlainOutput) {
@@ -39,13 +40,13 @@ TEST_F(RotateService, StyledInputGivesPlainOutput) {
   Pasteboard pb("service");
   pb.declareTypes({std::string(NSRTFPboardType)});
   pb.setData(*RTFFromRange(in, {0, in.length()}), NSRTFPboardType);
-  Result r = run("doRotateService", pb);
+  ServiceResult r = run("doRotateService", pb);
   EXPECT_EQ(r.types, std::vector<std::string>{std::string(NSStringPboardType)});
-  EXPECT_EQ(r.text, u"Uryyb");
+  EXPECT_EQ(r.plain, u"Uryyb");
 }
 
 TEST_F(RotateService, NoTextFails) {
-  Result r = runWithoutText("doRotateService");
+  ServiceResult r = runWithoutText("doRotateService");
   EXPECT_EQ(r.error, u"Error: Couldn't rotate string.");
   EXPECT_FALSE(r.written);
 }

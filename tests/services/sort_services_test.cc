@@ -88,6 +88,14 @@ TEST(SortedLines, SlicedSortOfALargeListOrdersLikeThePairwiseComparison) {
   EXPECT_EQ(sortedLines(text, kDescending), sortedLines(text, pairwiseDescending));
 }
 
+// Splitters drawn from a list of nearly one line must still split it.
+TEST(SortedLines, SlicedSortOfNearlyEqualLines) {
+  std::u16string text;
+  for (int i = 0; i < 80'000; ++i) text += i % 1000 == 7 ? u"Same\r\n" : i % 999 == 0 ? u"a\n" : u"same\n";
+  EXPECT_EQ(sortedLines(text, kAscending), sortedLines(text, pairwise));
+  EXPECT_EQ(sortedLines(text, kDescending), sortedLines(text, pairwiseDescending));
+}
+
 TEST_F(ServiceFixture, SortServicesWritePlainText) {
   for (const SortCase& c : kSortCases) {
     SCOPED_TRACE(c.what);

@@ -48,7 +48,7 @@ int appendContents(sd_bus_message* m, const Pasteboard& pboard) {
   return r;
 }
 
-std::optional<std::string> readContents(sd_bus_message* m, Pasteboard& pboard) {
+std::optional<std::string> readContents(sd_bus_message* m, Pasteboard& pboard, std::size_t maxBytes) {
   auto fail = [&](std::string why) -> std::optional<std::string> {
     pboard.declareTypes({});
     return why;
@@ -86,8 +86,7 @@ std::optional<std::string> readContents(sd_bus_message* m, Pasteboard& pboard) {
     if (!pboard.hasType(type)) return fail(std::string("data for an undeclared pasteboard type: ") + type);
     if (!seen.insert(type).second) return fail(std::string("pasteboard data given twice for ") + type);
     total += size;
-    if (total > kMaxContentsBytes)
-      return fail("pasteboard contents over " + std::to_string(kMaxContentsBytes >> 20) + " MiB");
+    if (total > maxBytes) return fail("pasteboard contents over " + std::to_string(maxBytes >> 20) + " MiB");
     pboard.setData(Data(static_cast<const char*>(bytes), size), type);
   }
   if (sd_bus_message_exit_container(m) < 0) return fail("unreadable pasteboard data");

@@ -44,8 +44,10 @@ int appendContents(sd_bus_message* m, const Pasteboard& pboard);
 
 // Reads `as` and `a{say}` into `pboard` (declared afresh). Answers what is
 // wrong with them, or none. Contents over the limits, data for an undeclared
-// type and a type given twice are wrong; `pboard` is then left empty.
-[[nodiscard]] std::optional<std::string> readContents(sd_bus_message* m, Pasteboard& pboard);
+// type and a type given twice are wrong; `pboard` is then left empty. A
+// caller reading an answer allows more (a result may outgrow its request).
+[[nodiscard]] std::optional<std::string> readContents(sd_bus_message* m, Pasteboard& pboard,
+                                                      std::size_t maxBytes = kMaxContentsBytes);
 
 // The text of a failed sd-bus call: the error's message, else strerror.
 [[nodiscard]] std::string busErrorText(int r, const sd_bus_error* error);

@@ -54,7 +54,7 @@ ServiceCall ServicesClient::perform(std::string_view port, std::string_view hand
     const char* failure = nullptr;
     std::optional<std::string> wrong;
     if (sd_bus_message_read_basic(reply, 'b', &written) <= 0) wrong = "unreadable answer";
-    if (!wrong) wrong = readContents(reply, result);
+    if (!wrong) wrong = readContents(reply, result, std::size_t{128} << 20);  // what a bus message can carry
     if (!wrong && sd_bus_message_read_basic(reply, 's', &failure) <= 0) wrong = "unreadable answer";
     if (wrong) {
       call.busError = "the provider's answer is malformed: " + *wrong;

@@ -68,6 +68,13 @@ TEST_F(DeepDirectoryContents, DepthFirstInNameOrder) {
             (std::vector<std::string>{"R/.hidden", "R/a", "R/b", "R/empty", "R/s", "R/s/c"}));
 }
 
+TEST_F(DeepDirectoryContents, NamesSortBytewisePastALongCommonStem) {
+  for (const char* name : {"abcdefghb", "Z", "abcdefgh\xC3\xA9", "abcdefgh", "ab", "abcdefgha", "abcdefgh0"})
+    file(name);
+  EXPECT_EQ(listing(path()), (std::vector<std::string>{"R/Z", "R/ab", "R/abcdefgh", "R/abcdefgh0", "R/abcdefgha",
+                                                       "R/abcdefghb", "R/abcdefgh\xC3\xA9"}));
+}
+
 TEST_F(DeepDirectoryContents, LinksAreFollowedAndCyclesCut) {
   folder("s");
   file("s/c");

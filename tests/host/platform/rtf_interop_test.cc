@@ -5,13 +5,8 @@
 // What each reader is asked for is what it can do: pandoc splits surrogate
 // pairs and ignores font sizes in its HTML; unrtf writes Latin-1, shows '?'
 // for other characters and prints a link's target instead of its text.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -21,8 +16,7 @@
 #include "host/platform/rich_text.h"
 #include "host/platform/rtfd.h"
 #include "tests/host/platform/rtf_test_support.h"
-
-extern char** environ;
+#include "tests/support/real_readers.h"
 
 namespace quillora {
 namespace {
@@ -31,82 +25,12 @@ namespace fs = std::filesystem;
 using testing::readBytes;
 using testing::rtfFixture;
 using testing::styled;
+using testing::flattened;
+using testing::inside;
+using testing::installed;
+using testing::run;
+using testing::TempDir;
 using testing::with;
-
-bool installed(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string dirs = path;
-  for (std::size_t start = 0; start <= dirs.size();) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    fs::path candidate = fs::path(dirs.substr(start, end - start)) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// Runs a program (found on PATH) with its output in `output`; the exit
-// status, or -1. No shell is involved.
-int run(const std::vector<std::string>& args, const fs::path& output) {
-  std::vector<char*> argv;
-  std::vector<std::string> store = args;
-  for (auto& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillora-interop-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// HTML with every run of white space as one blank, so that a reader's line
-// wrapping does not matter.
-std::string flattened(std::string html) {
-  std::string out;
-  bool blank = false;
-  for (char c : html) {
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-      blank = true;
-      continue;
-    }
-    if (blank && !out.empty()) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
-
-// `text` inside an element `tag`, allowing other tags between them.
-::testing::AssertionResult inside(const std::string& html, const std::string& tag, const std::string& text) {
-  std::regex pattern("<" + tag + "(\\s[^>]*)?>(<[^>]*>)*" + text + "(<[^>]*>)*</" + tag + ">");
-  if (std::regex_search(html, pattern)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "no <" << tag << "> around \"" << text << "\" in\n" << html;
-}
 
 Attributes font(double size, bool bold = false, bool italic = false) {
   return with({{std::string(NSFontAttributeName), Font{u"Helvetica", size, bold, italic}}});

@@ -1,0 +1,104 @@
+// Running the real programs that read what Quillora writes (LibreOffice,
+// pandoc, unrtf), and looking at their HTML.
+//
+//   if (!installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+//   TempDir dir;
+//   ASSERT_EQ(run({"pandoc", "-f", "rtf", "-t", "html", "in.rtf"}, dir.path() / "out.html"), 0);
+//   EXPECT_TRUE(inside(flattened(html), "strong", "bold words"));
+//
+// Programs are started directly (no shell), found on PATH.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace quillora::testing {
+
+inline bool installed(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string dirs = path;
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Runs a program with its standard output in `output`; the exit status, or -1.
+inline int run(const std::vector<std::string>& args, const std::filesystem::path& output) {
+  std::vector<char*> argv;
+  std::vector<std::string> store = args;
+  for (auto& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillora-readers-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// HTML with every run of white space as one blank, so that a reader's line
+// wrapping does not matter.
+inline std::string flattened(const std::string& html) {
+  std::string out;
+  bool blank = false;
+  for (char c : html) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+// `text` inside an element `tag`, allowing other tags between them.
+inline ::testing::AssertionResult inside(const std::string& html, const std::string& tag, const std::string& text) {
+  std::regex pattern("<" + tag + "(\\s[^>]*)?>(<[^>]*>)*" + text + "(<[^>]*>)*</" + tag + ">");
+  if (std::regex_search(html, pattern)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no <" << tag << "> around \"" << text << "\" in\n" << html;
+}
+
+}  // namespace quillora::testing
