@@ -22,23 +22,7 @@ with open(f"{work}/small.txt", "w") as f:
     f.write((line * 20)[:1024])
 PY
 
-# Best of N runs, in seconds.
-best() {
-  local n=$1; shift
-  local b=""
-  for _ in $(seq "$n"); do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null
-    e=$(date +%s.%N)
-    local t
-    t=$(echo "$e - $s" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
+. "$(dirname "$0")/timing.sh"
 
 echo "1 KB, whole process (best of 30)"
 tq=$(best 30 sh -c "$q run doUpperService < $work/small.txt")

@@ -1,9 +1,12 @@
 // quillora: the provider started directly, and the command line around it.
 //
 //   quillora                       the provider opened like an application
+//   quillora --bus                 the provider on the session bus (bus activation)
 //   quillora run HANDLER [opts]    one service request from a file or stdin
 //   quillora list                  the services
 //   quillora defaults read|write KEY [VALUE]
+//   quillora menu [HANDLER]        the Services menu on the desktop's selection
+//   quillora install-desktop | uninstall-desktop
 #include <unistd.h>
 
 #include <clocale>
@@ -13,8 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/desktop_install.h"
+#include "cli/handler_names.h"
+#include "cli/menu_command.h"
 #include "cli/selection_io.h"
 #include "host/platform/bundle.h"
+#include "host/platform/bus/bus_desktop.h"
 #include "host/platform/local_desktop.h"
 #include "host/platform/user_defaults.h"
 #include "host/platform/utf.h"
@@ -29,7 +36,9 @@ constexpr const char* kUsage =
     "Text services: case, line endings, sorting, trimming, tabs, statistics,\n"
     "cleanup, reformatting, quotes, ROT13, encodings, dates and folder listings.\n"
     "\n"
-    "Without a command, starts the provider as if opened from the desktop.\n"
+    "Without a command, starts the provider as if opened from the desktop;\n"
+    "with --bus, as the Services provider on the session bus (this is how bus\n"
+    "activation starts it).\n"
     "\n"
     "Commands:\n"
     "  run HANDLER   serve one request: read the selection, transform it, print it\n"
@@ -41,6 +50,13 @@ constexpr const char* kUsage =
     "  list          list the services: handler, alias and menu title\n"
     "  defaults read [KEY] | defaults write KEY VALUE\n"
     "                read or write the user defaults\n"
+    "  menu [HANDLER] transform the desktop's selection, as the Services menu does;\n"
+    "                without HANDLER, offers the services to choose from\n"
+    "      --clipboard     take the CLIPBOARD instead of the PRIMARY selection\n"
+    "      --paste         then paste the result over the selection\n"
+    "  install-desktop   add the bus service, the application entry and example\n"
+    "                    shortcuts to the user's XDG folders\n"
+    "  uninstall-desktop remove exactly what install-desktop added\n"
     "\n"
     "HANDLER is a handler name such as doUpperService, or its alias (upper).\n"
     "  --help        display this help and exit\n"
@@ -51,28 +67,6 @@ constexpr const char* kUsage =
 int usageError(const std::string& message) {
   std::fprintf(stderr, "quillora: %s\nTry 'quillora --help' for more information.\n", message.c_str());
   return 2;
-}
-
-// "doTrimLeftService" -> "trim-left".
-std::string aliasOf(std::string_view handler) {
-  std::string_view core = handler.substr(2, handler.size() - 2 - std::strlen("Service"));
-  std::string alias;
-  for (std::size_t i = 0; i < core.size(); ++i) {
-    char c = core[i];
-    if (c >= 'A' && c <= 'Z') {
-      if (i > 0 && core[i - 1] >= 'a' && core[i - 1] <= 'z') alias += '-';
-      alias += static_cast<char>(c + 32);
-    } else {
-      alias += c;
-    }
-  }
-  return alias;
-}
-
-std::optional<std::string> resolveHandler(std::string_view name) {
-  for (const auto& entry : Quillora::handlers())
-    if (entry.name == name || aliasOf(entry.name) == name) return std::string(entry.name);
-  return std::nullopt;
 }
 
 ProviderHooks quilloraHooks() {
@@ -189,6 +183,15 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
     LocalDesktop desktop(Bundle(Bundle::defaultRoot()));
     return providerMain(desktop, quilloraHooks());
   }
+  if (args.size() == 1 && args[0] == "--bus") {
+    try {
+      bus::BusDesktop desktop(Bundle(Bundle::defaultRoot()));
+      return providerMain(desktop, quilloraHooks());
+    } catch (const bus::BusUnavailable& e) {
+      std::fprintf(stderr, "quillora: %s\n", e.what());
+      return 1;
+    }
+  }
   std::string_view command = args[0];
   std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h") {
@@ -202,6 +205,9 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
   if (command == "run") return runCommand(rest);
   if (command == "list") return listCommand();
   if (command == "defaults") return defaultsCommand(rest);
+  if (command == "menu") return menuCommand(rest);
+  if (command == "install-desktop") return installDesktopCommand(rest);
+  if (command == "uninstall-desktop") return uninstallDesktopCommand(rest);
   return usageError("unknown command '" + std::string(command) + "'");
 }
 

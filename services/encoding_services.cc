@@ -12,15 +12,12 @@ void Quillora::convertEncodingService(Pasteboard& pboard, StringEncoding first, 
     error = u"Error: Couldn't convert encoding of string.";
     return;
   }
-  std::optional<Data> bytes = dataUsingEncoding(*plain, first, /*lossy=*/true);
-  std::u16string().swap(*plain);  // keeps the peak at one text and its bytes
-  PasteboardText result;
-  if (bytes) {
-    // Bytes the second encoding does not define give no text: then nothing is
-    // written, and there is no message.
-    if (std::optional<std::u16string> reread = initWithData(*bytes, second)) result = std::move(*reread);
-  }
-  writeString(result, pboard);
+  // Encode lossy in `first`, read the bytes in `second`: in place, as the text
+  // read is ours, without the bytes in between (bench/compare_rotate_encoding.sh).
+  // Bytes `second` does not define give no text: nothing is written, and there
+  // is no message.
+  if (!reencode(*plain, first, second, /*lossy=*/true)) text = std::monostate{};
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doMac2WindowsService(Pasteboard& pboard, std::u16string_view, Error& error) {

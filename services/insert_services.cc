@@ -8,7 +8,7 @@ namespace quillora {
 void Quillora::insertDateService(Pasteboard& pboard, const DateFormatter* formatter, TimePoint date) {
   PasteboardText text;
   if (formatter) text = formatter->stringFromDate(date);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doInsertTimeService(Pasteboard& pboard, std::u16string_view, Error&) {
@@ -39,15 +39,13 @@ void Quillora::doInsertPathService(Pasteboard& pboard, std::u16string_view, Erro
     return;
   }
   // Taken as selected: a selection that includes its line end names no folder.
-  const std::vector<std::u16string> paths = deepDirectoryContentsAtPath(stringByExpandingTildeInPath(*selection));
-  std::size_t length = paths.empty() ? 0 : paths.size() - 1;
-  for (const std::u16string& p : paths) length += p.size();
+  // The paths go straight into the text, one per line, rather than through a
+  // list of them first (bench/compare_rotate_encoding.sh).
   std::u16string listing;
-  listing.reserve(length);
-  for (const std::u16string& p : paths) {
-    if (&p != &paths.front()) listing += u'\n';
+  forEachDeepDirectoryEntry(stringByExpandingTildeInPath(*selection), true, true, [&listing](std::u16string_view p) {
+    if (!listing.empty()) listing += u'\n';  // no path is empty
     listing += p;
-  }
+  });
   writeString(PasteboardText(std::move(listing)), pboard);
 }
 

@@ -33,7 +33,7 @@ void Quillora::replaceLineEndingsService(Pasteboard& pboard, std::u16string_view
     return;
   }
   replaceLineEndings(*plain, substitute);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doRemoveLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/platform/memory.h"
 #include "text/line_model.h"
 
 namespace quillora {
@@ -53,6 +54,7 @@ template <class F>
 [[nodiscard]] std::u16string rewrittenLines(std::u16string_view text, std::size_t expectedSize, F&& perLine) {
   std::u16string out;
   out.reserve(expectedSize);
+  adviseHugePages(out.data(), out.capacity() * sizeof(char16_t));
   forEachLine(text, [&](std::u16string_view line) { perLine(line, out); });
   return out;
 }

@@ -1,8 +1,10 @@
 #include "services/quote_operations.h"
 
-#include <bitset>
+#include <array>
+#include <cstdint>
 
 #include "host/platform/utf.h"
+#include "text/character_classes.h"
 
 namespace quillora {
 
@@ -13,17 +15,21 @@ constexpr std::string_view kSingleQuotesUtf8 = "\xC2\xB4" "`" "\xE2\x80\x98" "\x
 constexpr std::string_view kDoubleQuotesUtf8 = "\xE2\x80\x9C" "\xE2\x80\x9D" "\xE2\x80\x9E" "\xC2\xAB" "\xC2\xBB";
 constexpr std::string_view kApostropheUtf8 = "\xE2\x80\x99";
 
-// Membership of the two lists, one bit per code unit, built once from the
-// lists: the walk tests a bit per unit instead of searching the lists.
+// The two lists as character-set bitmaps, built once: the walk tests a bit
+// per unit instead of searching the lists.
 struct StraightSets {
-  std::bitset<65536> single, dbl;
+  using Bitmap = std::array<std::uint8_t, kCharacterSetRepSize>;
+  Bitmap single{}, dbl{};
+  static void add(Bitmap& b, std::string_view utf8) {
+    for (char16_t c : utf16FromUtf8(utf8)) b[c >> 3] = static_cast<std::uint8_t>(b[c >> 3] | (1u << (c & 7)));
+  }
 };
 
 const StraightSets& straightSets() {
   static const StraightSets* sets = [] {
     auto* s = new StraightSets;
-    for (char16_t c : utf16FromUtf8(kSingleQuotesUtf8)) s->single[c] = true;
-    for (char16_t c : utf16FromUtf8(kDoubleQuotesUtf8)) s->dbl[c] = true;
+    StraightSets::add(s->single, kSingleQuotesUtf8);
+    StraightSets::add(s->dbl, kDoubleQuotesUtf8);
     return s;
   }();
   return *sets;
@@ -31,8 +37,8 @@ const StraightSets& straightSets() {
 
 // What straightening makes of c; 0 when c stays.
 inline char16_t straightFor(const StraightSets& s, char16_t c) {
-  if (s.single[c]) return u'\'';
-  if (s.dbl[c]) return u'"';
+  if (isMember(s.single.data(), c)) return u'\'';
+  if (isMember(s.dbl.data(), c)) return u'"';
   return 0;
 }
 

@@ -22,7 +22,7 @@ void Quillora::doStraightQuotesService(Pasteboard& pboard, std::u16string_view, 
     return;
   }
   withText(copy, [](auto& t) { straightenQuotes(t); });
-  writeString(copy, pboard);
+  writeString(std::move(copy), pboard);
 }
 
 void Quillora::doSmartQuotesService(Pasteboard& pboard, std::u16string_view, Error& error) {
@@ -36,7 +36,7 @@ void Quillora::doSmartQuotesService(Pasteboard& pboard, std::u16string_view, Err
   }
   const SmartQuotes quotes{opening, closing, typographicApostrophe()};
   withText(copy, [&](auto& t) { smartenQuotes(t, quotes); });
-  writeString(copy, pboard);
+  writeString(std::move(copy), pboard);
 }
 
 }  // namespace quillora

@@ -14,7 +14,7 @@ void Quillora::doRotateService(Pasteboard& pboard, std::u16string_view, Error& e
   // The text read is ours: rotating it in place spares a copy of the whole
   // selection (the result equals stringByRotating13 of it).
   rotate13(*plain);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 }  // namespace quillora

@@ -3,6 +3,8 @@
 #include "services/sort_services.h"
 
 #include <unicode/coll.h>
+#include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
 #include <algorithm>
 #include <array>
@@ -10,9 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "host/platform/memory.h"
 #include "host/platform/unicode.h"
 #include "services/quillora.h"
 #include "text/line_model.h"
@@ -29,12 +35,23 @@ int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u1
 
 namespace {
 
+// A vector of n values whose pages are asked for as huge pages before they are
+// first touched (host/platform/memory.h).
+template <class T>
+std::vector<T> largeVector(std::size_t n) {
+  std::vector<T> v;
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
+  v.resize(n);
+  return v;
+}
+
 // The first bytes of a line's collation key, as integers that compare like
 // the bytes, and whether the whole key fitted. Keys order strings exactly as
-// the collator's comparison does; 24 bytes tell most lines apart, and the rare
-// tie between two longer keys is settled by the comparison itself. Sorting
-// these 32-byte records instead of calling the collator for each of the
-// n log n comparisons is what beats sort -f (bench/compare_lines.sh).
+// the collator's comparison does; 24 bytes tell most lines apart, and a tie
+// between two longer keys is settled by the comparison itself. Sorting these
+// 32-byte records instead of calling the collator for each of the n log n
+// comparisons is what beats sort -f (bench/compare_lines.sh).
 struct KeyedLine {
   static constexpr int kPrefixBytes = 24;
   std::array<std::uint64_t, 3> prefix;
@@ -51,33 +68,187 @@ std::uint64_t bigEndianWord(const std::uint8_t* bytes) {
 
 KeyedLine keyOf(const icu::Collator& collator, std::u16string_view line, std::uint32_t index) {
   std::uint8_t bytes[KeyedLine::kPrefixBytes] = {};
-  // A key that does not fit is cut after the first kPrefixBytes bytes; the
-  // answer is the length of the whole key, its final zero byte included.
-  const int32_t length = collator.getSortKey(line.data(), static_cast<int32_t>(line.size()), bytes,
-                                             KeyedLine::kPrefixBytes);
+  UCharIterator it;
+  uiter_setString(&it, line.data(), static_cast<int32_t>(line.size()));
+  std::uint32_t state[2] = {0, 0};
+  UErrorCode status = U_ZERO_ERROR;
+  // Only as much of the key as the prefix needs is made. The collator behind
+  // an icu::Collator is the UCollator of the C interface.
+  const int32_t length =
+      ucol_nextSortKeyPart(collator.toUCollator(), &it, state, bytes, KeyedLine::kPrefixBytes, &status);
   return {{bigEndianWord(bytes), bigEndianWord(bytes + 8), bigEndianWord(bytes + 16)},
           index,
-          length > 0 && length <= KeyedLine::kPrefixBytes};
+          U_SUCCESS(status) && length < KeyedLine::kPrefixBytes};
 }
 
-// Indices of `lines` in the order of the localized comparison, equal lines
-// in their original order.
-std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>& lines, bool descending) {
-  const icu::Collator& collator = userCaseInsensitiveCollator();
-  std::vector<KeyedLine> keyed;
-  keyed.reserve(lines.size());
-  for (std::uint32_t i = 0; i < lines.size(); ++i) keyed.push_back(keyOf(collator, lines[i], i));
-  const auto before = [&](const KeyedLine& a, const KeyedLine& b) {
+// Orders keyed lines; equal lines keep their original order.
+struct KeyedOrder {
+  const icu::Collator* collator;
+  const std::vector<std::u16string_view>* lines;
+  bool descending;
+
+  bool operator()(const KeyedLine& a, const KeyedLine& b) const {
     int order = a.prefix < b.prefix ? -1 : b.prefix < a.prefix ? 1 : 0;
     // Equal prefixes of complete keys are equal keys.
-    if (order == 0 && !a.complete) order = compareLocalizedCaseInsensitive(lines[a.index], lines[b.index]);
+    if (order == 0 && !a.complete) {
+      const std::u16string_view x = (*lines)[a.index], y = (*lines)[b.index];
+      UErrorCode status = U_ZERO_ERROR;
+      const UCollationResult r = collator->compare(x.data(), static_cast<int32_t>(x.size()), y.data(),
+                                                   static_cast<int32_t>(y.size()), status);
+      order = U_FAILURE(status) ? 0 : r;
+    }
     if (descending) order = -order;
     return order != 0 ? order < 0 : a.index < b.index;
-  };
-  std::sort(keyed.begin(), keyed.end(), before);
-  std::vector<std::uint32_t> order(keyed.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
+  }
+};
+
+// Runs work(part) for part 0 .. parts-1, each on its own thread but the last,
+// which runs on the caller's. A thread the system refuses is replaced by the
+// caller doing that part itself.
+template <class F>
+void inParallel(unsigned parts, F&& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
+  for (unsigned p = 0; p + 1 < parts; ++p) {
+    try {
+      threads.emplace_back([&work, p] { work(p); });
+    } catch (const std::system_error&) {
+      work(p);
+    }
+  }
+  work(parts - 1);
+  for (std::thread& t : threads) t.join();
+}
+
+// Below this many lines a single thread is quicker than starting more.
+constexpr std::size_t kLinesPerThread = 32768;
+
+unsigned threadsFor(std::size_t lines) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::clamp<std::size_t>(lines / kLinesPerThread, 1, std::min(cores, 16u)));
+}
+
+// Calls work(part, begin, end) for `parts` equal slices of [0, n) in parallel.
+template <class F>
+void forSlices(std::size_t n, unsigned parts, F&& work) {
+  inParallel(parts, [&](unsigned p) { work(p, n * p / parts, n * (p + 1) / parts); });
+}
+
+// Indices of `lines` in the order of the localized comparison, equal lines in
+// their original order.
+//
+// Large lists are sorted by samples on several threads, each with its own
+// copy of the collator: the keys are made in slices, a sample of them picks
+// one splitter per thread, every record goes to the bucket between two
+// splitters, and the buckets, which follow one another in order, are sorted
+// each on its own. Nothing is shared but read-only input and disjoint
+// output, and no step is left to one thread (a final merge of sorted slices
+// took 40 % of the time, bench/line_services_bench.cc).
+std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>& lines, bool descending) {
+  const icu::Collator& shared = userCaseInsensitiveCollator();
+  unsigned parts = threadsFor(lines.size());
+  std::vector<std::unique_ptr<icu::Collator>> clones;
+  std::vector<const icu::Collator*> collators{&shared};
+  for (unsigned p = 1; p < parts; ++p) {
+    clones.emplace_back(shared.clone());
+    if (!clones.back()) break;
+    collators.push_back(clones.back().get());
+  }
+  // Without a copy for every thread the work stays on this one.
+  if (collators.size() < parts) parts = 1;
+  const auto orderFor = [&](unsigned p) { return KeyedOrder{collators[p], &lines, descending}; };
+
+  const std::size_t n = lines.size();
+  std::vector<KeyedLine> keyed = largeVector<KeyedLine>(n);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) keyed[i] = keyOf(*collators[p], lines[i], static_cast<std::uint32_t>(i));
+  });
+  std::vector<std::uint32_t> order = largeVector<std::uint32_t>(n);
+  if (parts == 1) {
+    std::sort(keyed.begin(), keyed.end(), orderFor(0));
+    for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
+    return order;
+  }
+
+  // Splitters from a regular sample. The order is total (ties go by index),
+  // so every record falls between two neighbouring splitters.
+  constexpr std::size_t kSamplesPerPart = 64;
+  std::vector<KeyedLine> sample;
+  for (std::size_t k = 0; k < parts * kSamplesPerPart; ++k) sample.push_back(keyed[k * n / (parts * kSamplesPerPart)]);
+  std::sort(sample.begin(), sample.end(), orderFor(0));
+  std::vector<KeyedLine> splitters;
+  for (unsigned b = 1; b < parts; ++b) splitters.push_back(sample[b * kSamplesPerPart]);
+
+  // The bucket of every record, and how many each slice gives each bucket.
+  std::vector<std::uint8_t> bucket(n);
+  std::vector<std::size_t> counts(static_cast<std::size_t>(parts) * parts, 0);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    const KeyedOrder before = orderFor(p);
+    for (std::size_t i = begin; i < end; ++i) {
+      const auto b = static_cast<std::size_t>(
+          std::upper_bound(splitters.begin(), splitters.end(), keyed[i], before) - splitters.begin());
+      bucket[i] = static_cast<std::uint8_t>(b);
+      ++counts[p * parts + b];
+    }
+  });
+  // Where each slice puts its share of each bucket.
+  std::vector<std::size_t> next(counts.size()), bucketStart(parts + 1);
+  std::size_t at = 0;
+  for (unsigned b = 0; b < parts; ++b) {
+    bucketStart[b] = at;
+    for (unsigned p = 0; p < parts; ++p) {
+      next[p * parts + b] = at;
+      at += counts[p * parts + b];
+    }
+  }
+  bucketStart[parts] = n;
+  std::vector<KeyedLine> grouped = largeVector<KeyedLine>(n);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) grouped[next[p * parts + bucket[i]]++] = keyed[i];
+  });
+  std::vector<KeyedLine>().swap(keyed);
+  inParallel(parts, [&](unsigned b) {
+    const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
+    const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+    std::sort(first, last, orderFor(b));
+    for (std::size_t i = bucketStart[b]; i < bucketStart[b + 1]; ++i) order[i] = grouped[i].index;
+  });
   return order;
+}
+
+// The sorted line contents, each position followed by its own terminator.
+// Large lists are copied on several threads once every position's place in
+// the result is known: the lines are read in an order no cache can guess,
+// so the copy waits on memory, not on arithmetic.
+std::u16string gatheredLines(const std::vector<std::u16string_view>& lines, const std::vector<std::uint32_t>& order,
+                             std::size_t size) {
+  const auto content = [](std::u16string_view line) { return line.substr(0, line.size() - feedOfLine(line).size()); };
+  const std::size_t n = lines.size();
+  const unsigned parts = threadsFor(n);
+  std::u16string out;
+  out.reserve(size);
+  adviseHugePages(out.data(), out.capacity() * sizeof(char16_t));
+  if (parts == 1) {
+    for (std::size_t i = 0; i < n; ++i) {
+      out.append(content(lines[order[i]]));
+      out.append(feedOfLine(lines[i]));
+    }
+    return out;
+  }
+  std::vector<std::size_t> start = largeVector<std::size_t>(n + 1);
+  forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) start[i + 1] = content(lines[order[i]]).size() + feedOfLine(lines[i]).size();
+  });
+  for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+  out.resize(size);
+  forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::u16string_view c = content(lines[order[i]]), f = feedOfLine(lines[i]);
+      std::char_traits<char16_t>::copy(out.data() + start[i], c.data(), c.size());
+      std::char_traits<char16_t>::copy(out.data() + start[i] + c.size(), f.data(), f.size());
+    }
+  });
+  return out;
 }
 
 // No single line reaches 2^31 units in any selection a desktop hands over;
@@ -93,6 +264,8 @@ bool keysCover(const std::vector<std::u16string_view>& lines) {
 
 std::u16string sortedLines(std::u16string_view text, LineComparison comparison) {
   std::vector<std::u16string_view> lines;
+  lines.reserve(numberOfLines(text));  // one scan instead of regrowing the list
+  adviseHugePages(lines.data(), lines.capacity() * sizeof(lines[0]));
   forEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
 
   std::vector<std::uint32_t> order;
@@ -107,14 +280,7 @@ std::u16string sortedLines(std::u16string_view text, LineComparison comparison) 
                      [&](std::uint32_t a, std::uint32_t b) { return comparison(lines[a], lines[b]) < 0; });
   }
 
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::u16string_view line = lines[order[i]];
-    out.append(line.substr(0, line.size() - feedOfLine(line).size()));
-    out.append(feedOfLine(lines[i]));
-  }
-  return out;
+  return gatheredLines(lines, order, text.size());
 }
 
 void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error, LineComparison comparison) {
@@ -125,7 +291,7 @@ void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error
     return;
   }
   *plain = sortedLines(*plain, comparison);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doSortAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

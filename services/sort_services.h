@@ -10,11 +10,11 @@
 
 namespace quillora {
 
-// -1 when `receiver` sorts first, 0 when the two are equal, +1 when it sorts
-// last: the collation of the user's locale (LC_ALL, LC_COLLATE, LANG), with
-// case ignored.
+// An ordering of two lines: -1 when `receiver` sorts first, 0 when the two
+// are equal, +1 when it sorts last.
 using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view other);
 
+// The collation of the user's locale (LC_ALL, LC_COLLATE, LANG), case ignored.
 [[nodiscard]] int sortLocalizedCaseInsensitiveAscending(std::u16string_view receiver, std::u16string_view other);
 // The same with the sign inverted.
 [[nodiscard]] int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u16string_view other);
@@ -26,7 +26,8 @@ using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view
 //
 // The two localized comparisons are served from collation keys made once per
 // line, which order the lines exactly as the comparison does at a fraction of
-// its cost (bench/compare_lines.sh); any other comparison is called pairwise.
+// its cost, and large lists are sorted on several threads
+// (bench/compare_lines.sh); any other comparison is called pairwise.
 [[nodiscard]] std::u16string sortedLines(std::u16string_view text, LineComparison comparison);
 
 }  // namespace quillora

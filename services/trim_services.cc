@@ -36,7 +36,7 @@ void Quillora::trimService(Pasteboard& pboard, std::u16string_view, Error& error
     return;
   }
   trimLines(*plain, left, right);
-  writeString(text, pboard);
+  writeString(std::move(text), pboard);
 }
 
 void Quillora::doTrimLeftService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

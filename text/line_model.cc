@@ -19,7 +19,7 @@ std::size_t findFeedScalar(const char16_t* text, std::size_t i, std::size_t n) {
 // Sixteen units per step: equality against the feed characters, two of them
 // folded into one compare by setting bit 0 (CR|1 = FF|1 = 0x0D, and
 // U+2028|1 = U+2029|1). Scanning is what lines() spends its time on
-// (bench/line_model_bench.cc: the scalar loop runs at about a third of this).
+// (bench/line_model_bench.cc: the unit-by-unit loop runs at about half this).
 template <bool kAttachmentEndsLine>
 inline __m128i feedMask(__m128i c) {
   const __m128i one = _mm_set1_epi16(1);

@@ -4,19 +4,28 @@ namespace quillora {
 
 namespace {
 
-// No table and no branch per unit: the letter test is an unsigned range check
-// on the unit folded to lower case, so the loop vectorises (bench/rotation_bench.cc).
+// One unit: the letter test is an unsigned range check on the unit folded to
+// lower case ((c | 0x20) in a..z holds exactly for A..Z and a..z).
+inline char16_t rotateUnit(char16_t c, char16_t up, char16_t down, char16_t wrapAt) {
+  const auto index = static_cast<char16_t>((c | 0x20) - u'a');
+  const char16_t shifted = index < wrapAt ? static_cast<char16_t>(c + up) : static_cast<char16_t>(c - down);
+  return index < 26 ? shifted : c;
+}
+
+// No table and no branch per unit. The fixed-length inner loop is what GCC's
+// default (-O2, very cheap) vectoriser accepts; a plain loop over n stays
+// scalar there and runs at a third of the speed (bench/rotation_bench.cc).
 void rotateUnits(char16_t* p, std::size_t n, unsigned k) {
   if (k == 0) return;
   const auto up = static_cast<char16_t>(k);
   const auto down = static_cast<char16_t>(26 - k);
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t c = p[i];
-    const auto index = static_cast<char16_t>((c | 0x20) - u'a');  // 0..25 for a letter
-    const bool letter = index < 26;  // (c | 0x20) in a..z: c is in A..Z or a..z
-    const char16_t shifted = index < 26 - k ? static_cast<char16_t>(c + up) : static_cast<char16_t>(c - down);
-    p[i] = letter ? shifted : c;
+  const auto wrapAt = static_cast<char16_t>(26 - k);
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) p[i + j] = rotateUnit(p[i + j], up, down, wrapAt);
   }
+  for (; i < n; ++i) p[i] = rotateUnit(p[i], up, down, wrapAt);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 template <class Entries>
 auto lowerBound(Entries& entries, std::string_view name) {
   return std::lower_bound(entries.begin(), entries.end(), name,
-                          [](const Attributes::Entry& e, std::string_view n) { return e.first < n; });
+                          [](const Attributes::Entry& e, std::string_view n) { return e.first.compare(n) < 0; });
 }
 
 bool containsWord(std::u16string_view name, std::u16string_view word) {

@@ -47,48 +47,41 @@ std::vector<std::uint8_t> CharacterSet::bitmapRepresentation() const {
   return bits;
 }
 
-namespace {
-
-const CharacterSet& makeOnce(const CharacterSet*& slot, std::uint32_t mask, std::u16string_view extra) {
-  if (slot == nullptr) slot = new CharacterSet(mask, extra);  // lives for the process
-  return *slot;
-}
-
-}  // namespace
-
+// Each set is made on first use and lives for the process.
 const CharacterSet& whitespaceCharacterSet() {
-  static const CharacterSet* set = nullptr;
-  return makeOnce(set, U_GC_ZS_MASK, u"\u0009");
+  static const auto* set = new CharacterSet(U_GC_ZS_MASK, u"\u0009");
+  return *set;
 }
 
 const CharacterSet& whitespaceAndNewlineCharacterSet() {
-  static const CharacterSet* set = nullptr;
-  return makeOnce(set, U_GC_ZS_MASK | U_GC_ZL_MASK | U_GC_ZP_MASK, u"\u0009\u000A\u000B\u000C\u000D\u0085");
+  static const auto* set =
+      new CharacterSet(U_GC_ZS_MASK | U_GC_ZL_MASK | U_GC_ZP_MASK, u"\u0009\u000A\u000B\u000C\u000D\u0085");
+  return *set;
 }
 
 const CharacterSet& letterCharacterSet() {
-  static const CharacterSet* set = nullptr;
-  return makeOnce(set, U_GC_L_MASK | U_GC_M_MASK, {});
+  static const auto* set = new CharacterSet(U_GC_L_MASK | U_GC_M_MASK, {});
+  return *set;
 }
 
 const CharacterSet& alphanumericCharacterSet() {
-  static const CharacterSet* set = nullptr;
-  return makeOnce(set, U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK, {});
+  static const auto* set = new CharacterSet(U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK, {});
+  return *set;
 }
 
 const CharacterSet& decimalDigitCharacterSet() {
-  static const CharacterSet* set = nullptr;
-  return makeOnce(set, U_GC_ND_MASK, {});
+  static const auto* set = new CharacterSet(U_GC_ND_MASK, {});
+  return *set;
 }
 
 const CharacterSet& lowercaseLetterCharacterSet() {
-  static const CharacterSet* set = nullptr;
-  return makeOnce(set, U_GC_LL_MASK, {});
+  static const auto* set = new CharacterSet(U_GC_LL_MASK, {});
+  return *set;
 }
 
 const CharacterSet& uppercaseLetterCharacterSet() {
-  static const CharacterSet* set = nullptr;
-  return makeOnce(set, U_GC_LU_MASK | U_GC_LT_MASK, {});
+  static const auto* set = new CharacterSet(U_GC_LU_MASK | U_GC_LT_MASK, {});
+  return *set;
 }
 
 namespace {

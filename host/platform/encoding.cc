@@ -97,6 +97,26 @@ const SingleByteTables* tablesFor(StringEncoding encoding) {
   }
 }
 
+const ReencodingTable* reencodingTable(StringEncoding first, StringEncoding second) {
+  const SingleByteTables* from = tablesFor(first);
+  const SingleByteTables* to = tablesFor(second);
+  if (!from || !to) return nullptr;
+  // Two encodings, so at most four pairs; each table is built once and kept.
+  static const ReencodingTable* tables[2][2] = {};
+  auto index = [](StringEncoding e) { return e == NSWindowsCP1252StringEncoding ? 0 : 1; };
+  const ReencodingTable*& slot = tables[index(first)][index(second)];
+  if (!slot) {
+    auto* t = new ReencodingTable;
+    t->hasUndefined = false;
+    for (std::size_t c = 0; c < 65536; ++c) {
+      t->units[c] = to->toUnicode[from->fromUnicode[c]];
+      t->hasUndefined |= t->units[c] == SingleByteTables::kUndefined;
+    }
+    slot = t;
+  }
+  return slot;
+}
+
 }  // namespace encoding_internal
 
 std::optional<Data> dataUsingEncoding(std::u16string_view text, StringEncoding encoding, bool lossy) {
@@ -137,6 +157,44 @@ std::optional<std::u16string> initWithData(std::string_view bytes, StringEncodin
   }
   if (undefined) return std::nullopt;
   return out;
+}
+
+bool reencode(std::u16string& text, StringEncoding first, StringEncoding second, bool lossy) {
+  const encoding_internal::ReencodingTable* t = encoding_internal::reencodingTable(first, second);
+  if (!t) return false;
+  constexpr char16_t kUndefined = encoding_internal::SingleByteTables::kUndefined;
+  const char16_t* table = t->units;
+  const std::size_t n = text.size();
+  char16_t* p = text.data();
+  // The substitute '?' reads back as '?' in both encodings, so a '?' entry
+  // for another unit is that unit's loss. When the pass could fail, a check
+  // pass goes first, so that a failure leaves the text untouched; Mac OS Roman
+  // defines every byte, so a lossy pass into it needs none.
+  if (t->hasUndefined || !lossy) {
+    bool undefined = false, lost = false;
+    if (lossy) {
+      for (std::size_t i = 0; i < n; ++i) undefined |= table[p[i]] == kUndefined;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = table[p[i]];
+        undefined |= u == kUndefined;
+        lost |= u == u'?' && p[i] != u'?';
+      }
+    }
+    if (undefined || lost) return false;
+  }
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    const char16_t u = table[c];
+    // One '?' per character: a surrogate pair is one.
+    if (u == u'?' && c != u'?') [[unlikely]] {
+      if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(p[i + 1])) ++i;
+    }
+    p[w++] = u;
+  }
+  text.resize(w);
+  return true;
 }
 
 }  // namespace quillora

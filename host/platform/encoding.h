@@ -46,6 +46,12 @@ inline constexpr StringEncoding NSMacOSRomanStringEncoding = 30;
 // it or the encoding is not one of the two above.
 [[nodiscard]] std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding);
 
+// Replaces `text` by its bytes in `first` read back in `second`, in one pass
+// over the text and without the bytes in between: the same result as
+// initWithData(*dataUsingEncoding(text, first, lossy), second). False, with
+// `text` unchanged, when that gives none.
+[[nodiscard]] bool reencode(std::u16string& text, StringEncoding first, StringEncoding second, bool lossy = true);
+
 namespace encoding_internal {
 
 // The built tables of one encoding. `toUnicode[b]` is the unit of byte b, or
@@ -60,6 +66,15 @@ struct SingleByteTables {
 // Built on first use from ICU and kept; none for an unknown encoding or when
 // ICU lacks the converter.
 [[nodiscard]] const SingleByteTables* tablesFor(StringEncoding encoding);
+
+// first's unit-to-byte table composed with second's byte-to-unit table: one
+// load per unit. An entry '?' for a unit other than '?' means the unit cannot
+// be encoded in first; kUndefined that its byte is undefined in second.
+struct ReencodingTable {
+  char16_t units[65536];
+  bool hasUndefined;  // some unit's byte is undefined in second: a lossy pass can fail
+};
+[[nodiscard]] const ReencodingTable* reencodingTable(StringEncoding first, StringEncoding second);
 
 // The ICU converter name of an encoding ("windows-1252", "macintosh"), or null.
 [[nodiscard]] const char* icuConverterName(StringEncoding encoding);

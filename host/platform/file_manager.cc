@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -52,9 +55,23 @@ struct FolderId {
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
-struct Entry {
-  std::string name;
-  unsigned char type;  // d_type: DT_UNKNOWN when the file system does not say
+// The entries of one folder: names side by side in one buffer, sorted
+// through small records rather than by moving strings, and compared by their
+// first eight bytes as one integer before any byte loop (names in one folder
+// often share a stem: "f00001", "f00002"). With one string per name and a
+// plain comparison the sort was a sixth of a listing's time
+// (bench/compare_rotate_encoding.sh).
+struct Entries {
+  struct Entry {
+    std::uint64_t key;  // the first eight bytes, big-endian, zero-padded
+    std::uint32_t offset;
+    std::uint32_t length;
+    unsigned char type;  // d_type: DT_UNKNOWN when the file system does not say
+  };
+  std::string names;
+  std::vector<Entry> entries;
+
+  [[nodiscard]] std::string_view name(const Entry& e) const { return {names.data() + e.offset, e.length}; }
 };
 
 // Opens the folder at path. None when it cannot be opened as a folder.
@@ -80,16 +97,27 @@ std::optional<OpenFolder> openFolder(const std::string& path) {
 }
 
 // Reads and closes the folder; the names come back sorted bytewise.
-std::vector<Entry> readEntries(DIR* dir) {
-  std::vector<Entry> entries;
+Entries readEntries(DIR* dir) {
+  Entries out;
   while (const dirent* e = readdir(dir)) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-    entries.push_back({n, e->d_type});
+    const std::size_t length = std::strlen(n);
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+      key = (key << 8) | (k < length ? static_cast<unsigned char>(n[k]) : 0u);
+    out.entries.push_back(
+        {key, static_cast<std::uint32_t>(out.names.size()), static_cast<std::uint32_t>(length), e->d_type});
+    out.names.append(n, length);
   }
   closedir(dir);
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  return entries;
+  // Names hold no NUL, so the zero padding orders a name before its extensions.
+  std::sort(out.entries.begin(), out.entries.end(), [&out](const Entries::Entry& a, const Entries::Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.length <= 8 || b.length <= 8) return a.length < b.length;
+    return out.name(a).substr(8) < out.name(b).substr(8);
+  });
+  return out;
 }
 
 // The text and bytes of a path with its trailing slashes removed, ready to
@@ -101,8 +129,8 @@ std::u16string_view withoutTrailingSlashes(std::u16string_view path) {
 
 class Walker {
  public:
-  Walker(std::vector<std::u16string>& results, bool files, bool folders)
-      : results_(results), files_(files), folders_(folders) {}
+  Walker(const std::function<void(std::u16string_view)>& visit, bool files, bool folders)
+      : visit_(visit), files_(files), folders_(folders) {}
 
   // bytes and text name the same folder; both are restored before returning.
   void walk(std::string& bytes, std::u16string& text) {
@@ -112,16 +140,17 @@ class Walker {
       closedir(folder->dir);  // already being listed further up: a cycle
       return;
     }
-    const std::vector<Entry> entries = readEntries(folder->dir);
+    const Entries entries = readEntries(folder->dir);
     path_.push_back(folder->id);
     const std::size_t byteLength = bytes.size(), textLength = text.size();
-    for (const Entry& e : entries) {
+    for (const Entries::Entry& e : entries.entries) {
+      const std::string_view name = entries.name(e);
       bytes.resize(byteLength);
       text.resize(textLength);
       bytes += '/';
-      bytes += e.name;
+      bytes += name;
       text += u'/';
-      appendName(text, e.name);
+      appendName(text, name);
       bool isFolder = false;
       switch (e.type) {
         case DT_DIR: isFolder = true; break;
@@ -135,7 +164,7 @@ class Walker {
         default: break;
       }
       if (!isFolder && !files_) continue;
-      if (!isFolder || folders_) results_.push_back(text);
+      if (!isFolder || folders_) visit_(text);
       if (isFolder) walk(bytes, text);
     }
     path_.pop_back();
@@ -144,7 +173,7 @@ class Walker {
   }
 
  private:
-  std::vector<std::u16string>& results_;
+  const std::function<void(std::u16string_view)>& visit_;
   const bool files_, folders_;
   std::vector<FolderId> path_;  // the folders being listed, outermost first
 };
@@ -189,21 +218,27 @@ std::vector<std::u16string> contentsOfDirectoryAtPath(std::u16string_view path) 
   std::optional<OpenFolder> folder = openFolder(*bytes);
   if (!folder) return {};
   std::vector<std::u16string> names;
-  for (const Entry& e : readEntries(folder->dir)) {
+  const Entries entries = readEntries(folder->dir);
+  for (const Entries::Entry& e : entries.entries) {
     names.emplace_back();
-    appendName(names.back(), e.name);
+    appendName(names.back(), entries.name(e));
   }
   return names;
 }
 
-void _deepDirectoryContents(std::vector<std::u16string>& results, std::u16string_view path, bool files,
-                            bool folders) {
+void forEachDeepDirectoryEntry(std::u16string_view path, bool files, bool folders,
+                               const std::function<void(std::u16string_view)>& visit) {
   std::optional<std::string> bytes = fileSystemPath(path);
   if (!bytes || bytes->empty()) return;
   // The root's own slash is the separator of its entries: "/" lists as "/a".
   std::u16string text(withoutTrailingSlashes(path));
   while (!bytes->empty() && bytes->back() == '/') bytes->pop_back();
-  Walker(results, files, folders).walk(*bytes, text);
+  Walker(visit, files, folders).walk(*bytes, text);
+}
+
+void _deepDirectoryContents(std::vector<std::u16string>& results, std::u16string_view path, bool files,
+                            bool folders) {
+  forEachDeepDirectoryEntry(path, files, folders, [&results](std::u16string_view p) { results.emplace_back(p); });
 }
 
 std::vector<std::u16string> deepDirectoryContentsAtPath(std::u16string_view path) {

@@ -15,6 +15,7 @@
 // ext4), useless to a reader and to tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,14 @@ namespace quillora {
 // makes) is listed but not descended into again, which cuts every cycle. A
 // folder that cannot be read adds nothing; the walk goes on with its
 // siblings. At most one folder is open at a time, so depth costs no
-// descriptors.
+// descriptors; a folder whose path is longer than the system allows (PATH_MAX)
+// cannot be opened and adds nothing, which also bounds the depth of the walk.
 void _deepDirectoryContents(std::vector<std::u16string>& results, std::u16string_view path, bool files,
                             bool folders);
+
+// The same walk handing each path to `visit` as it is found, for callers that
+// want no list (the path is valid only during the call).
+void forEachDeepDirectoryEntry(std::u16string_view path, bool files, bool folders,
+                               const std::function<void(std::u16string_view)>& visit);
 
 }  // namespace quillora

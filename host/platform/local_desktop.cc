@@ -1,17 +1,11 @@
 #include "host/platform/local_desktop.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <syslog.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <iostream>
 #include <string>
 
-#include "host/platform/utf.h"
-
-extern char** environ;
+#include "host/platform/subprocess.h"
+#include "host/platform/terminal.h"
 
 namespace quillora {
 
@@ -53,54 +47,23 @@ void LocalDesktop::terminate() {
   throw ApplicationTerminated{};
 }
 
-int LocalDesktop::askOnTerminal(const Alert& alert) {
-  std::string text = "\n" + utf8FromUtf16(alert.title) + "\n\n" + utf8FromUtf16(alert.message) + "\n\n";
-  struct Choice { std::u16string label; int answer; };
-  std::vector<Choice> choices{{alert.defaultButton, NSAlertDefaultReturn}};
-  if (alert.alternateButton) choices.push_back({*alert.alternateButton, NSAlertAlternateReturn});
-  if (alert.otherButton) choices.push_back({*alert.otherButton, NSAlertOtherReturn});
-  for (std::size_t i = 0; i < choices.size(); ++i)
-    text += "  " + std::to_string(i + 1) + ") " + utf8FromUtf16(choices[i].label) + (i == 0 ? " (default)\n" : "\n");
-  std::fputs(text.c_str(), stderr);
-  if (!isatty(STDIN_FILENO)) return NSAlertDefaultReturn;
-  for (;;) {
-    std::fprintf(stderr, "Choose [1-%zu, Enter for 1]: ", choices.size());
-    std::fflush(stderr);
-    std::string line;
-    if (!std::getline(std::cin, line) || line.empty()) return NSAlertDefaultReturn;
-    char* end = nullptr;
-    long k = std::strtol(line.c_str(), &end, 10);
-    if (end && *end == '\0' && k >= 1 && static_cast<std::size_t>(k) <= choices.size()) return choices[k - 1].answer;
-  }
-}
-
 int LocalDesktop::runInformationalAlertPanel(std::u16string_view title, std::u16string_view message,
                                              std::u16string_view defaultButton,
                                              std::optional<std::u16string_view> alternateButton,
                                              std::optional<std::u16string_view> otherButton) {
-  Alert alert{std::u16string(title), std::u16string(message), std::u16string(defaultButton),
-              alternateButton ? std::optional<std::u16string>(*alternateButton) : std::nullopt,
-              otherButton ? std::optional<std::u16string>(*otherButton) : std::nullopt};
+  Alert alert = AlertPanel::from(title, message, defaultButton, alternateButton, otherButton);
   alerts_.push_back(alert);
   return alertResponder_ ? alertResponder_(alert) : askOnTerminal(alert);
 }
 
 void LocalDesktop::beep() {
   ++beeps_;
-  if (isatty(STDERR_FILENO)) {
-    std::fputc('\a', stderr);
-    std::fflush(stderr);
-  }
+  ringTerminalBell();
 }
 
 void LocalDesktop::log(std::u16string_view message) {
   logLines_.emplace_back(message);
-  std::string line = utf8FromUtf16(message);
-  if (options_.systemLog) {
-    openlog("quillora", LOG_PID, LOG_USER);
-    syslog(LOG_NOTICE, "%s", line.c_str());
-  }
-  if (isatty(STDERR_FILENO)) std::fprintf(stderr, "quillora: %s\n", line.c_str());
+  writeLogLine(message, options_.systemLog, isatty(STDERR_FILENO));
 }
 
 std::map<std::string, std::u16string> LocalDesktop::activeApplication() {
@@ -109,12 +72,7 @@ std::map<std::string, std::u16string> LocalDesktop::activeApplication() {
 
 bool LocalDesktop::openFile(const std::string& path) {
   // The path is one argument of the opener; no shell ever sees it.
-  const char* argv[] = {options_.fileOpener.c_str(), path.c_str(), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return runProgram({options_.fileOpener, path}).status == 0;
 }
 
 }  // namespace quillora

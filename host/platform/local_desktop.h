@@ -25,15 +25,13 @@
 
 #include "host/platform/bundle.h"
 #include "host/platform/desktop.h"
+#include "host/platform/terminal.h"
 
 namespace quillora {
 
 class LocalDesktop : public Desktop {
  public:
-  struct Alert {
-    std::u16string title, message, defaultButton;
-    std::optional<std::u16string> alternateButton, otherButton;
-  };
+  using Alert = AlertPanel;
   struct Request {
     std::string handler;
     Pasteboard* pasteboard;
@@ -86,8 +84,6 @@ class LocalDesktop : public Desktop {
   [[nodiscard]] Pasteboard& generalPasteboard() override { return general_; }
 
  private:
-  int askOnTerminal(const Alert& alert);
-
   Bundle bundle_;
   Options options_;
   Pasteboard general_{std::string(NSGeneralPboard)};

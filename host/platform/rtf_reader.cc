@@ -1,6 +1,8 @@
 #include "host/platform/rtf_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -117,8 +119,47 @@ struct KwInfo {
   std::int64_t value = 0;  // the character, underline kind, alignment or info key
 };
 
-const std::unordered_map<std::string_view, KwInfo>& keywords() {
-  static const auto* table = new std::unordered_map<std::string_view, KwInfo>{
+// The control words we act on, in an open-addressing table: a lookup is one
+// short hash and usually one compare. Every control word of the input passes
+// through here, and std::unordered_map took a tenth of the reading time
+// (bench/rtf_bench.cc).
+class KeywordTable {
+ public:
+  KeywordTable(std::initializer_list<std::pair<std::string_view, KwInfo>> words) {
+    for (const auto& [word, info] : words) {
+      std::size_t i = slotOf(word);
+      while (!slots_[i].word.empty()) i = (i + 1) & (kSlots - 1);
+      slots_[i] = {word, info};
+    }
+  }
+
+  [[nodiscard]] const KwInfo* find(std::string_view word) const {
+    if (word.size() > kLongest) return nullptr;
+    for (std::size_t i = slotOf(word);; i = (i + 1) & (kSlots - 1)) {
+      if (slots_[i].word.empty()) return nullptr;
+      if (slots_[i].word == word) return &slots_[i].info;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;  // a power of two, well above the word count
+  static constexpr std::size_t kLongest = 32;  // RTF's own limit on a control word
+
+  static std::size_t slotOf(std::string_view word) {
+    std::uint32_t h = 2166136261u;
+    for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h & (kSlots - 1);
+  }
+
+  struct Slot {
+    std::string_view word;
+    KwInfo info{};
+  };
+  std::array<Slot, kSlots> slots_{};
+};
+
+const KeywordTable& keywords() {
+  static const auto* table = new KeywordTable{
       {"fonttbl", {Kw::FontTable}}, {"colortbl", {Kw::ColorTable}}, {"info", {Kw::Info}},
       {"title", {Kw::InfoField, kTitle}}, {"subject", {Kw::InfoField, kSubject}},
       {"author", {Kw::InfoField, kAuthor}}, {"keywords", {Kw::InfoField, kKeywords}},
@@ -490,12 +531,12 @@ class RTFReader {
         return;
       }
       finishBytes();
-      auto it = keywords().find(word);
-      if (it == keywords().end()) {
+      const KwInfo* info = keywords().find(word);
+      if (!info) {
         if (star) skipRest();
         return;
       }
-      controlWord(it->second, param, star);
+      controlWord(*info, param, star);
       return;
     }
     ++pos_;
@@ -549,9 +590,11 @@ class RTFReader {
       // -- destinations --
       case Kw::FontTable:
         s.dest = Dest::FontTable;
+        forgetStyles();
         return;
       case Kw::ColorTable:
         s.dest = Dest::ColorTable;
+        forgetStyles();
         colors_.clear();
         pendingColor_ = Color{};
         pendingColorSet_ = false;
@@ -682,7 +725,7 @@ class RTFReader {
       case Kw::NoSuperSub: c.script = 0; break;
       case Kw::Up: c.baseline = param ? n : 6; break;
       case Kw::Down: c.baseline = param ? -std::max(n, -INT_MAX) : -6; break;
-      case Kw::Expand: c.kern = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(n) * 5, INT_MIN, INT_MAX)); break;
+      case Kw::Expand: c.kern = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(n) * 5, -INT_MAX, INT_MAX)); break;
       case Kw::ExpandTwips: c.kern = n; break;
 
       case Kw::Pard: p = ParaProps{}; break;
@@ -781,6 +824,7 @@ class RTFReader {
     if (FontEntry* e = currentFontEntry()) {
       e->name = trimmedBlanks(e->name);
       e->done = true;
+      forgetStyles();
     }
     fontEntry_ = INT_MIN;
   }
@@ -993,27 +1037,42 @@ class RTFReader {
     return &*colors_[index];
   }
 
+  // The index in styles_ of the attributes of `c`; a document uses few
+  // distinct ones, so each is built once.
+  // A new font or colour table changes what the same props mean.
+  void forgetStyles() {
+    styleIndexes_.clear();
+    haveBuilt_ = false;
+  }
+
+  int styleOf(const CharProps& c) {
+    auto [it, added] = styleIndexes_.try_emplace(c, static_cast<int>(styles_.size()));
+    if (added) styles_.push_back(attributesOf(c));
+    return it->second;
+  }
+
   // Called before characters go to the text: opens a run when the formatting
-  // differs from the open run's (compared as plain numbers first, so that the
-  // many groups that change nothing cost nothing).
+  // differs from the open run's (compared as plain numbers, so that the many
+  // groups that change nothing cost nothing).
   void startRunIfNeeded() {
     State& s = state();
     lastPara_ = s.para;
     if (!forceRun_ && haveBuilt_ && s.chars == built_) return;
-    Attributes a = attributesOf(s.chars);
+    int style = styleOf(s.chars);
     built_ = s.chars;
     haveBuilt_ = true;
-    if (!forceRun_ && runs_.size() > paragraphFirstRun_ && runs_.back().attributes == a) return;
+    if (!forceRun_ && runs_.size() > paragraphFirstRun_ && runs_.back().style == style) return;
     forceRun_ = false;
-    runs_.push_back({text_.size(), std::move(a)});
+    runs_.push_back({text_.size(), style, -1});
   }
 
   void emitAttachment(Attachment attachment) {
     State& s = state();
     lastPara_ = s.para;
-    Attributes a = attributesOf(s.chars);
+    Attributes a = styles_[styleOf(s.chars)];
     a.set(NSAttachmentAttributeName, std::move(attachment));
-    runs_.push_back({text_.size(), std::move(a)});
+    runs_.push_back({text_.size(), static_cast<int>(styles_.size()), -1});
+    styles_.push_back(std::move(a));
     text_.push_back(u'\uFFFC');
     forceRun_ = true;
   }
@@ -1058,7 +1117,9 @@ class RTFReader {
     style.paragraphSpacingBefore = p.spaceBefore / 20.0;
     style.paragraphSpacing = p.spaceAfter / 20.0;
     style.headIndent = p.leftIndent / 20.0;
-    style.firstLineHeadIndent = (double(p.leftIndent) + p.firstIndent) / 20.0;
+    // Clamped like every parameter, so that a writer can say it again.
+    style.firstLineHeadIndent =
+        std::clamp<std::int64_t>(std::int64_t(p.leftIndent) + p.firstIndent, -INT_MAX, INT_MAX) / 20.0;
     if (p.tailFromLeading) {
       style.tailIndent = p.tailIndent / 20.0;
     } else if (p.rightIndent > 0) {
@@ -1069,10 +1130,9 @@ class RTFReader {
 
   void finishParagraph(const ParaProps& para) {
     if (runs_.size() == paragraphFirstRun_) return;
-    ParagraphStyle style = paragraphStyleOf(para);
-    for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i) {
-      runs_[i].attributes.set(NSParagraphStyleAttributeName, style);
-    }
+    auto [it, added] = paragraphIndexes_.try_emplace(para, static_cast<int>(paragraphs_.size()));
+    if (added) paragraphs_.push_back(paragraphStyleOf(para));
+    for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i) runs_[i].paragraph = it->second;
     paragraphFirstRun_ = runs_.size();
     forceRun_ = true;
   }
@@ -1081,11 +1141,20 @@ class RTFReader {
     if (!stack_.empty()) finishBytes();
     finishParagraph(lastPara_);
     AttributedText out;
+    // Character style and paragraph style joined, once per pair in use.
+    std::unordered_map<std::uint64_t, Attributes> joined;
     for (std::size_t i = 0; i < runs_.size(); ++i) {
+      const Run& r = runs_[i];
       std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].start : text_.size();
-      if (end > runs_[i].start) {
-        out.append(std::u16string_view(text_).substr(runs_[i].start, end - runs_[i].start), runs_[i].attributes);
+      if (end <= r.start) continue;
+      auto key = std::uint64_t(std::uint32_t(r.style)) << 32 | std::uint32_t(r.paragraph);
+      auto it = joined.find(key);
+      if (it == joined.end()) {
+        Attributes a = styles_[r.style];
+        a.set(NSParagraphStyleAttributeName, paragraphs_[r.paragraph]);
+        it = joined.emplace(key, std::move(a)).first;
       }
+      out.append(std::u16string_view(text_).substr(r.start, end - r.start), it->second);
     }
     if (documentAttributes) {
       for (int k = 0; k < kInfoKeyCount; ++k) {
@@ -1098,7 +1167,33 @@ class RTFReader {
 
   struct Run {
     std::size_t start;
-    Attributes attributes;
+    int style;      // index into styles_
+    int paragraph;  // index into paragraphs_, set when the paragraph ends
+  };
+
+  // FNV-1a over the fields; enough for the handful of distinct props a
+  // document uses.
+  struct PropsHash {
+    static std::uint64_t mix(std::uint64_t h, std::int64_t v) { return (h ^ std::uint64_t(v)) * 1099511628211ull; }
+    std::size_t operator()(const CharProps& c) const {
+      std::uint64_t h = 1469598103934665603ull;
+      for (std::int64_t v : {std::int64_t(c.font), std::int64_t(c.fontSize), std::int64_t(c.bold) << 1 | c.italic,
+                             std::int64_t(c.strike), std::int64_t(c.script), c.underline, std::int64_t(c.color),
+                             std::int64_t(c.background), std::int64_t(c.underlineColor), std::int64_t(c.baseline),
+                             std::int64_t(c.kern), std::int64_t(c.link)}) {
+        h = mix(h, v);
+      }
+      return static_cast<std::size_t>(h);
+    }
+    std::size_t operator()(const ParaProps& p) const {
+      std::uint64_t h = 1469598103934665603ull;
+      for (std::int64_t v : {std::int64_t(p.alignment), std::int64_t(p.lineBreakMode), std::int64_t(p.tailFromLeading),
+                             std::int64_t(p.spaceBefore), std::int64_t(p.spaceAfter), std::int64_t(p.leftIndent),
+                             std::int64_t(p.rightIndent), std::int64_t(p.firstIndent), std::int64_t(p.tailIndent)}) {
+        h = mix(h, v);
+      }
+      return static_cast<std::size_t>(h);
+    }
   };
 
   std::string_view in_;
@@ -1138,6 +1233,10 @@ class RTFReader {
 
   std::u16string text_;
   std::vector<Run> runs_;
+  std::vector<Attributes> styles_;
+  std::unordered_map<CharProps, int, PropsHash> styleIndexes_;
+  std::vector<ParagraphStyle> paragraphs_;
+  std::unordered_map<ParaProps, int, PropsHash> paragraphIndexes_;
   std::size_t paragraphFirstRun_ = 0;
   bool forceRun_ = true;
   bool haveBuilt_ = false;

@@ -65,7 +65,7 @@ struct Segment {
 // is no finite number or leaves the range RTF parameters have.
 int scaled(double value, double factor, std::string_view name) {
   double v = std::round(value * factor);
-  if (!std::isfinite(v) || v > INT_MAX / 2 || v < -(INT_MAX / 2)) {
+  if (!std::isfinite(v) || v > INT_MAX || v < -INT_MAX) {
     refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name) + u": number out of range");
   }
   return static_cast<int>(v);
@@ -127,6 +127,7 @@ class RTFWriter {
 
   void collect() {
     const std::size_t end = range_.end();
+    segments_.reserve(text_.runCount());
     for (std::size_t r = 0; r < text_.runCount(); ++r) {
       AttributedText::Run run = text_.run(r);
       std::size_t s = std::max(run.range.location, range_.location);
@@ -215,7 +216,9 @@ class RTFWriter {
     s.spaceBefore = scaled(p.paragraphSpacingBefore, 20, name);
     s.spaceAfter = scaled(p.paragraphSpacing, 20, name);
     s.leftIndent = scaled(p.headIndent, 20, name);
-    s.firstIndent = scaled(p.firstLineHeadIndent, 20, name) - s.leftIndent;
+    std::int64_t firstIndent = std::int64_t(scaled(p.firstLineHeadIndent, 20, name)) - s.leftIndent;
+    if (firstIndent > INT_MAX || firstIndent < -INT_MAX) refuse(u"RTF cannot write the paragraph style: indent out of range");
+    s.firstIndent = static_cast<int>(firstIndent);
     // A positive tail indent counts from the leading margin, which \ri cannot say.
     if (p.tailIndent > 0) {
       s.tailFromLeading = true;
@@ -315,7 +318,8 @@ class RTFWriter {
   // ---- header ----
 
   void header() {
-    out_.reserve(range_.length + range_.length / 4 + 256);
+    // The text, a little for escapes, and the control words of each run.
+    out_.reserve(range_.length + range_.length / 4 + segments_.size() * 24 + 256);
     symbol("{");
     word("rtf", 1);
     word("ansi");
@@ -376,6 +380,18 @@ class RTFWriter {
         charDeltas(s.chars);
       }
       char16_t u = chars[i];
+      if (isPlain(u)) {
+        // A stretch of ASCII text is copied in one go: the per-character
+        // switch below cost half the writing time (bench/rtf_bench.cc).
+        std::size_t stop = std::min(s.end, end), j = i + 1;
+        while (j < stop && isPlain(chars[j])) ++j;
+        literal(static_cast<char>(u));
+        std::size_t old = out_.size();
+        out_.resize(old + (j - i - 1));
+        for (std::size_t k = i + 1; k < j; ++k) out_[old + (k - i - 1)] = static_cast<char>(chars[k]);
+        i = j - 1;
+        continue;
+      }
       switch (u) {
         case u'\r':
           if (i + 1 < end && chars[i + 1] == u'\n') {
@@ -419,6 +435,9 @@ class RTFWriter {
     }
     closeField();
   }
+
+  // Printable ASCII that RTF takes as it stands.
+  static bool isPlain(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}'; }
 
   static bool sameLink(const Link* a, const Link* b) {
     if (!a || !b) return a == b;

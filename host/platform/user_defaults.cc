@@ -215,6 +215,10 @@ void UserDefaults::setObjectForKey(std::u16string_view value, std::string_view k
   checkKey(key);
   if (!isWellFormedUtf16(value)) throw std::invalid_argument("a user-defaults value must be well-formed UTF-16");
   load();
+  // Storing what the file already holds changes nothing, so synchronize has
+  // nothing to write: every launch stores the tab width, and must not pay an
+  // fsync for it.
+  if (auto it = values_.find(key); it != values_.end() && it->second == value && !changed_.contains(key)) return;
   changed_.insert_or_assign(std::string(key), std::u16string(value));
 }
 

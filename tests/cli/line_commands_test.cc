@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "host/platform/rich_text.h"
+#include "host/platform/utf.h"
 #include "tests/cli/run_quillora.h"
 
 namespace quillora {
@@ -52,6 +54,35 @@ TEST(RunCommand, LineServicesTurnRichTextIntoPlainText) {
     auto r = runQuillora({"run", c.handler}, rtf, locale("C.UTF-8"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.want);
+  }
+}
+
+// Every service of the family on the edge-case texts, once as plain text and
+// once as RTF: the styled selection must give what its characters give.
+TEST(RunCommand, StyledSelectionsGiveWhatTheirCharactersGive) {
+  const char* handlers[] = {"doRemoveLineEndingsService", "doMacintoshLineEndingsService",
+                            "doUnixLineEndingsService",   "doWindowsLineEndingsService",
+                            "doTrimLeftService",          "doTrimRightService",
+                            "doTrimService",              "doSortAscendingService",
+                            "doSortDescendingService"};
+  const std::u16string_view texts[] = {
+      u"a\r\nb\rc",         u"a\nb",           u"a\n\nb",          u"a\r\nb\n",        u"\uFEFFab",
+      u"b\r\na\n",          u"Cherry\nbanana\nApple", u" \ta \n  b",   u" a \t\r\nb ",      u"  \t\n",
+      u"\u00A0a\u00A0\n",   u"a \u0003b",      u"\n",              u"x\u2028y\u2029z\f!", u"",
+  };
+  for (std::u16string_view chars : texts) {
+    const AttributedText styled{std::u16string(chars), {{std::string(NSFontAttributeName), Font{u"Helvetica", 12}}}};
+    const std::optional<Data> rtf = RTFFromRange(styled, {0, styled.length()});
+    ASSERT_TRUE(rtf);
+    const std::optional<AttributedText> back = initWithRTF(*rtf);
+    ASSERT_TRUE(back);
+    for (const char* handler : handlers) {
+      SCOPED_TRACE(std::string(handler) + " " + utf8FromUtf16(chars));
+      auto rich = runQuillora({"run", handler, "--type", "rtf"}, *rtf, locale("C.UTF-8"));
+      auto plain = runQuillora({"run", handler}, utf8FromUtf16(back->string()), locale("C.UTF-8"));
+      EXPECT_EQ(rich.status, 0) << rich.err;
+      EXPECT_EQ(rich.out, plain.out);
+    }
   }
 }
 

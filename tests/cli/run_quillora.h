@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,16 +24,29 @@ struct Outcome {
   std::string out, err;
 };
 
+// `env` holds NAME=VALUE entries; an entry "NAME" without "=" removes NAME.
 inline Outcome runQuillora(const std::vector<std::string>& args, const std::string& input = {},
                            const std::vector<std::string>& env = {}) {
+  // A child that refuses its input exits before reading it: the write must
+  // fail with EPIPE, not kill the test.
+  signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> argvStore{QUILLORA_BINARY};
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argvStore) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // `env` entries replace the inherited ones of the same name: getenv answers
+  // the first entry, so appending alone would not override.
   std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  envStore.insert(envStore.end(), env.begin(), env.end());
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& mine : env) replaced = replaced || nameOf(mine) == nameOf(entry);
+    if (!replaced) envStore.push_back(std::move(entry));
+  }
+  for (const std::string& mine : env)
+    if (mine.find('=') != std::string::npos) envStore.push_back(mine);
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);

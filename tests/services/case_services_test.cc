@@ -7,18 +7,14 @@
 #include "host/platform/local_desktop.h"
 #include "services/case_operations.h"
 #include "services/quillora.h"
+#include "tests/support/styled_pieces.h"
 
 namespace quillora {
 namespace {
 
-Attributes boldFont() { return {{std::string(NSFontAttributeName), Font{u"Helvetica", 12, true}}}; }
-Attributes redColor() { return {{std::string(NSForegroundColorAttributeName), Color{1, 0, 0, 1}}}; }
-
-AttributedText pieces(std::initializer_list<std::pair<std::u16string_view, Attributes>> ps) {
-  AttributedText t;
-  for (auto& [s, a] : ps) t.append(s, a);
-  return t;
-}
+using testing::bold;
+using testing::pieces;
+using testing::red;
 
 TEST(ChangeCase, RunByRunKeepsAttributes) {
   struct Case {
@@ -27,11 +23,11 @@ TEST(ChangeCase, RunByRunKeepsAttributes) {
     AttributedText in, want;
   };
   const Case cases[] = {
-      {"capitalise sees each run", 2, pieces({{u"he", {}}, {u"llo", boldFont()}}),
-       pieces({{u"He", {}}, {u"Llo", boldFont()}})},
+      {"capitalise sees each run", 2, pieces({{u"he", {}}, {u"llo", bold()}}),
+       pieces({{u"He", {}}, {u"Llo", bold()}})},
       {"sharp s grows its run, the rest still converted", 0,
-       pieces({{u"\u00DF", boldFont()}, {u"ab", redColor()}}), pieces({{u"SS", boldFont()}, {u"AB", redColor()}})},
-      {"lower", 1, pieces({{u"ABC", redColor()}, {u"D", {}}}), pieces({{u"abc", redColor()}, {u"d", {}}})},
+       pieces({{u"\u00DF", bold()}, {u"ab", red()}}), pieces({{u"SS", bold()}, {u"AB", red()}})},
+      {"lower", 1, pieces({{u"ABC", red()}, {u"D", {}}}), pieces({{u"abc", red()}, {u"d", {}}})},
       {"unknown mode changes nothing", 7, pieces({{u"ab", {}}}), pieces({{u"ab", {}}})},
       {"empty stays empty", 0, AttributedText(), AttributedText()},
   };
@@ -78,7 +74,7 @@ struct CaseServices : ::testing::Test {
 
 TEST_F(CaseServices, RichTextStaysRich) {
   Pasteboard pb("service");
-  AttributedText in = pieces({{u"he", redColor()}, {u"llo", boldFont()}});
+  AttributedText in = pieces({{u"he", red()}, {u"llo", bold()}});
   pb.declareTypes({std::string(NSRTFPboardType)});
   pb.setData(*RTFFromRange(in, {0, in.length()}), NSRTFPboardType);
   Quillora::Error error;

@@ -24,6 +24,7 @@ struct ServiceResult {
   Quillora::Error error;
   std::vector<std::string> types;      // what the pasteboard holds afterwards
   std::optional<std::u16string> plain;  // its plain string, if any
+  bool written = false;                 // whether the handler wrote the pasteboard at all
 };
 
 class ServiceFixture : public ::testing::Test {
@@ -36,7 +37,9 @@ class ServiceFixture : public ::testing::Test {
 
   ServiceResult run(std::string_view handler, Pasteboard& pb) {
     ServiceResult r;
+    const int before = pb.changeCount();
     EXPECT_TRUE(provider.performService(handler, pb, u"", r.error)) << handler;
+    r.written = pb.changeCount() != before;
     r.types = pb.types();
     r.plain = pb.stringForType(NSStringPboardType);
     return r;

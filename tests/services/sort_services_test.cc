@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <unicode/coll.h>
 
 #include <random>
 
 #include "host/platform/unicode.h"
 #include "services/sort_services.h"
 #include "tests/services/service_fixture.h"
-#include "text/line_model.h"
 
 namespace quillora {
 namespace {
@@ -81,22 +79,21 @@ TEST(SortedLines, CollationKeysOrderLikeThePairwiseComparison) {
   }
 }
 
-// sortedLines reads only the first bytes of a key from a short buffer; ICU
-// must fill it with the key's own first bytes.
-TEST(SortedLines, ShortKeyBufferHoldsThePrefixOfTheKey) {
-  const icu::Collator& collator = userCaseInsensitiveCollator();
-  std::mt19937 rng(5);
-  const std::u16string text = randomLines(rng, 300);
-  forEachLine(text, [&](std::u16string_view line) {
-    const auto len = static_cast<int32_t>(line.size());
-    const int32_t full = collator.getSortKey(line.data(), len, nullptr, 0);
-    std::vector<std::uint8_t> whole(static_cast<std::size_t>(full));
-    ASSERT_EQ(collator.getSortKey(line.data(), len, whole.data(), full), full);
-    std::uint8_t prefix[24] = {};
-    ASSERT_EQ(collator.getSortKey(line.data(), len, prefix, 24), full);
-    const std::size_t n = std::min<std::size_t>(24, whole.size());
-    EXPECT_TRUE(std::equal(prefix, prefix + n, whole.begin()));
-  });
+// Large lists are keyed and sorted in slices on several threads and merged.
+TEST(SortedLines, SlicedSortOfALargeListOrdersLikeThePairwiseComparison) {
+  std::mt19937 rng(123);
+  const std::u16string text = randomLines(rng, 100'000);
+  const std::u16string want = sortedLines(text, pairwise);
+  EXPECT_EQ(sortedLines(text, kAscending), want);
+  EXPECT_EQ(sortedLines(text, kDescending), sortedLines(text, pairwiseDescending));
+}
+
+// Splitters drawn from a list of nearly one line must still split it.
+TEST(SortedLines, SlicedSortOfNearlyEqualLines) {
+  std::u16string text;
+  for (int i = 0; i < 80'000; ++i) text += i % 1000 == 7 ? u"Same\r\n" : i % 999 == 0 ? u"a\n" : u"same\n";
+  EXPECT_EQ(sortedLines(text, kAscending), sortedLines(text, pairwise));
+  EXPECT_EQ(sortedLines(text, kDescending), sortedLines(text, pairwiseDescending));
 }
 
 TEST_F(ServiceFixture, SortServicesWritePlainText) {

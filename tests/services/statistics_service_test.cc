@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "services/statistics_service.h"
 #include "tests/services/service_fixture.h"
+#include "text/character_classes.h"
+#include "text/line_model.h"
 
 namespace quillora {
 namespace {
@@ -37,6 +40,46 @@ TEST(TextStatistics, CountsUnitsWordsAndLines) {
     EXPECT_EQ(got.total, c.want.total);
     EXPECT_EQ(got.words, c.want.words);
     EXPECT_EQ(got.lines, c.want.lines);
+  }
+}
+
+// The white set unit by unit, as the reference for the block-wise count.
+TextStatistics referenceStatistics(std::u16string_view text) {
+  TextStatistics s;
+  bool afterWhite = true;
+  for (char16_t c : text) {
+    const bool white = isMember(whiteCharacterSetRep(), c);
+    s.spaces += white;
+    s.characters += !white;
+    s.words += afterWhite && !white;
+    afterWhite = white;
+  }
+  s.total = static_cast<std::int64_t>(text.size());
+  s.lines = static_cast<std::int64_t>(numberOfLines(text));
+  return s;
+}
+
+TEST(TextStatistics, BlocksOfAsciiCountLikeTheBitmap) {
+  // Every ASCII unit, and a few others that force the slow path mid-text.
+  std::u16string alphabet;
+  for (char16_t c = 0; c < 128; ++c) alphabet += c;
+  alphabet += u"\u00A0\u0085\uFEFF\uFFFC\u00E9\u3000\u2028";
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 200), ascii(0, 4);
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string text;
+    for (std::size_t k = length(rng); k > 0; --k) {
+      const std::size_t r = ascii(rng);
+      // Mostly words, blanks and line ends, so whole blocks stay ASCII and CR
+      // LF pairs fall on block edges too.
+      if (r == 2 && k % 3 == 0) {
+        text += u"\r\n";
+        continue;
+      }
+      text += r == 0 ? alphabet[pick(rng)] : r == 1 ? u' ' : static_cast<char16_t>(u'a' + k % 26);
+    }
+    SCOPED_TRACE(round);
+    ASSERT_EQ(textStatistics(text), referenceStatistics(text));
   }
 }
 

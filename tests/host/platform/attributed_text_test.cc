@@ -1,5 +1,6 @@
 #include "host/platform/attributed_text.h"
 #include "host/platform/exception.h"
+#include "tests/support/styled_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,9 @@
 namespace quillora {
 namespace {
 
-Attributes bold() { return {{std::string(NSFontAttributeName), Font{u"Helvetica", 12, true}}}; }
-Attributes red() { return {{std::string(NSForegroundColorAttributeName), Color{1, 0, 0, 1}}}; }
-
-// Styled text built from pieces: {"he", plain}, {"llo", bold}.
-AttributedText pieces(std::initializer_list<std::pair<std::u16string_view, Attributes>> ps) {
-  AttributedText t;
-  for (auto& [s, a] : ps) t.append(s, a);
-  return t;
-}
+using testing::bold;
+using testing::pieces;
+using testing::red;
 
 TEST(AttributedText, RunsStayMaximal) {
   AttributedText t = pieces({{u"ab", bold()}, {u"cd", bold()}, {u"ef", red()}});

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <vector>
 
 #include "host/platform/utf.h"
+#include "tests/support/scoped_environment.h"
 
 namespace quillora {
 namespace {
@@ -77,31 +75,6 @@ TEST(DateFormatter, Symbols) {
   EXPECT_EQ(de.weekdaySymbols()[0], u"Sonntag");
 }
 
-// Sets the locale variables for one test and puts them back.
-class LocaleEnvironment {
- public:
-  LocaleEnvironment() {
-    for (const char* name : kNames) {
-      const char* v = std::getenv(name);
-      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-  }
-  ~LocaleEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name, value->c_str(), 1);
-      else ::unsetenv(name);
-    }
-  }
-  void only(const char* name, const char* value) {
-    for (const char* n : kNames) ::unsetenv(n);
-    ::setenv(name, value, 1);
-  }
-
- private:
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LANG"};
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 TEST(DateFormatter, LocaleFromTheEnvironment) {
   struct Case {
     const char* variable;
@@ -114,10 +87,11 @@ TEST(DateFormatter, LocaleFromTheEnvironment) {
       {"LANG", "C", "en_US_POSIX"},
       {"LANG", "", "en_US_POSIX"},
   };
-  LocaleEnvironment env;
+  testing::ScopedEnvironment env;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
-    env.only(c.variable, c.value);
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) env.unset(name);
+    env.set(c.variable, c.value);
     EXPECT_EQ(DateFormatter().localeId(), c.locale);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quillora {
 namespace {
@@ -143,6 +145,35 @@ TEST(Encoding, EmptyAndUnknown) {
   EXPECT_EQ(initWithData("", NSMacOSRomanStringEncoding), std::optional<std::u16string>(u""));
   EXPECT_FALSE(dataUsingEncoding(u"a", 4));
   EXPECT_FALSE(initWithData("a", 4));
+}
+
+// The one-pass form against the two steps it stands for: every unit on its
+// own, and texts with pairs and lone surrogates.
+TEST(Reencode, EqualsEncodingThenDecoding) {
+  std::vector<std::u16string> texts;
+  for (std::uint32_t c = 0; c <= 0xFFFF; ++c) texts.emplace_back(1, static_cast<char16_t>(c));
+  texts.push_back(u"caf\u00E9 \U0001F600 na\u00EFve \u4E00?");
+  texts.push_back(u"\xD83D\xD83D\xDE00\xDE00x");
+  texts.push_back(u"\u00C5\u00E9");
+  texts.push_back(u"");
+  for (StringEncoding first : kEncodings) {
+    for (StringEncoding second : kEncodings) {
+      SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+      for (bool lossy : {true, false}) {
+        for (const std::u16string& text : texts) {
+          std::optional<std::u16string> want;
+          if (auto bytes = dataUsingEncoding(text, first, lossy)) want = initWithData(*bytes, second);
+          std::u16string got = text;
+          const bool ok = reencode(got, first, second, lossy);
+          ASSERT_EQ(ok, want.has_value()) << "unit " << static_cast<int>(text.empty() ? -1 : text[0]);
+          ASSERT_EQ(got, want ? *want : text) << "the text stays as it was on failure";
+        }
+      }
+    }
+  }
+  std::u16string text = u"a";
+  EXPECT_FALSE(reencode(text, 4, NSMacOSRomanStringEncoding));
+  EXPECT_EQ(text, u"a");
 }
 
 TEST(Encoding, TablesAreBuiltOnce) {

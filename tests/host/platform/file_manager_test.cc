@@ -1,6 +1,7 @@
 #include "host/platform/file_manager.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 
 #include "host/platform/utf.h"
+#include "tests/support/scoped_environment.h"
 
 namespace quillora {
 namespace {
@@ -65,6 +66,13 @@ TEST_F(DeepDirectoryContents, DepthFirstInNameOrder) {
   folder("empty");
   EXPECT_EQ(listing(path()),
             (std::vector<std::string>{"R/.hidden", "R/a", "R/b", "R/empty", "R/s", "R/s/c"}));
+}
+
+TEST_F(DeepDirectoryContents, NamesSortBytewisePastALongCommonStem) {
+  for (const char* name : {"abcdefghb", "Z", "abcdefgh\xC3\xA9", "abcdefgh", "ab", "abcdefgha", "abcdefgh0"})
+    file(name);
+  EXPECT_EQ(listing(path()), (std::vector<std::string>{"R/Z", "R/ab", "R/abcdefgh", "R/abcdefgh0", "R/abcdefgha",
+                                                       "R/abcdefghb", "R/abcdefgh\xC3\xA9"}));
 }
 
 TEST_F(DeepDirectoryContents, LinksAreFollowedAndCyclesCut) {
@@ -202,9 +210,8 @@ TEST_F(TempTree, ContentsAndExistence) {
 }
 
 TEST(StringByExpandingTildeInPath, HomeFolders) {
-  const char* savedHome = std::getenv("HOME");
-  const std::optional<std::string> keep = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
-  ::setenv("HOME", "/home/ann", 1);
+  testing::ScopedEnvironment env;
+  env.set("HOME", "/home/ann");
   struct Case {
     std::u16string_view in, want;
   };
@@ -222,11 +229,12 @@ TEST(StringByExpandingTildeInPath, HomeFolders) {
     SCOPED_TRACE(utf8FromUtf16(c.in));
     EXPECT_EQ(stringByExpandingTildeInPath(c.in), c.want);
   }
-  ::setenv("HOME", "/", 1);
+  env.set("HOME", "/");
   EXPECT_EQ(stringByExpandingTildeInPath(u"~/x"), u"/x");
   EXPECT_EQ(stringByExpandingTildeInPath(u"~"), u"/");
-  if (keep) ::setenv("HOME", keep->c_str(), 1);
-  else ::unsetenv("HOME");
+  // Without HOME the password database answers.
+  env.unset("HOME");
+  EXPECT_EQ(stringByExpandingTildeInPath(u"~"), utf16FromUtf8(getpwuid(getuid())->pw_dir));
 }
 
 TEST(StringByAppendingPathComponent, OneSlashBetween) {

@@ -112,7 +112,7 @@ TEST(RTFWriterRoundTrip, Characters) {
       u"Ελληνικά Привет 日本語 עברית",
       u"emoji \U0001F600 and \U0001F6A2 (surrogate pairs)",
       u"tab\there, line\u2028separator, nbsp\u00A0soft\u00ADhyphen\u2011nb, feed\fpage",
-      u"controls \u0001\u0003\u000B\u001F\u007F and specials \uFFFC \uFFFD \uFEFF \u2029",
+      u"controls \u0001\u0003\u000B\u001F\u007F and odd ones \uFFFC \uFFFD \uFEFF \u2029",
       u"\n\nempty paragraphs\n\n",
       u"",
   };

@@ -1,0 +1,241 @@
+// quillora menu against real peers: Xvfb, a private session bus that
+// activates the provider, and xclip as the application that owns the
+// selection and reads the result back.
+#include <gtest/gtest.h>
+#include <pwd.h>
+
+#include <chrono>
+
+#include "host/platform/bus/services_client.h"
+#include "tests/support/desktop_session.h"
+
+// Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace quillora {
+namespace {
+
+using testing::DesktopSession;
+using namespace std::chrono_literals;
+
+class MenuCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto m = DesktopSession::missing({"Xvfb", "dbus-daemon", "xclip"})) GTEST_SKIP() << *m << " is not installed";
+    session_ = std::make_unique<DesktopSession>();
+    ASSERT_EQ(session_->problem(), "");
+    auto install = session_->quillora({"install-desktop"});
+    ASSERT_EQ(install.status, 0) << install.err;
+  }
+  DesktopSession& s() { return *session_; }
+  std::unique_ptr<DesktopSession> session_;
+};
+
+TEST_F(MenuCommand, TransformsTheSelectionOntoTheClipboard) {
+  const std::string big = [] {
+    std::string t;
+    for (int i = 0; t.size() < (3u << 20); ++i) t += "line " + std::to_string(i) + " of a long selection\n";
+    return t;
+  }();
+  std::string bigUpper = big;
+  for (char& c : bigUpper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* selection;  // the one xclip fills
+    const char* target;
+    std::string data;
+    std::string wantPlain;
+    bool wantRTF;
+  };
+  const Case cases[] = {
+      {"plain from PRIMARY", {"menu", "doUpperService"}, "primary", "UTF8_STRING", "hello w\xC3\xB6rld", "HELLO W\xC3\x96RLD", false},
+      {"plain from CLIPBOARD", {"menu", "--clipboard", "upper"}, "clipboard", "UTF8_STRING", "stra\xC3\x9F" "e", "STRASSE", false},
+      {"Latin-1 STRING", {"menu", "doUpperService"}, "primary", "STRING", "caf\xE9", "CAF\xC3\x89", false},
+      {"RTF", {"menu", "doUpperService"}, "primary", "text/rtf",
+       "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 plain {\\b bold}}", "PLAIN BOLD", true},
+      {"several MiB in INCR chunks", {"menu", "doUpperService"}, "primary", "UTF8_STRING", big, bigUpper, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(s().select(c.selection, c.target, c.data));
+    auto r = s().quillora(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::optional<std::string> plain = s().selection("clipboard", "UTF8_STRING");
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(*plain == c.wantPlain) << plain->substr(0, 200);
+    std::optional<std::string> rtf = s().selection("clipboard", "text/rtf");
+    EXPECT_EQ(rtf.has_value(), c.wantRTF);
+    if (c.wantRTF && rtf) {
+      EXPECT_EQ(rtf->rfind("{\\rtf", 0), 0u);
+      EXPECT_NE(rtf->find("PLAIN"), std::string::npos);
+      EXPECT_NE(rtf->find("\\b"), std::string::npos) << "the bold run keeps its style";
+    }
+  }
+}
+
+TEST_F(MenuCommand, FailureIsShownAndTheClipboardKept) {
+  struct Case {
+    const char* name;
+    const char* target;  // what PRIMARY offers
+    std::string data;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no text on offer", "image/png", std::string("\x89PNG\r\n\x1a\n", 8), "Error: Couldn't upper case string."},
+      // Unbalanced groups are read (as far as they go); data that is no RTF is not.
+      {"unreadable RTF", "text/rtf", "no RTF at all", "Error: Couldn't upper case string."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(s().select("clipboard", "UTF8_STRING", "keep me"));
+    ASSERT_TRUE(s().select("primary", c.target, c.data));
+    auto r = s().quillora({"menu", "doUpperService"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or("(none)"), "keep me");
+  }
+}
+
+TEST_F(MenuCommand, NoProviderToActivate) {
+  auto removed = s().quillora({"uninstall-desktop"});
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  ASSERT_TRUE(s().select("clipboard", "UTF8_STRING", "keep me"));
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "text"));
+  auto r = s().quillora({"menu", "doUpperService"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot reach the Quillora provider"), std::string::npos) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or("(none)"), "keep me");
+}
+
+TEST_F(MenuCommand, UsageErrors) {
+  for (auto args : {std::vector<std::string>{"menu", "doNoSuchService"}, {"menu", "--frobnicate"},
+                    {"menu", "upper", "lower"}}) {
+    SCOPED_TRACE(args[1]);
+    EXPECT_EQ(s().quillora(args).status, 2);
+  }
+}
+
+// Without HANDLER the user picks a menu title. The chooser (rofi, first in
+// line) speaks the dmenu protocol: titles on standard input, the choice on
+// standard output. This one records what it was offered and picks "Lower Case".
+TEST_F(MenuCommand, WithoutHandlerTheUserPicksAMenuTitle) {
+  std::filesystem::path bin = s().dir() / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::path offered = s().dir() / "offered";
+  std::ofstream(bin / "rofi") << "#!/bin/sh\ntee '" << offered.string() << "' | grep -x 'Lower Case'\n";
+  std::filesystem::permissions(bin / "rofi", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "MiXeD"));
+  const char* path = std::getenv("PATH");
+  auto r = s().quillora({"menu"}, {"env", "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "mixed");
+  std::ifstream in(offered);
+  std::vector<std::string> titles;
+  for (std::string line; std::getline(in, line);) titles.push_back(line);
+  ASSERT_EQ(titles.size(), 35u);
+  EXPECT_EQ(titles.front(), "Upper Case");
+  for (const std::string& t : titles) EXPECT_EQ(t.find('/'), std::string::npos) << t;
+}
+
+// The "Mail" rule on the real clipboard: a request on a service pasteboard
+// while Mail is the active window also puts the result on the CLIPBOARD.
+TEST_F(MenuCommand, MailRuleWritesTheClipboardToo) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  struct Case {
+    const char* windowClass;
+    bool clipboardWritten;
+  };
+  for (const Case& c : {Case{"Mail", true}, Case{"Terminal", false}}) {
+    SCOPED_TRACE(c.windowClass);
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    std::string cls = c.windowClass;
+    XClassHint hint{const_cast<char*>("app"), cls.data()};
+    XSetClassHint(d, w, &hint);
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&w), 1);
+    XSync(d, False);
+    ASSERT_TRUE(s().select("clipboard", "UTF8_STRING", "before"));
+
+    Pasteboard pb("service pasteboard");
+    pb.declareTypes({std::string(NSStringPboardType)});
+    pb.setString(u"mail text", NSStringPboardType);
+    bus::ServicesClient client;
+    bus::ServiceCall call = client.perform("Quillora", "doUpperService", pb);
+    ASSERT_FALSE(call.busError) << *call.busError;
+    EXPECT_EQ(pb.stringForType(NSStringPboardType).value_or(u""), u"MAIL TEXT");
+    EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or("(none)"), c.clipboardWritten ? "MAIL TEXT" : "before");
+    XDestroyWindow(d, w);
+  }
+  XCloseDisplay(d);
+}
+
+// The first request starts the provider, the next is served by the same
+// process, and it ends by itself after its 30 one-second slices.
+TEST_F(MenuCommand, ActivationServesAndEndsAfterThirtySlices) {
+  EXPECT_FALSE(s().providerPid());
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "first"));
+  auto r = s().quillora({"menu", "doUpperService"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::optional<pid_t> first = s().providerPid();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "FIRST");
+
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "second"));
+  r = s().quillora({"menu", "doLowerService"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "second");
+  EXPECT_EQ(s().providerPid(), first);
+
+  pid_t pid = *first;
+  ASSERT_TRUE(DesktopSession::waitUntil([&] { return kill(pid, 0) != 0; }, 45s)) << "the provider is still running";
+  auto lived = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(lived, 29s);
+  EXPECT_LE(lived, 40s);
+  EXPECT_FALSE(s().providerPid());
+}
+
+TEST_F(MenuCommand, StartedDirectlyItShowsTheLaunchAlertAndQuits) {
+  auto started = std::chrono::steady_clock::now();
+  auto r = s().quillora({"--bus"});
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("Quillora"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1) Quit (default)"), std::string::npos) << r.err;
+  EXPECT_GE(took, 900ms);
+  EXPECT_LT(took, 10s);
+}
+
+// Only the session's own user may call: a caller of another uid on the same
+// bus gets an error, and the provider goes on serving its user.
+TEST_F(MenuCommand, CallerOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a caller as another user";
+  if (auto m = DesktopSession::missing({"setpriv"})) GTEST_SKIP() << *m << " is not installed";
+  passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no user 'nobody'";
+  std::vector<std::string> asNobody{"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+  if (s().quillora({"--version"}, asNobody).status != 0) GTEST_SKIP() << "the build is not readable for 'nobody'";
+
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "mine"));
+  ASSERT_EQ(s().quillora({"menu", "doUpperService"}).status, 0);  // starts the provider as root
+  ASSERT_TRUE(s().select("clipboard", "UTF8_STRING", "keep me"));
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "theirs"));
+
+  auto r = s().quillora({"menu", "doUpperService"}, asNobody);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("only the session's own user may call"), std::string::npos) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "keep me");
+
+  r = s().quillora({"menu", "doUpperService"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "THEIRS");
+}
+
+}  // namespace
+}  // namespace quillora

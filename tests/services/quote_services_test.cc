@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "host/platform/bundle.h"
+#include "host/platform/local_desktop.h"
+#include "host/platform/rich_text.h"
+#include "host/platform/utf.h"
+#include "services/quillora.h"
+#include "services/quote_operations.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/styled_pieces.h"
+
+namespace quillora {
+namespace {
+
+using testing::bold;
+using testing::pieces;
+using testing::red;
+
+constexpr SmartQuotes kGerman{u"\u201E", u"\u201C", u"\u2019"};
+constexpr SmartQuotes kUntranslated{u"\u201E", u"\u201D", u"\u2019"};
+
+TEST(StraightenQuotes, PlainText) {
+  struct Case {
+    std::u16string_view in, want;
+  };
+  const Case cases[] = {
+      {u"\u201CHi\u201D", u"\"Hi\""},
+      {u"\u00ABx\u00BB", u"\"x\""},
+      {u"\u201Ex\u201C", u"\"x\""},
+      {u"\u2018x\u2019", u"'x'"},
+      {u"\u00B4`", u"''"},
+      {u"\u201A\u2039\u203A\u201B\u2032", u"\u201A\u2039\u203A\u201B\u2032"},  // not in the lists
+      {u"plain \"already\" 'so'", u"plain \"already\" 'so'"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8FromUtf16(c.in));
+    std::u16string s(c.in);
+    straightenQuotes(s);
+    EXPECT_EQ(s, c.want);
+  }
+}
+
+TEST(SmartenQuotes, PlainText) {
+  struct Case {
+    const char* name;
+    std::u16string_view in;
+    SmartQuotes quotes;
+    std::u16string_view want;
+  };
+  const Case cases[] = {
+      {"pairs", u"\"a\" \"b\"", kUntranslated, u"\u201Ea\u201D \u201Eb\u201D"},
+      {"apostrophe", u"it's", kUntranslated, u"it\u2019s"},
+      {"opening single quote is an apostrophe too", u"'x'", kUntranslated, u"\u2019x\u2019"},
+      {"odd count ends open", u"\"a\" \"b", kUntranslated, u"\u201Ea\u201D \u201Eb"},
+      {"state runs over line ends", u"\"a\n\"b", kUntranslated, u"\u201Ea\n\u201Db"},
+      {"typographic quotes stay", u"\u201Cx\u201D \u2018", kUntranslated, u"\u201Cx\u201D \u2018"},
+      {"German", u"\"ja\"", kGerman, u"\u201Eja\u201C"},
+      {"longer translations", u"\"a\" 'b\"", SmartQuotes{u"<<", u">>", u"'"}, u"<<a>> 'b<<"},
+      {"empty translations", u"\"a\"", SmartQuotes{u"", u"", u"\u2019"}, u"a"},
+      {"empty", u"", kUntranslated, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string s(c.in);
+    smartenQuotes(s, c.quotes);
+    EXPECT_EQ(s, c.want);
+  }
+}
+
+TEST(QuoteConversions, StyledTextKeepsTheReplacedUnitsAttributes) {
+  AttributedText straight = pieces({{u"a", {}}, {u"\u201C", bold()}, {u"b", red()}, {u"\u201D", red()}});
+  straightenQuotes(straight);
+  EXPECT_EQ(straight, pieces({{u"a", {}}, {u"\"", bold()}, {u"b\"", red()}}));
+
+  AttributedText smart = pieces({{u"\"", bold()}, {u"x", {}}, {u"\"", red()}, {u"'", bold()}});
+  smartenQuotes(smart, SmartQuotes{u"<<", u">>", u"\u2019"});
+  EXPECT_EQ(smart, pieces({{u"<<", bold()}, {u"x", {}}, {u">>", red()}, {u"\u2019", bold()}}));
+}
+
+TEST(QuoteConversions, StraightAfterSmartGivesBackTheStraightQuotes) {
+  std::u16string s = u"\"a\" it's \"b\" 'c'";
+  const std::u16string original = s;
+  smartenQuotes(s, kUntranslated);
+  EXPECT_NE(s, original);
+  straightenQuotes(s);
+  EXPECT_EQ(s, original);
+}
+
+// A provider on a bundle of our choosing: the staged one, or an empty one
+// without catalogues (no translations).
+class QuoteServices : public ::testing::Test {
+ protected:
+  static LocalDesktop::Options quiet() {
+    LocalDesktop::Options o;
+    o.systemLog = false;
+    return o;
+  }
+  static std::filesystem::path emptyBundle() {
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("quillora-empty-bundle-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Info") << "CFBundleName = Quillora\n";
+    return dir;
+  }
+
+  // Runs the handler on plain text with the given bundle and LANG; the text
+  // written, or none.
+  std::optional<std::u16string> runPlain(std::string_view handler, std::u16string in, const std::filesystem::path& root,
+                                         const char* lang) {
+    testing::ScopedEnvironment env;
+    env.set("LANG", lang);
+    LocalDesktop desktop(Bundle(root), quiet());
+    Quillora provider(desktop);
+    Pasteboard pb("service");
+    pb.declareTypes({std::string(NSStringPboardType)});
+    pb.setString(std::move(in), NSStringPboardType);
+    Quillora::Error error;
+    provider.performService(handler, pb, u"", error);
+    EXPECT_FALSE(error);
+    return pb.stringForType(NSStringPboardType);
+  }
+};
+
+TEST_F(QuoteServices, OpeningAndClosingQuotesComeFromTheBundle) {
+  struct Case {
+    const char* name;
+    std::filesystem::path bundle;
+    const char* lang;
+    std::u16string_view want;
+  };
+  const Case cases[] = {
+      {"no translations: the keys", emptyBundle(), "de_DE.UTF-8", u"\u201Ea\u201D it\u2019s"},
+      {"English", Bundle::defaultRoot(), "en_US.UTF-8", u"\u201Ca\u201D it\u2019s"},
+      {"German", Bundle::defaultRoot(), "de_DE.UTF-8", u"\u201Ea\u201C it\u2019s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(runPlain("doSmartQuotesService", u"\"a\" it's", c.bundle, c.lang), c.want);
+  }
+}
+
+TEST_F(QuoteServices, StyledTextComesBackStyled) {
+  LocalDesktop desktop(Bundle(emptyBundle()), quiet());
+  Quillora provider(desktop);
+  struct Case {
+    std::string_view handler;
+    AttributedText in, want;
+  };
+  const Case cases[] = {
+      {"doStraightQuotesService", pieces({{u"\u201C", bold()}, {u"Hi", red()}, {u"\u201D", {}}}),
+       pieces({{u"\"", bold()}, {u"Hi", red()}, {u"\"", {}}})},
+      {"doSmartQuotesService", pieces({{u"\"", bold()}, {u"Hi", red()}, {u"\"", {}}}),
+       pieces({{u"\u201E", bold()}, {u"Hi", red()}, {u"\u201D", {}}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.handler));
+    Pasteboard pb("service");
+    pb.declareTypes({std::string(NSRTFPboardType)});
+    pb.setData(*RTFFromRange(c.in, {0, c.in.length()}), NSRTFPboardType);
+    Quillora::Error error;
+    ASSERT_TRUE(provider.performService(c.handler, pb, u"", error));
+    EXPECT_FALSE(error);
+    ASSERT_EQ(pb.types(), std::vector<std::string>{std::string(NSRTFPboardType)});
+    auto out = initWithRTF(*pb.dataForType(NSRTFPboardType));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->string(), c.want.string());
+    for (std::size_t i = 0; i < c.want.length(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(out->attributesAtIndex(i).contains(NSForegroundColorAttributeName),
+                c.want.attributesAtIndex(i).contains(NSForegroundColorAttributeName));
+      const Font* font = out->attributesAtIndex(i).get<Font>(NSFontAttributeName);
+      EXPECT_EQ(font && fontHasTraits(*font, NSBoldFontMask), c.want.attributesAtIndex(i).contains(NSFontAttributeName));
+    }
+  }
+}
+
+TEST_F(QuoteServices, EmptyTextIsWrittenBackAndNoTextFails) {
+  for (std::string_view handler : {"doStraightQuotesService", "doSmartQuotesService"}) {
+    SCOPED_TRACE(std::string(handler));
+    EXPECT_EQ(runPlain(handler, u"", emptyBundle(), "C"), u"");
+
+    LocalDesktop desktop(Bundle(emptyBundle()), quiet());
+    Quillora provider(desktop);
+    Pasteboard pb("service");
+    pb.declareTypes({"public.png"});
+    Quillora::Error error;
+    ASSERT_TRUE(provider.performService(handler, pb, u"", error));
+    EXPECT_EQ(error, u"Error: Couldn't convert quotes of string.");
+    EXPECT_EQ(pb.types(), std::vector<std::string>{"public.png"});
+  }
+}
+
+}  // namespace
+}  // namespace quillora
