@@ -112,8 +112,13 @@ PasteboardText Service::getEmptyMutableStringAndLines(LineList& lines, Pasteboar
     lines = quillora::lines(*styled);
     return AttributedText();
   }
-  if (const auto* plain = std::get_if<std::u16string>(&text)) {
-    lines = quillora::lines(*plain);
+  if (auto* plain = std::get_if<std::u16string>(&text)) {
+    PlainLines& list = lines.emplace<PlainLines>();
+    list.text = std::move(*plain);
+    const char16_t* base = list.text.data();
+    forEachLine(list.text, [&](std::u16string_view line) {
+      list.ranges.push_back({static_cast<std::size_t>(line.data() - base), line.size()});
+    });
     return std::u16string();
   }
   lines = std::monostate{};

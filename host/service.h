@@ -24,7 +24,20 @@ namespace quillora {
 
 // The lines of pasteboard text, of the kind that was read: none, plain lines
 // or styled lines (the line model of text/line_model.h).
-using LineList = std::variant<std::monostate, std::vector<std::u16string>, std::vector<AttributedText>>;
+// The lines of plain text as ranges over the text they were cut from, which
+// the list owns: four million lines cost two allocations, not four million
+// (bench/cleanup_bench.cc). Ranges, not views, so moving the list is safe.
+struct PlainLines {
+  std::u16string text;
+  std::vector<Range> ranges;
+
+  [[nodiscard]] std::size_t size() const { return ranges.size(); }
+  [[nodiscard]] std::u16string_view line(std::size_t i) const {
+    return std::u16string_view(text).substr(ranges[i].location, ranges[i].length);
+  }
+};
+
+using LineList = std::variant<std::monostate, PlainLines, std::vector<AttributedText>>;
 
 class Service : public ServicesProvider {
  public:

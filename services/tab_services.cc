@@ -71,19 +71,16 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
   LineList lines;
   PasteboardText result = getEmptyMutableStringAndLines(lines, pboard);
   if (auto* plain = std::get_if<std::u16string>(&result)) {
-    if (auto* list = std::get_if<std::vector<std::u16string>>(&lines)) {
+    if (auto* list = std::get_if<PlainLines>(&lines)) {
       // Room for the result at once: entab only shrinks; for detab an eighth
       // more, which pages that stay untouched do not cost.
-      std::size_t size = 0;
-      for (const std::u16string& line : *list) size += line.size();
+      const std::size_t size = list->text.size();
       plain->reserve(encode ? size : size + size / 8);
       // Each line is converted straight onto the result, the same as a
-      // converted copy appended. The lines are dropped together afterwards:
-      // freeing them one by one among the appends costs the allocator more
-      // than the conversion (bench/cleanup_bench.cc, TabsDetabHandler).
-      for (const std::u16string& line : *list) {
-        if (encode) appendEncodingTabs(*plain, line, width);
-        else appendDecodingTabs(*plain, line, width);
+      // converted copy appended.
+      for (std::size_t i = 0; i < list->size(); ++i) {
+        if (encode) appendEncodingTabs(*plain, list->line(i), width);
+        else appendDecodingTabs(*plain, list->line(i), width);
       }
       lines = std::monostate{};
       writeString(std::move(result), pboard);
