@@ -166,9 +166,13 @@ bool BusDesktop::callerAllowed(sd_bus_message* m) {
   if (auto it = callers_.find(sender); it != callers_.end()) return it->second;
   sd_bus_creds* creds = nullptr;
   bool allowed = false;
-  if (sd_bus_query_sender_creds(m, SD_BUS_CREDS_EUID | SD_BUS_CREDS_UID | SD_BUS_CREDS_AUGMENT, &creds) >= 0) {
+  // Only what the bus itself vouches for: the user it saw connect, which
+  // sd-bus reports as the effective uid. Fields sd-bus would add from /proc
+  // (SD_BUS_CREDS_AUGMENT) are racy against a recycled process id, so they
+  // are never asked for.
+  if (sd_bus_query_sender_creds(m, SD_BUS_CREDS_EUID, &creds) >= 0) {
     uid_t uid = 0;
-    if (sd_bus_creds_get_euid(creds, &uid) >= 0 || sd_bus_creds_get_uid(creds, &uid) >= 0) allowed = uid == geteuid();
+    if (sd_bus_creds_get_euid(creds, &uid) >= 0) allowed = uid == geteuid();
   }
   sd_bus_creds_unref(creds);
   if (callers_.size() >= kMaxCallers) callers_.clear();
