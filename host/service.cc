@@ -3,6 +3,7 @@
 #include "host/platform/bundle.h"
 #include "host/platform/exception.h"
 #include "host/platform/format.h"
+#include "host/platform/memory.h"
 #include "host/platform/utf.h"
 #include "text/line_model.h"
 
@@ -116,6 +117,7 @@ PasteboardText Service::getEmptyMutableStringAndLines(LineList& lines, Pasteboar
     PlainLines& list = lines.emplace<PlainLines>();
     list.text = std::move(*plain);
     const char16_t* base = list.text.data();
+    reserveLarge(list.ranges, numberOfLines(list.text));  // counting first spares the regrowth copies
     forEachLine(list.text, [&](std::u16string_view line) {
       list.ranges.push_back({static_cast<std::size_t>(line.data() - base), line.size()});
     });

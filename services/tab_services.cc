@@ -1,5 +1,6 @@
 // The indentation and tab services: shift lines left or right by one tab
 // stop, and entab or detab them with the width of tabs().
+#include "host/platform/memory.h"
 #include "services/quillora.h"
 #include "text/attributed_editing.h"
 #include "text/character_classes.h"
@@ -75,7 +76,7 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
       // Room for the result at once: entab only shrinks; for detab an eighth
       // more, which pages that stay untouched do not cost.
       const std::size_t size = list->text.size();
-      plain->reserve(encode ? size : size + size / 8);
+      reserveLarge(*plain, encode ? size : size + size / 8);
       // Each line is converted straight onto the result, the same as a
       // converted copy appended.
       for (std::size_t i = 0; i < list->size(); ++i) {

@@ -11,4 +11,11 @@ namespace quillora {
 // kernels without the feature are left alone.
 void adviseHugePages(void* p, std::size_t bytes);
 
+// Reserves room for `n` elements and advises huge pages over it.
+template <class Container>
+void reserveLarge(Container& c, std::size_t n) {
+  c.reserve(n);
+  adviseHugePages(c.data() + c.size(), (c.capacity() - c.size()) * sizeof(*c.data()));
+}
+
 }  // namespace quillora
