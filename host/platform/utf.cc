@@ -1,9 +1,14 @@
 #include "host/platform/utf.h"
 
 #include "host/platform/memory.h"
+#include "host/platform/utf_internal.h"
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace quillora {
 
@@ -70,11 +75,9 @@ inline std::size_t skipAscii(const unsigned char* s, std::size_t i, std::size_t 
 
 }  // namespace
 
-namespace {
+namespace utf_internal {
 
-// Decodes into raw storage with room for in.size() units; `d` ends past the
-// last unit written.
-Utf8Result decodeInto(std::string_view in, char16_t*& d, bool final) {
+Utf8Result decodeUtf8Scalar(std::string_view in, char16_t*& d, bool final) {
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
   std::size_t i = 0;
@@ -121,7 +124,7 @@ Utf8Result decodeInto(std::string_view in, char16_t*& d, bool final) {
   return {Utf8Status::Ok, n};
 }
 
-}  // namespace
+}  // namespace utf_internal
 
 Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
   // Slices through a small buffer that stays in cache, appended to reserved
@@ -137,7 +140,7 @@ Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
     std::size_t take = std::min(kSlice, in.size() - done);
     bool atEnd = done + take == in.size();
     char16_t* d = buffer;
-    Utf8Result r = decodeInto(in.substr(done, take), d, atEnd && final);
+    Utf8Result r = utf_internal::decodeUtf8Fast(in.substr(done, take), d, atEnd && final);
     out.append(buffer, static_cast<std::size_t>(d - buffer));
     if (r.status == Utf8Status::Invalid || (r.status == Utf8Status::Incomplete && atEnd))
       return {r.status, done + r.position};
@@ -148,7 +151,9 @@ Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
   return {Utf8Status::Ok, in.size()};
 }
 
-Utf8Result validateUtf8(std::string_view in) {
+Utf8Result validateUtf8(std::string_view in) { return utf_internal::validateUtf8Fast(in); }
+
+Utf8Result utf_internal::validateUtf8Scalar(std::string_view in) {
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
   std::size_t i = 0;
@@ -174,11 +179,7 @@ Utf8Result validateUtf8(std::string_view in) {
   return {Utf8Status::Ok, n};
 }
 
-namespace {
-
-// Encodes into raw storage with room for three bytes per unit; returns the
-// end of what was written.
-char* encodeInto(std::u16string_view in, char* d) {
+char* utf_internal::encodeUtf8Scalar(std::u16string_view in, char* d) {
   const char16_t* s = in.data();
   const std::size_t n = in.size();
   std::size_t i = 0;
@@ -222,8 +223,6 @@ char* encodeInto(std::u16string_view in, char* d) {
   return d;
 }
 
-}  // namespace
-
 void appendUtf8(std::u16string_view in, std::string& out) {
   // Through a buffer in cache, for the reason decodeUtf8 gives.
   constexpr std::size_t kSlice = 1 << 14;
@@ -232,7 +231,7 @@ void appendUtf8(std::u16string_view in, std::string& out) {
     std::size_t n = std::min(kSlice, in.size() - i);
     char16_t last = in[i + n - 1];
     if (i + n < in.size() && last >= 0xD800 && last <= 0xDBFF) ++n;  // keep a pair whole
-    char* end = encodeInto(in.substr(i, n), buffer);
+    char* end = utf_internal::encodeUtf8Fast(in.substr(i, n), buffer);
     out.append(buffer, static_cast<std::size_t>(end - buffer));
     i += n;
   }
@@ -272,3 +271,310 @@ bool isWellFormedUtf16(std::u16string_view text) {
 }
 
 }  // namespace quillora
+
+// ---------------------------------------------------------------------------
+// Vector paths (SSE4.1, chosen at run time so the build stays portable).
+//
+// Decoding looks at 16 bytes at a time. A block made of one-, two- and
+// three-byte sequences is checked with bit masks (every continuation byte is
+// the one its lead asks for; no C0/C1, no E0 overlong, no ED surrogate) and
+// decoded by computing, at every byte, the code point a sequence starting
+// there would have, then gathering the lanes that hold a lead with a table
+// shuffle. A four-byte lead ends the block; the scalar code takes that one
+// sequence. Anything the masks reject goes to the scalar code for a short
+// window, so errors and their offsets come from the reference itself.
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace quillora::utf_internal {
+namespace {
+
+// shuffle[m] moves the 16-bit lanes whose bit is set in m to the front.
+struct CompactTable {
+  alignas(16) unsigned char shuffle[256][16];
+};
+
+constexpr CompactTable makeCompactTable() {
+  CompactTable t{};
+  for (int m = 0; m < 256; ++m) {
+    int k = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      if (!(m & (1 << lane))) continue;
+      t.shuffle[m][2 * k] = static_cast<unsigned char>(2 * lane);
+      t.shuffle[m][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
+      ++k;
+    }
+    for (; k < 8; ++k) t.shuffle[m][2 * k] = t.shuffle[m][2 * k + 1] = 0x80;
+  }
+  return t;
+}
+
+constexpr CompactTable kCompact = makeCompactTable();
+
+// For four code points held in 32-bit lanes as their UTF-8 bytes (lead in the
+// low byte): bit k of the key says lane k is two bytes or more, bit k+4 says
+// it is three. shuffle packs the bytes, length counts them.
+struct EncodeTable {
+  alignas(16) unsigned char shuffle[256][16];
+  unsigned char length[256];
+};
+
+constexpr EncodeTable makeEncodeTable() {
+  EncodeTable t{};
+  for (int key = 0; key < 256; ++key) {
+    int pos = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+      int len = 1 + ((key >> lane) & 1) + ((key >> (lane + 4)) & 1);
+      for (int j = 0; j < len; ++j) t.shuffle[key][pos++] = static_cast<unsigned char>(4 * lane + j);
+    }
+    t.length[key] = static_cast<unsigned char>(pos);
+    for (; pos < 16; ++pos) t.shuffle[key][pos] = 0x80;
+  }
+  return t;
+}
+
+constexpr EncodeTable kEncode = makeEncodeTable();
+
+#define QUILLORA_SSE41 __attribute__((target("sse4.1,popcnt")))
+
+// What a 16-byte block at s holds, from its masks. s must have 18 readable
+// bytes: a sequence led in the block may end in the two after it. A four-byte
+// sequence gives its high surrogate the lead's lane and its low surrogate the
+// next one, so its lead may sit at byte 14 at the latest.
+struct BlockShape {
+  unsigned keep;     // bit per lane that holds a unit
+  unsigned advance;  // bytes the block's sequences cover
+};
+
+QUILLORA_SSE41 __attribute__((always_inline)) inline bool shapeBlock(__m128i b0, __m128i b1, __m128i b2, unsigned hi, BlockShape& shape) {
+  // Signed compares: 80..BF are -128..-65, E0 is -32, F0 is -16, F4 is -12.
+  const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b0, _mm_set1_epi8(-64))));
+  const unsigned contAfter = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b2, _mm_set1_epi8(-64))));
+  const unsigned cont18 = cont | ((contAfter >> 14) << 16);
+  const unsigned geE0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(b0, _mm_set1_epi8(-33)))) & hi;
+  const unsigned geF0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(b0, _mm_set1_epi8(-17)))) & hi;
+  const unsigned region = geF0 & 0x8000 ? 0x7FFF : 0xFFFF;
+  const unsigned lead = hi & ~cont & region;
+  const unsigned lead3 = geE0 & region;  // three bytes or more
+  const unsigned lead4 = geF0 & region;
+  const unsigned need = (lead << 1) | (lead3 << 2) | (lead4 << 3);  // bytes that must be continuations
+  const unsigned c0c1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b0, _mm_set1_epi8(-62)))) & ~cont;
+  const auto leadIs = [&](int byte) { return _mm_cmpeq_epi8(b0, _mm_set1_epi8(static_cast<char>(byte))); };
+  const __m128i badSecond = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(leadIs(0xE0), _mm_cmplt_epi8(b1, _mm_set1_epi8(-96))),    // E0 80..9F overlong
+                   _mm_and_si128(leadIs(0xED), _mm_cmpgt_epi8(b1, _mm_set1_epi8(-97)))),   // ED A0..BF surrogate
+      _mm_or_si128(_mm_and_si128(leadIs(0xF0), _mm_cmplt_epi8(b1, _mm_set1_epi8(-112))),   // F0 80..8F overlong
+                   _mm_and_si128(leadIs(0xF4), _mm_cmpgt_epi8(b1, _mm_set1_epi8(-113)))));  // F4 90.. too big
+  const unsigned aboveF4 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(b0, _mm_set1_epi8(-12)))) & hi;
+  const unsigned bad = c0c1 | aboveF4 | static_cast<unsigned>(_mm_movemask_epi8(badSecond));
+  if (((cont ^ need) & region) | (need & ~region & ~cont18) | (bad & region)) return false;
+  shape.keep = (~cont & region) | (lead4 << 1);
+  shape.advance = region == 0xFFFF ? 16 + static_cast<unsigned>(__builtin_popcount(need >> 16)) : 15;
+  return true;
+}
+
+QUILLORA_SSE41 __attribute__((always_inline)) inline __m128i upper(__m128i v) { return _mm_cvtepu8_epi16(_mm_srli_si128(v, 8)); }
+
+// The units of sequences starting at the eight bytes of v0 (v1, v2: the bytes
+// one and two further on; prev: the byte before), as 16-bit lanes. A lane
+// after a four-byte lead gets the low surrogate.
+QUILLORA_SSE41 __attribute__((always_inline)) inline __m128i codeUnits(__m128i v0, __m128i v1, __m128i v2, __m128i prev) {
+  const __m128i low6 = _mm_set1_epi16(0x3F);
+  const __m128i c1 = _mm_and_si128(v1, low6);
+  const __m128i c2 = _mm_and_si128(v2, low6);
+  const __m128i cp2 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v0, _mm_set1_epi16(0x1F)), 6), c1);
+  const __m128i cp3 = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(v0, 12), _mm_slli_epi16(c1, 6)), c2);
+  const __m128i high = _mm_add_epi16(
+      _mm_set1_epi16(static_cast<short>(0xD7C0)),
+      _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(v0, _mm_set1_epi16(7)), 8), _mm_slli_epi16(c1, 2)),
+                   _mm_and_si128(_mm_srli_epi16(v2, 4), _mm_set1_epi16(3))));
+  const __m128i low = _mm_or_si128(_mm_set1_epi16(static_cast<short>(0xDC00)),
+                                   _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v1, _mm_set1_epi16(0x0F)), 6), c2));
+  const __m128i gtEF = _mm_set1_epi16(0xEF);
+  __m128i u = _mm_blendv_epi8(v0, cp2, _mm_cmpgt_epi16(v0, _mm_set1_epi16(0xBF)));
+  u = _mm_blendv_epi8(u, cp3, _mm_cmpgt_epi16(v0, _mm_set1_epi16(0xDF)));
+  u = _mm_blendv_epi8(u, high, _mm_cmpgt_epi16(v0, gtEF));
+  return _mm_blendv_epi8(u, low, _mm_cmpgt_epi16(prev, gtEF));
+}
+
+QUILLORA_SSE41 __attribute__((always_inline)) inline char16_t* storeKept(char16_t* d, __m128i cp, unsigned keep) {
+  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[keep]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(cp, shuffle));
+  return d + __builtin_popcount(keep);
+}
+
+// Runs the scalar decoder over the next `window` bytes (fewer at the end).
+// False when it met an invalid sequence; `r` then holds its offset.
+inline bool scalarWindow(std::string_view in, std::size_t& i, std::size_t window, char16_t*& d, Utf8Result& r) {
+  std::string_view part = in.substr(i, window);
+  Utf8Result w = decodeUtf8Scalar(part, d, false);
+  if (w.status == Utf8Status::Invalid) {
+    r = {Utf8Status::Invalid, i + w.position};
+    return false;
+  }
+  i += w.status == Utf8Status::Ok ? part.size() : w.position;
+  return true;
+}
+
+QUILLORA_SSE41 Utf8Result decodeSse41(std::string_view in, char16_t*& dOut, bool final) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  char16_t* d = dOut;
+  std::size_t i = 0;
+  Utf8Result r{Utf8Status::Ok, n};
+  while (i + 18 <= n) {
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const auto hi = static_cast<unsigned>(_mm_movemask_epi8(b0));
+    if (hi == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_cvtepu8_epi16(b0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_cvtepu8_epi16(_mm_srli_si128(b0, 8)));
+      d += 16;
+      i += 16;
+      continue;
+    }
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 2));
+    BlockShape shape;
+    if (!shapeBlock(b0, b1, b2, hi, shape)) {
+      if (!scalarWindow(in, i, 16, d, r)) break;
+      continue;
+    }
+    // The block starts a sequence, so lane 0 never follows a four-byte lead.
+    const __m128i prev = _mm_slli_si128(b0, 1);
+    const __m128i lo = codeUnits(_mm_cvtepu8_epi16(b0), _mm_cvtepu8_epi16(b1), _mm_cvtepu8_epi16(b2), _mm_cvtepu8_epi16(prev));
+    const __m128i up = codeUnits(upper(b0), upper(b1), upper(b2), upper(prev));
+    d = storeKept(d, lo, shape.keep & 0xFF);
+    d = storeKept(d, up, shape.keep >> 8);
+    i += shape.advance;
+  }
+  if (r.status == Utf8Status::Ok) {
+    r = decodeUtf8Scalar(in.substr(i), d, final);
+    r.position += i;
+  }
+  dOut = d;
+  return r;
+}
+
+QUILLORA_SSE41 Utf8Result validateSse41(std::string_view in) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  char16_t scratch[16];
+  Utf8Result r{Utf8Status::Ok, n};
+  while (i + 18 <= n) {
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const auto hi = static_cast<unsigned>(_mm_movemask_epi8(b0));
+    if (hi == 0) {
+      i += 16;
+      continue;
+    }
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 2));
+    BlockShape shape;
+    if (shapeBlock(b0, b1, b2, hi, shape)) {
+      i += shape.advance;
+      continue;
+    }
+    char16_t* d = scratch;
+    if (!scalarWindow(in, i, 16, d, r)) break;
+  }
+  if (r.status == Utf8Status::Ok) {
+    r = validateUtf8Scalar(in.substr(i));
+    r.position += i;
+  }
+  return r;
+}
+
+// The UTF-8 bytes of four units in 32-bit lanes (none a surrogate), packed.
+QUILLORA_SSE41 __attribute__((always_inline)) inline char* encodeFour(__m128i c, char* d) {
+  const __m128i low6 = _mm_set1_epi32(0x3F);
+  const __m128i mark = _mm_set1_epi32(0x80);
+  const __m128i tail = _mm_or_si128(_mm_and_si128(c, low6), mark);                            // last byte
+  const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 6), low6), mark);          // middle byte
+  const __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0xC0)), _mm_slli_epi32(tail, 8));
+  const __m128i three = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(c, 12), _mm_set1_epi32(0xE0)),
+                                     _mm_or_si128(_mm_slli_epi32(mid, 8), _mm_slli_epi32(tail, 16)));
+  const __m128i ge80 = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7F));
+  const __m128i ge800 = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7FF));
+  const __m128i lanes = _mm_blendv_epi8(_mm_blendv_epi8(c, two, ge80), three, ge800);
+  const unsigned key = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(ge80))) |
+                       (static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(ge800))) << 4);
+  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kEncode.shuffle[key]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(lanes, shuffle));
+  return d + kEncode.length[key];
+}
+
+// Stores of up to 16 bytes land inside the three bytes per unit the caller
+// provides: the loop keeps 16 units ahead, so 3 * 16 bytes of room.
+QUILLORA_SSE41 char* encodeSse41(std::u16string_view in, char* d) {
+  const char16_t* s = in.data();
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    if (_mm_testz_si128(_mm_or_si128(v, w), nonAscii)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, w));
+      d += 16;
+      i += 16;
+      continue;
+    }
+    if (!_mm_testz_si128(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate), _mm_set1_epi8(-1))) {
+      // Keep a pair whole: a high surrogate last in the window takes its partner along.
+      const bool pairAcross = s[i + 7] >= 0xD800 && s[i + 7] <= 0xDBFF && s[i + 8] >= 0xDC00 && s[i + 8] <= 0xDFFF;
+      const std::size_t take = pairAcross ? 9 : 8;
+      d = encodeUtf8Scalar(in.substr(i, take), d);
+      i += take;
+      continue;
+    }
+    if (_mm_testz_si128(v, nonAscii)) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+      d += 8;
+      i += 8;
+      continue;
+    }
+    d = encodeFour(_mm_cvtepu16_epi32(v), d);
+    d = encodeFour(_mm_cvtepu16_epi32(_mm_srli_si128(v, 8)), d);
+    i += 8;
+  }
+  return encodeUtf8Scalar(in.substr(i), d);
+}
+
+bool haveSse41() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
+  }();
+  return yes;
+}
+
+}  // namespace
+
+Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final) {
+  return haveSse41() ? decodeSse41(in, d, final) : decodeUtf8Scalar(in, d, final);
+}
+
+Utf8Result validateUtf8Fast(std::string_view in) {
+  return haveSse41() ? validateSse41(in) : validateUtf8Scalar(in);
+}
+
+char* encodeUtf8Fast(std::u16string_view in, char* d) {
+  return haveSse41() ? encodeSse41(in, d) : encodeUtf8Scalar(in, d);
+}
+
+}  // namespace quillora::utf_internal
+
+#else
+
+namespace quillora::utf_internal {
+
+Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final) { return decodeUtf8Scalar(in, d, final); }
+Utf8Result validateUtf8Fast(std::string_view in) { return validateUtf8Scalar(in); }
+char* encodeUtf8Fast(std::u16string_view in, char* d) { return encodeUtf8Scalar(in, d); }
+
+}  // namespace quillora::utf_internal
+
+#endif
