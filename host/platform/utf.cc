@@ -522,10 +522,14 @@ QUILLORA_SSE41 char* encodeSse41(std::u16string_view in, char* d) {
       i += 16;
       continue;
     }
-    if (!_mm_testz_si128(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate), _mm_set1_epi8(-1))) {
-      // Keep a pair whole: a high surrogate last in the window takes its partner along.
-      const bool pairAcross = s[i + 7] >= 0xD800 && s[i + 7] <= 0xDBFF && s[i + 8] >= 0xDC00 && s[i + 8] <= 0xDFFF;
-      const std::size_t take = pairAcross ? 9 : 8;
+    const auto surrogates =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)));
+    if (surrogates) {
+      // The scalar code takes the units up to the first surrogate and its
+      // partner, if it has one; the block after starts afresh.
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(surrogates)) / 2;
+      const bool pair = s[at] <= 0xDBFF && s[at + 1] >= 0xDC00 && s[at + 1] <= 0xDFFF;
+      const std::size_t take = at - i + (pair ? 2 : 1);
       d = encodeUtf8Scalar(in.substr(i, take), d);
       i += take;
       continue;
@@ -543,6 +547,160 @@ QUILLORA_SSE41 char* encodeSse41(std::u16string_view in, char* d) {
   return encodeUtf8Scalar(in.substr(i), d);
 }
 
+// The same on 32-byte blocks with AVX2; masks carry the two bytes after the
+// block in bits 32 and 33. Lead bytes sit at 0..31, a four-byte one at 30 at
+// the latest. s must have 34 readable bytes.
+#define QUILLORA_AVX2 __attribute__((target("avx2,popcnt"), always_inline)) inline
+
+QUILLORA_AVX2 unsigned bytesBelow(__m256i v, char limit) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(limit), v)));
+}
+QUILLORA_AVX2 unsigned bytesAbove(__m256i v, char limit) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(limit))));
+}
+QUILLORA_AVX2 __m256i bytesEqual(__m256i v, int byte) {
+  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(byte)));
+}
+
+QUILLORA_AVX2 bool shapeBlock32(const unsigned char* s, __m256i b0, unsigned hi, std::uint32_t& keep,
+                                unsigned& advance) {
+  const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
+  const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2));
+  const std::uint64_t cont = bytesBelow(b0, -64);
+  const std::uint64_t cont34 = cont | (static_cast<std::uint64_t>(bytesBelow(b2, -64) >> 30) << 32);
+  const std::uint64_t geE0 = bytesAbove(b0, -33) & hi;
+  const std::uint64_t geF0 = bytesAbove(b0, -17) & hi;
+  const std::uint64_t region = geF0 & 0x80000000u ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+  const std::uint64_t lead = hi & ~cont & region;
+  const std::uint64_t lead4 = geF0 & region;
+  const std::uint64_t need = (lead << 1) | ((geE0 & region) << 2) | (lead4 << 3);
+  const __m256i badSecond = _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(bytesEqual(b0, 0xE0), _mm256_cmpgt_epi8(_mm256_set1_epi8(-96), b1)),
+                      _mm256_and_si256(bytesEqual(b0, 0xED), _mm256_cmpgt_epi8(b1, _mm256_set1_epi8(-97)))),
+      _mm256_or_si256(_mm256_and_si256(bytesEqual(b0, 0xF0), _mm256_cmpgt_epi8(_mm256_set1_epi8(-112), b1)),
+                      _mm256_and_si256(bytesEqual(b0, 0xF4), _mm256_cmpgt_epi8(b1, _mm256_set1_epi8(-113)))));
+  const std::uint64_t bad = (bytesBelow(b0, -62) & ~cont) | (bytesAbove(b0, -12) & hi) |
+                            static_cast<unsigned>(_mm256_movemask_epi8(badSecond));
+  if (((cont ^ need) & region) | (need & ~region & ~cont34) | (bad & region)) return false;
+  keep = static_cast<std::uint32_t>((~cont & region) | (lead4 << 1));
+  advance = region == 0xFFFFFFFFu ? 32 + static_cast<unsigned>(__builtin_popcountll(need >> 32)) : 31;
+  return true;
+}
+
+// codeUnits for sixteen bytes at once.
+QUILLORA_AVX2 __m256i codeUnits16(__m256i v0, __m256i v1, __m256i v2, __m256i prev) {
+  const __m256i low6 = _mm256_set1_epi16(0x3F);
+  const __m256i c1 = _mm256_and_si256(v1, low6);
+  const __m256i c2 = _mm256_and_si256(v2, low6);
+  const __m256i cp2 = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(v0, _mm256_set1_epi16(0x1F)), 6), c1);
+  const __m256i cp3 = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(v0, 12), _mm256_slli_epi16(c1, 6)), c2);
+  const __m256i high = _mm256_add_epi16(
+      _mm256_set1_epi16(static_cast<short>(0xD7C0)),
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(v0, _mm256_set1_epi16(7)), 8),
+                                      _mm256_slli_epi16(c1, 2)),
+                      _mm256_and_si256(_mm256_srli_epi16(v2, 4), _mm256_set1_epi16(3))));
+  const __m256i low = _mm256_or_si256(
+      _mm256_set1_epi16(static_cast<short>(0xDC00)),
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(v1, _mm256_set1_epi16(0x0F)), 6), c2));
+  const __m256i gtEF = _mm256_set1_epi16(0xEF);
+  __m256i u = _mm256_blendv_epi8(v0, cp2, _mm256_cmpgt_epi16(v0, _mm256_set1_epi16(0xBF)));
+  u = _mm256_blendv_epi8(u, cp3, _mm256_cmpgt_epi16(v0, _mm256_set1_epi16(0xDF)));
+  u = _mm256_blendv_epi8(u, high, _mm256_cmpgt_epi16(v0, gtEF));
+  return _mm256_blendv_epi8(u, low, _mm256_cmpgt_epi16(prev, gtEF));
+}
+
+QUILLORA_AVX2 char16_t* storeKept16(char16_t* d, __m256i units, unsigned keep) {
+  const __m128i lo = _mm256_castsi256_si128(units), up = _mm256_extracti128_si256(units, 1);
+  const unsigned keepLo = keep & 0xFF, keepUp = (keep >> 8) & 0xFF;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[keepLo]))));
+  d += __builtin_popcount(keepLo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_shuffle_epi8(up, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[keepUp]))));
+  return d + __builtin_popcount(keepUp);
+}
+
+QUILLORA_AVX2 __m256i widen(const unsigned char* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2,popcnt"))) Utf8Result decodeAvx2(std::string_view in, char16_t*& dOut, bool final) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  char16_t* d = dOut;
+  std::size_t i = 0;
+  Utf8Result r{Utf8Status::Ok, n};
+  while (i + 34 <= n) {
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const auto hi = static_cast<unsigned>(_mm256_movemask_epi8(b0));
+    if (hi == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), widen(s + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16), widen(s + i + 16));
+      d += 32;
+      i += 32;
+      continue;
+    }
+    std::uint32_t keep;
+    unsigned advance;
+    if (!shapeBlock32(s + i, b0, hi, keep, advance)) {
+      if (!scalarWindow(in, i, 16, d, r)) break;
+      continue;
+    }
+    // The block starts a sequence, so byte 0 never follows a four-byte lead.
+    const __m256i first = codeUnits16(widen(s + i), widen(s + i + 1), widen(s + i + 2),
+                                      _mm256_cvtepu8_epi16(_mm_slli_si128(_mm256_castsi256_si128(b0), 1)));
+    const __m256i second = codeUnits16(widen(s + i + 16), widen(s + i + 17), widen(s + i + 18), widen(s + i + 15));
+    d = storeKept16(d, first, keep & 0xFFFF);
+    d = storeKept16(d, second, keep >> 16);
+    i += advance;
+  }
+  if (r.status == Utf8Status::Ok) {
+    char16_t* e = d;
+    r = decodeSse41(in.substr(i), e, final);
+    d = e;
+    r.position += i;
+  }
+  dOut = d;
+  return r;
+}
+
+__attribute__((target("avx2,popcnt"))) Utf8Result validateAvx2(std::string_view in) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  char16_t scratch[16];
+  Utf8Result r{Utf8Status::Ok, n};
+  while (i + 34 <= n) {
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const auto hi = static_cast<unsigned>(_mm256_movemask_epi8(b0));
+    if (hi == 0) {
+      i += 32;
+      continue;
+    }
+    std::uint32_t keep;
+    unsigned advance;
+    if (shapeBlock32(s + i, b0, hi, keep, advance)) {
+      i += advance;
+      continue;
+    }
+    char16_t* d = scratch;
+    if (!scalarWindow(in, i, 16, d, r)) break;
+  }
+  if (r.status == Utf8Status::Ok) {
+    r = validateSse41(in.substr(i));
+    r.position += i;
+  }
+  return r;
+}
+
+bool haveAvx2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  }();
+  return yes;
+}
+
 bool haveSse41() {
   static const bool yes = [] {
     __builtin_cpu_init();
@@ -551,19 +709,49 @@ bool haveSse41() {
   return yes;
 }
 
+Kernel bestKernel() {
+  static const Kernel best = haveAvx2() ? Kernel::Avx2 : haveSse41() ? Kernel::Sse41 : Kernel::Scalar;
+  return best;
+}
+
 }  // namespace
 
+bool kernelSupported(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::Avx2: return haveAvx2();
+    case Kernel::Sse41: return haveSse41();
+    default: return true;
+  }
+}
+
+Utf8Result decodeUtf8With(Kernel kernel, std::string_view in, char16_t*& d, bool final) {
+  switch (kernel) {
+    case Kernel::Avx2: return decodeAvx2(in, d, final);
+    case Kernel::Sse41: return decodeSse41(in, d, final);
+    default: return decodeUtf8Scalar(in, d, final);
+  }
+}
+
+Utf8Result validateUtf8With(Kernel kernel, std::string_view in) {
+  switch (kernel) {
+    case Kernel::Avx2: return validateAvx2(in);
+    case Kernel::Sse41: return validateSse41(in);
+    default: return validateUtf8Scalar(in);
+  }
+}
+
+// Encoding has one vector kernel, SSE4.1; AVX2 processors run it too.
+char* encodeUtf8With(Kernel kernel, std::u16string_view in, char* d) {
+  return kernel == Kernel::Scalar ? encodeUtf8Scalar(in, d) : encodeSse41(in, d);
+}
+
 Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final) {
-  return haveSse41() ? decodeSse41(in, d, final) : decodeUtf8Scalar(in, d, final);
+  return decodeUtf8With(bestKernel(), in, d, final);
 }
 
-Utf8Result validateUtf8Fast(std::string_view in) {
-  return haveSse41() ? validateSse41(in) : validateUtf8Scalar(in);
-}
+Utf8Result validateUtf8Fast(std::string_view in) { return validateUtf8With(bestKernel(), in); }
 
-char* encodeUtf8Fast(std::u16string_view in, char* d) {
-  return haveSse41() ? encodeSse41(in, d) : encodeUtf8Scalar(in, d);
-}
+char* encodeUtf8Fast(std::u16string_view in, char* d) { return encodeUtf8With(bestKernel(), in, d); }
 
 }  // namespace quillora::utf_internal
 
@@ -571,6 +759,12 @@ char* encodeUtf8Fast(std::u16string_view in, char* d) {
 
 namespace quillora::utf_internal {
 
+bool kernelSupported(Kernel kernel) { return kernel == Kernel::Scalar; }
+Utf8Result decodeUtf8With(Kernel, std::string_view in, char16_t*& d, bool final) {
+  return decodeUtf8Scalar(in, d, final);
+}
+Utf8Result validateUtf8With(Kernel, std::string_view in) { return validateUtf8Scalar(in); }
+char* encodeUtf8With(Kernel, std::u16string_view in, char* d) { return encodeUtf8Scalar(in, d); }
 Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final) { return decodeUtf8Scalar(in, d, final); }
 Utf8Result validateUtf8Fast(std::string_view in) { return validateUtf8Scalar(in); }
 char* encodeUtf8Fast(std::u16string_view in, char* d) { return encodeUtf8Scalar(in, d); }

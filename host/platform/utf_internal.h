@@ -17,8 +17,17 @@ Utf8Result validateUtf8Scalar(std::string_view in);
 // end of what was written.
 char* encodeUtf8Scalar(std::u16string_view in, char* d);
 
-// The versions decodeUtf8, validateUtf8 and appendUtf8 use: the vector path
-// when the processor has it, else the scalar one. Same contracts as above.
+// The vector paths, by instruction set. Each gives the same results as the
+// scalar code for every input; kernelSupported says whether this processor
+// runs it.
+enum class Kernel { Scalar, Sse41, Avx2 };
+[[nodiscard]] bool kernelSupported(Kernel kernel);
+Utf8Result decodeUtf8With(Kernel kernel, std::string_view in, char16_t*& d, bool final);
+Utf8Result validateUtf8With(Kernel kernel, std::string_view in);
+char* encodeUtf8With(Kernel kernel, std::u16string_view in, char* d);
+
+// The versions decodeUtf8, validateUtf8 and appendUtf8 use: the best kernel
+// the processor runs.
 Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final);
 Utf8Result validateUtf8Fast(std::string_view in);
 char* encodeUtf8Fast(std::u16string_view in, char* d);

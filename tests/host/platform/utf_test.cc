@@ -91,32 +91,44 @@ TEST(Utf8, LoneSurrogateBecomesReplacementCharacter) {
 // offset for every input.
 class FastMatchesScalar : public ::testing::Test {
  protected:
+  // Every vector kernel this processor runs.
+  static std::vector<utf_internal::Kernel> kernels() {
+    std::vector<utf_internal::Kernel> out;
+    for (auto k : {utf_internal::Kernel::Sse41, utf_internal::Kernel::Avx2})
+      if (utf_internal::kernelSupported(k)) out.push_back(k);
+    return out;
+  }
+
   static void checkDecode(std::string_view in) {
-    for (bool final : {true, false}) {
-      std::vector<char16_t> want(in.size() + 1), got(in.size() + 1);
-      char16_t* w = want.data();
-      char16_t* g = got.data();
-      Utf8Result rw = utf_internal::decodeUtf8Scalar(in, w, final);
-      Utf8Result rg = utf_internal::decodeUtf8Fast(in, g, final);
-      ASSERT_EQ(rg.status, rw.status) << hex(in) << " final=" << final;
-      ASSERT_EQ(rg.position, rw.position) << hex(in) << " final=" << final;
-      ASSERT_EQ(std::u16string_view(got.data(), static_cast<std::size_t>(g - got.data())),
-                std::u16string_view(want.data(), static_cast<std::size_t>(w - want.data())))
-          << hex(in);
+    for (utf_internal::Kernel kernel : kernels()) {
+      const int k = static_cast<int>(kernel);
+      for (bool final : {true, false}) {
+        std::vector<char16_t> want(in.size() + 1), got(in.size() + 1);
+        char16_t* w = want.data();
+        char16_t* g = got.data();
+        Utf8Result rw = utf_internal::decodeUtf8Scalar(in, w, final);
+        Utf8Result rg = utf_internal::decodeUtf8With(kernel, in, g, final);
+        ASSERT_EQ(rg.status, rw.status) << hex(in) << " final=" << final << " kernel " << k;
+        ASSERT_EQ(rg.position, rw.position) << hex(in) << " final=" << final << " kernel " << k;
+        ASSERT_EQ(std::u16string_view(got.data(), static_cast<std::size_t>(g - got.data())),
+                  std::u16string_view(want.data(), static_cast<std::size_t>(w - want.data())))
+            << hex(in) << " kernel " << k;
+      }
+      Utf8Result vw = utf_internal::validateUtf8Scalar(in);
+      Utf8Result vg = utf_internal::validateUtf8With(kernel, in);
+      ASSERT_EQ(vg.status, vw.status) << hex(in) << " kernel " << k;
+      ASSERT_EQ(vg.position, vw.position) << hex(in) << " kernel " << k;
     }
-    Utf8Result vw = utf_internal::validateUtf8Scalar(in);
-    Utf8Result vg = utf_internal::validateUtf8Fast(in);
-    ASSERT_EQ(vg.status, vw.status) << hex(in);
-    ASSERT_EQ(vg.position, vw.position) << hex(in);
   }
 
   static void checkEncode(std::u16string_view in) {
-    std::string want(in.size() * 3, '\0'), got(in.size() * 3, '\0');
-    char* w = utf_internal::encodeUtf8Scalar(in, want.data());
-    char* g = utf_internal::encodeUtf8Fast(in, got.data());
-    want.resize(static_cast<std::size_t>(w - want.data()));
-    got.resize(static_cast<std::size_t>(g - got.data()));
-    ASSERT_EQ(got, want);
+    std::string want(in.size() * 3, '\0');
+    want.resize(static_cast<std::size_t>(utf_internal::encodeUtf8Scalar(in, want.data()) - want.data()));
+    for (utf_internal::Kernel kernel : kernels()) {
+      std::string got(in.size() * 3, '\0');
+      got.resize(static_cast<std::size_t>(utf_internal::encodeUtf8With(kernel, in, got.data()) - got.data()));
+      ASSERT_EQ(got, want) << "kernel " << static_cast<int>(kernel);
+    }
   }
 
   static std::string hex(std::string_view in) {
