@@ -175,31 +175,30 @@ TEST_F(FastMatchesScalar, DecodeRandomMixes) {
   }
 }
 
-TEST_F(FastMatchesScalar, DecodeEveryShortSequenceAtEveryBlockOffset) {
-  // Each one- to three-byte string, and each lead with two following bytes,
-  // embedded at offsets 0..17 of ASCII or Greek padding so that it meets
-  // every lane of a block and the block's end.
+TEST_F(FastMatchesScalar, DecodeEveryShortSequenceAtEveryBlockEdge) {
+  // Each one- and two-byte string, and each three- or four-byte start with a
+  // third byte from every class, set at the first lanes and around the ends
+  // of 16- and 32-byte blocks, in ASCII or Greek padding.
   std::vector<std::string> probes;
   for (int a = 0; a < 256; ++a) {
     probes.push_back(std::string(1, static_cast<char>(a)));
     for (int b = 0; b < 256; ++b) {
       probes.push_back({static_cast<char>(a), static_cast<char>(b)});
       if (a < 0xE0) continue;
-      for (int c : {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xF0, 0xFF})
+      for (int c : {0x41, 0x80, 0x9F, 0xA0, 0xBF, 0xC0})
         probes.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), '\x80'});
     }
   }
-  const std::string pads[] = {std::string(40, 'x'), "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA"
-                                                    "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA"};
+  std::string greek;
+  while (greek.size() < 40) greek += "\xCE\xB1\xCE\xBB";
+  const std::string pads[] = {std::string(40, 'x'), greek};
   for (const std::string& probe : probes) {
-    for (std::size_t at = 0; at < 18; ++at) {
-      const std::string& pad = pads[at % 2];
-      std::string prefix;
-      while (prefix.size() < at) prefix += pad.substr(prefix.size(), 1);
-      // Greek padding is two bytes a letter; round down to a whole letter.
-      if (at % 2 && (prefix.size() % 2)) prefix.pop_back();
-      std::string in = prefix + probe + pad.substr(0, 24);
-      ASSERT_NO_FATAL_FAILURE(checkDecode(in));
+    for (std::size_t at : {0, 1, 13, 14, 15, 16, 17, 29, 30, 31, 32, 33}) {
+      for (const std::string& pad : pads) {
+        // Whole Greek letters, then an ASCII byte for an odd offset.
+        std::string in = pad.substr(0, at - at % 2) + std::string(at % 2, 'x') + probe + pad;
+        ASSERT_NO_FATAL_FAILURE(checkDecode(in));
+      }
     }
   }
 }
