@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -99,11 +102,17 @@ class FastMatchesScalar : public ::testing::Test {
     return out;
   }
 
-  static void checkDecode(std::string_view in) {
+  // The input sits in a heap block of its exact size, so that the sanitizer
+  // build catches any load past its end; the output room is the exact
+  // minimum the contracts promise.
+  static void checkDecode(std::string_view text) {
+    std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::memcpy(exact.get(), text.data(), text.size());
+    const std::string_view in(exact.get(), text.size());
     for (utf_internal::Kernel kernel : kernels()) {
       const int k = static_cast<int>(kernel);
       for (bool final : {true, false}) {
-        std::vector<char16_t> want(in.size() + 1), got(in.size() + 1);
+        std::vector<char16_t> want(in.size()), got(in.size());
         char16_t* w = want.data();
         char16_t* g = got.data();
         Utf8Result rw = utf_internal::decodeUtf8Scalar(in, w, final);
@@ -121,12 +130,15 @@ class FastMatchesScalar : public ::testing::Test {
     }
   }
 
-  static void checkEncode(std::u16string_view in) {
+  static void checkEncode(std::u16string_view text) {
+    std::unique_ptr<char16_t[]> exact(new char16_t[text.size()]);
+    std::copy(text.begin(), text.end(), exact.get());
+    const std::u16string_view in(exact.get(), text.size());
     std::string want(in.size() * 3, '\0');
     want.resize(static_cast<std::size_t>(utf_internal::encodeUtf8Scalar(in, want.data()) - want.data()));
     for (utf_internal::Kernel kernel : kernels()) {
-      std::string got(in.size() * 3, '\0');
-      got.resize(static_cast<std::size_t>(utf_internal::encodeUtf8With(kernel, in, got.data()) - got.data()));
+      std::unique_ptr<char[]> room(new char[in.size() * 3]);
+      std::string got(room.get(), static_cast<std::size_t>(utf_internal::encodeUtf8With(kernel, in, room.get()) - room.get()));
       ASSERT_EQ(got, want) << "kernel " << static_cast<int>(kernel);
     }
   }
