@@ -504,6 +504,18 @@ QUILLORA_SSE41 __attribute__((always_inline)) inline char* encodeFour(__m128i c,
   return d + kEncode.length[key];
 }
 
+// The scalar code takes the units up to the first surrogate of the eight at
+// in[i] (bit pairs of `surrogates`) and its partner, if it has one; the
+// block after starts afresh. Needs one unit after the eight.
+inline char* encodeThroughSurrogate(std::u16string_view in, std::size_t& i, unsigned surrogates, char* d) {
+  const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(surrogates)) / 2;
+  const bool pair = in[at] <= 0xDBFF && in[at + 1] >= 0xDC00 && in[at + 1] <= 0xDFFF;
+  const std::size_t take = at - i + (pair ? 2 : 1);
+  d = encodeUtf8Scalar(in.substr(i, take), d);
+  i += take;
+  return d;
+}
+
 // Stores of up to 16 bytes land inside the three bytes per unit the caller
 // provides: the loop keeps 16 units ahead, so 3 * 16 bytes of room.
 QUILLORA_SSE41 char* encodeSse41(std::u16string_view in, char* d) {
@@ -525,13 +537,7 @@ QUILLORA_SSE41 char* encodeSse41(std::u16string_view in, char* d) {
     const auto surrogates =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)));
     if (surrogates) {
-      // The scalar code takes the units up to the first surrogate and its
-      // partner, if it has one; the block after starts afresh.
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(surrogates)) / 2;
-      const bool pair = s[at] <= 0xDBFF && s[at + 1] >= 0xDC00 && s[at + 1] <= 0xDFFF;
-      const std::size_t take = at - i + (pair ? 2 : 1);
-      d = encodeUtf8Scalar(in.substr(i, take), d);
-      i += take;
+      d = encodeThroughSurrogate(in, i, surrogates, d);
       continue;
     }
     if (_mm_testz_si128(v, nonAscii)) {
@@ -693,6 +699,63 @@ __attribute__((target("avx2,popcnt"))) Utf8Result validateAvx2(std::string_view 
   return r;
 }
 
+// encodeFour on eight units at once: vpshufb works within each 128-bit half,
+// so each half gets its own shuffle.
+QUILLORA_AVX2 char* encodeEight(__m128i units, char* d) {
+  const __m256i c = _mm256_cvtepu16_epi32(units);
+  const __m256i low6 = _mm256_set1_epi32(0x3F);
+  const __m256i mark = _mm256_set1_epi32(0x80);
+  const __m256i tail = _mm256_or_si256(_mm256_and_si256(c, low6), mark);
+  const __m256i mid = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 6), low6), mark);
+  const __m256i two = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 6), _mm256_set1_epi32(0xC0)),
+                                      _mm256_slli_epi32(tail, 8));
+  const __m256i three = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(c, 12), _mm256_set1_epi32(0xE0)),
+                                        _mm256_or_si256(_mm256_slli_epi32(mid, 8), _mm256_slli_epi32(tail, 16)));
+  const __m256i ge80 = _mm256_cmpgt_epi32(c, _mm256_set1_epi32(0x7F));
+  const __m256i ge800 = _mm256_cmpgt_epi32(c, _mm256_set1_epi32(0x7FF));
+  const __m256i lanes = _mm256_blendv_epi8(_mm256_blendv_epi8(c, two, ge80), three, ge800);
+  const auto m80 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ge80)));
+  const auto m800 = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ge800)));
+  const unsigned keyLo = (m80 & 0xF) | ((m800 & 0xF) << 4), keyUp = (m80 >> 4) | ((m800 >> 4) << 4);
+  const __m256i shuffle = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kEncode.shuffle[keyLo]))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kEncode.shuffle[keyUp])), 1);
+  const __m256i packed = _mm256_shuffle_epi8(lanes, shuffle);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+  d += kEncode.length[keyLo];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(packed, 1));
+  return d + kEncode.length[keyUp];
+}
+
+__attribute__((target("avx2,popcnt"))) char* encodeAvx2(std::u16string_view in, char* d) {
+  const char16_t* s = in.data();
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  const __m256i nonAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  while (i + 16 <= n) {
+    const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (_mm256_testz_si256(both, nonAscii)) {
+      const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), packed);
+      d += 16;
+      i += 16;
+      continue;
+    }
+    const __m128i v = _mm256_castsi256_si128(both);
+    const auto surrogates =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)));
+    if (surrogates) {
+      d = encodeThroughSurrogate(in, i, surrogates, d);
+      continue;
+    }
+    d = encodeEight(v, d);
+    i += 8;
+  }
+  return encodeSse41(in.substr(i), d);
+}
+
 bool haveAvx2() {
   static const bool yes = [] {
     __builtin_cpu_init();
@@ -740,9 +803,12 @@ Utf8Result validateUtf8With(Kernel kernel, std::string_view in) {
   }
 }
 
-// Encoding has one vector kernel, SSE4.1; AVX2 processors run it too.
 char* encodeUtf8With(Kernel kernel, std::u16string_view in, char* d) {
-  return kernel == Kernel::Scalar ? encodeUtf8Scalar(in, d) : encodeSse41(in, d);
+  switch (kernel) {
+    case Kernel::Avx2: return encodeAvx2(in, d);
+    case Kernel::Sse41: return encodeSse41(in, d);
+    default: return encodeUtf8Scalar(in, d);
+  }
 }
 
 Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final) {
