@@ -273,16 +273,23 @@ bool isWellFormedUtf16(std::u16string_view text) {
 }  // namespace quillora
 
 // ---------------------------------------------------------------------------
-// Vector paths (SSE4.1, chosen at run time so the build stays portable).
+// Vector paths (SSE4.1 and AVX2, chosen at run time so the build stays
+// portable).
 //
-// Decoding looks at 16 bytes at a time. A block made of one-, two- and
-// three-byte sequences is checked with bit masks (every continuation byte is
-// the one its lead asks for; no C0/C1, no E0 overlong, no ED surrogate) and
-// decoded by computing, at every byte, the code point a sequence starting
-// there would have, then gathering the lanes that hold a lead with a table
-// shuffle. A four-byte lead ends the block; the scalar code takes that one
-// sequence. Anything the masks reject goes to the scalar code for a short
-// window, so errors and their offsets come from the reference itself.
+// Decoding looks at 16 (SSE4.1) or 32 (AVX2) bytes at a time. A block of
+// sequences of any length is checked with bit masks (every continuation byte
+// is one its lead asks for; no C0/C1, no E0 or F0 overlong, no ED surrogate,
+// nothing above F4 8F) and decoded by computing, at every byte, the unit a
+// sequence starting there would give, then gathering the lanes that hold one
+// with a table shuffle; a four-byte form puts its low surrogate in the lane
+// of its second byte. Validation runs the same checks without the decoding.
+// Anything the masks reject goes to the scalar code for a short window, so
+// errors and their offsets come from the reference itself. Loads never pass
+// the end of the input: the last bytes go to the scalar code.
+//
+// Encoding takes blocks of eight units below U+0800 or in the BMP outside
+// the surrogates (sixteen for ASCII); a block holding a surrogate hands the
+// units up to it, and its partner, to the scalar code.
 
 #if defined(__x86_64__) || defined(__i386__)
 
