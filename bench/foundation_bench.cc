@@ -59,6 +59,13 @@ void BM_DecodeUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeUtf8)->Args({0, 0})->Args({0, 1});
 
+void BM_ValidateUtf8(benchmark::State& state) {
+  std::string bytes = utf8FromUtf16(state.range(1) ? mixedText(1 << 20) : asciiText(1 << 20));
+  for (auto _ : state) benchmark::DoNotOptimize(validateUtf8(bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ValidateUtf8)->Args({0, 0})->Args({0, 1});
+
 void BM_EncodeUtf8(benchmark::State& state) {
   std::u16string text = state.range(1) ? mixedText(1 << 20) : asciiText(1 << 20);
   for (auto _ : state) {

@@ -5,8 +5,10 @@
 //   if (r.status == Utf8Status::Invalid) report(r.position);  // byte offset
 //   std::string out = utf8FromUtf16(text);
 //
-// Every request passes through here twice, so both directions have an ASCII
-// fast path that moves eight bytes per step (bench/utf_bench.cc). Decoding is
+// Every request passes through here twice, so both directions run on SSE4.1
+// or AVX2 blocks when the processor has them, for ASCII and mixed scripts
+// alike, with the scalar code (utf_internal.h) as the exact reference
+// (bench/foundation_bench.cc). Decoding is
 // strict: overlong forms, surrogates and values above U+10FFFF are invalid. A
 // byte-order mark is a character like any other and is kept.
 #pragma once
