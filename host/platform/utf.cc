@@ -62,22 +62,27 @@ inline int decodeSequence(const unsigned char* s, std::size_t i, std::size_t n, 
   return len;
 }
 
-inline std::size_t skipAscii(const unsigned char* s, std::size_t i, std::size_t n) {
-  while (i + 8 <= n) {
-    std::uint64_t w;
-    std::memcpy(&w, s + i, 8);
-    if (w & kHighBits8) break;
-    i += 8;
-  }
-  while (i < n && s[i] < 0x80) ++i;
-  return i;
-}
-
 }  // namespace
 
-namespace utf_internal {
+// The one scalar walk under decoding and validation. The sink takes what is
+// decoded; validation passes one that keeps nothing, so both read the bytes
+// by the same rules.
+struct UnitSink {
+  char16_t*& d;
+  void ascii8(const unsigned char* p) {
+    for (int k = 0; k < 8; ++k) d[k] = p[k];
+    d += 8;
+  }
+  void unit(std::uint32_t u) { *d++ = static_cast<char16_t>(u); }
+};
 
-Utf8Result decodeUtf8Scalar(std::string_view in, char16_t*& d, bool final) {
+struct NoSink {
+  void ascii8(const unsigned char*) {}
+  void unit(std::uint32_t) {}
+};
+
+template <class Sink>
+Utf8Result walkUtf8(std::string_view in, bool final, Sink sink) {
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
   std::size_t i = 0;
@@ -85,26 +90,25 @@ Utf8Result decodeUtf8Scalar(std::string_view in, char16_t*& d, bool final) {
     unsigned char b = s[i];
     if (b < 0x80) {
       // ASCII, eight bytes a step while it runs on.
-      *d++ = b;
+      sink.unit(b);
       ++i;
       while (i + 8 <= n) {
         std::uint64_t w;
         std::memcpy(&w, s + i, 8);
         if (w & kHighBits8) break;
-        for (int k = 0; k < 8; ++k) d[k] = s[i + k];
-        d += 8;
+        sink.ascii8(s + i);
         i += 8;
       }
       continue;
     }
     // The two- and three-byte forms of most scripts, inline.
     if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-      *d++ = static_cast<char16_t>(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
+      sink.unit(((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
       i += 2;
       continue;
     }
     if (b >= 0xE1 && b < 0xF0 && b != 0xED && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-      *d++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+      sink.unit(((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
       i += 3;
       continue;
     }
@@ -113,15 +117,21 @@ Utf8Result decodeUtf8Scalar(std::string_view in, char16_t*& d, bool final) {
     if (len == kInvalid) return {Utf8Status::Invalid, i};
     if (len == kIncomplete) return {final ? Utf8Status::Invalid : Utf8Status::Incomplete, i};
     if (cp < 0x10000) {
-      *d++ = static_cast<char16_t>(cp);
+      sink.unit(cp);
     } else {
       cp -= 0x10000;
-      *d++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-      *d++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      sink.unit(0xD800 + (cp >> 10));
+      sink.unit(0xDC00 + (cp & 0x3FF));
     }
     i += static_cast<std::size_t>(len);
   }
   return {Utf8Status::Ok, n};
+}
+
+namespace utf_internal {
+
+Utf8Result decodeUtf8Scalar(std::string_view in, char16_t*& d, bool final) {
+  return walkUtf8(in, final, UnitSink{d});
 }
 
 }  // namespace utf_internal
@@ -153,31 +163,7 @@ Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
 
 Utf8Result validateUtf8(std::string_view in) { return utf_internal::validateUtf8Fast(in); }
 
-Utf8Result utf_internal::validateUtf8Scalar(std::string_view in) {
-  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-  const std::size_t n = in.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char b = s[i];
-    if (b < 0x80) {
-      i = skipAscii(s, i, n);
-      continue;
-    }
-    if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-      i += 2;
-      continue;
-    }
-    if (b >= 0xE1 && b < 0xF0 && b != 0xED && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-      i += 3;
-      continue;
-    }
-    std::uint32_t cp = 0;
-    int len = decodeSequence(s, i, n, cp);
-    if (len <= 0) return {Utf8Status::Invalid, i};
-    i += static_cast<std::size_t>(len);
-  }
-  return {Utf8Status::Ok, n};
-}
+Utf8Result utf_internal::validateUtf8Scalar(std::string_view in) { return walkUtf8(in, true, NoSink{}); }
 
 char* utf_internal::encodeUtf8Scalar(std::u16string_view in, char* d) {
   const char16_t* s = in.data();
