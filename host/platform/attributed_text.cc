@@ -103,11 +103,18 @@ void AttributedText::mergeAround(std::size_t first, std::size_t last) {
     ++w;
     if (w != r) runs_[w] = std::move(runs_[r]);
   }
-  std::size_t removed = b - w;
-  if (removed == 0) return;
-  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(w + 1), runs_.begin() + static_cast<std::ptrdiff_t>(b + 1));
-  pendingFrom_ -= removed;
-  if (pendingFrom_ >= runs_.size()) { pendingFrom_ = runs_.size(); pendingDelta_ = 0; }
+  eraseRuns(w + 1, b + 1);
+}
+
+void AttributedText::eraseRuns(std::size_t first, std::size_t end) {
+  if (end <= first) return;
+  flushStarts(end);  // the runs behind keep their stale starts and stay behind the boundary
+  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first), runs_.begin() + static_cast<std::ptrdiff_t>(end));
+  pendingFrom_ -= end - first;
+  if (pendingFrom_ >= runs_.size()) {
+    pendingFrom_ = runs_.size();
+    pendingDelta_ = 0;
+  }
 }
 
 Range AttributedText::clip(Range range) const {
@@ -180,12 +187,7 @@ void AttributedText::setAttributesRef(const AttributesRef& attributes, Range ran
   std::size_t first = range.location == 0 ? 0 : splitAt(range.location);
   std::size_t end = range.end() < chars_.size() ? splitAt(range.end()) : runs_.size();
   runs_[first].attributes = attributes;
-  if (end > first + 1) {
-    flushStarts(end);
-    runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first + 1), runs_.begin() + static_cast<std::ptrdiff_t>(end));
-    pendingFrom_ -= end - first - 1;
-    if (pendingFrom_ >= runs_.size()) { pendingFrom_ = runs_.size(); pendingDelta_ = 0; }
-  }
+  eraseRuns(first + 1, end);
   mergeAround(first, first);
 }
 
@@ -273,22 +275,14 @@ void AttributedText::replaceCharactersInRange(Range range, std::u16string_view w
   chars_.replace(range.location, range.length, with);
   if (!with.empty()) {
     // The first replaced run carries the new characters with its attributes.
-    if (end > first + 1) {
-      flushStarts(end);
-      runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first + 1), runs_.begin() + static_cast<std::ptrdiff_t>(end));
-      pendingFrom_ -= end - first - 1;
-      if (pendingFrom_ >= runs_.size()) { pendingFrom_ = runs_.size(); pendingDelta_ = 0; }
-    }
+    eraseRuns(first + 1, end);
     shiftStartsAfter(first, delta);
     mergeAround(first, first);
     return;
   }
 
   // Pure deletion.
-  flushStarts(end);
-  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first), runs_.begin() + static_cast<std::ptrdiff_t>(end));
-  pendingFrom_ -= end - first;
-  if (pendingFrom_ >= runs_.size()) { pendingFrom_ = runs_.size(); pendingDelta_ = 0; }
+  eraseRuns(first, end);
   if (runs_.empty()) {
     pendingFrom_ = 0;
     pendingDelta_ = 0;

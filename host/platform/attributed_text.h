@@ -125,6 +125,8 @@ class AttributedText {
   // index of the run starting there.
   std::size_t splitAt(std::size_t position);
   void mergeAround(std::size_t first, std::size_t last);
+  // Removes the runs [first, end) and keeps the deferred-shift boundary right.
+  void eraseRuns(std::size_t first, std::size_t end);
   void setAttributesRef(const AttributesRef& attributes, Range range);
   [[nodiscard]] Range clip(Range range) const;
   static const AttributesRef& emptyAttributes();
