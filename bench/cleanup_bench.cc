@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "host/platform/bundle.h"
-#include "host/platform/local_desktop.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/desktop/local_desktop.h"
 #include "services/quillora.h"
 #include "text/attributed_editing.h"
 #include "text/collapsing.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/platform/encoding.h"
+#include "host/platform/text/encoding.h"
 
 namespace quillora {
 namespace {

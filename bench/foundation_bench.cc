@@ -1,9 +1,9 @@
 // Case mapping, the UTF-8 edges and styled-text walks.
 #include <benchmark/benchmark.h>
 
-#include "host/platform/attributed_text.h"
-#include "host/platform/unicode.h"
-#include "host/platform/utf.h"
+#include "host/platform/text/attributed_text.h"
+#include "host/platform/text/unicode.h"
+#include "host/platform/text/utf.h"
 #include "services/case_operations.h"
 
 namespace quillora {

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "cli/handler_names.h"
-#include "host/platform/bundle.h"
-#include "host/platform/bus/bus_desktop.h"
-#include "host/platform/bus/bus_protocol.h"
-#include "host/platform/bus/services_client.h"
-#include "host/platform/utf.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/desktop/bus/bus_desktop.h"
+#include "host/platform/desktop/bus/bus_protocol.h"
+#include "host/platform/desktop/bus/services_client.h"
+#include "host/platform/text/utf.h"
 #include "host/provider_main.h"
 
 namespace quillora::cli {

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/platform/memory.h"
-#include "host/platform/rtfd.h"
-#include "host/platform/utf.h"
+#include "host/platform/base/memory.h"
+#include "host/platform/rich/rtfd.h"
+#include "host/platform/text/utf.h"
 
 namespace quillora::cli {
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "host/platform/pasteboard.h"
+#include "host/platform/desktop/pasteboard.h"
 
 namespace quillora::cli {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/platform/exception.h"
-#include "host/platform/rich_text.h"
-#include "host/platform/rtf_reader.h"
-#include "host/platform/rtf_writer.h"
-#include "host/platform/rtfd.h"
+#include "host/platform/text/exception.h"
+#include "host/platform/rich/rich_text.h"
+#include "host/platform/rich/rtf_reader.h"
+#include "host/platform/rich/rtf_writer.h"
+#include "host/platform/rich/rtfd.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "host/provider_main.h"
 
-#include "host/platform/exception.h"
-#include "host/platform/format.h"
+#include "host/platform/text/exception.h"
+#include "host/platform/text/format.h"
 
 namespace quillora {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/platform/desktop.h"
+#include "host/platform/desktop/desktop.h"
 #include "host/service.h"
 
 namespace quillora {

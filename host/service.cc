@@ -1,10 +1,10 @@
 #include "host/service.h"
 
-#include "host/platform/bundle.h"
-#include "host/platform/exception.h"
-#include "host/platform/format.h"
-#include "host/platform/memory.h"
-#include "host/platform/utf.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/text/exception.h"
+#include "host/platform/text/format.h"
+#include "host/platform/base/memory.h"
+#include "host/platform/text/utf.h"
 #include "text/line_model.h"
 
 namespace quillora {

@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
-#include "host/platform/desktop.h"
-#include "host/platform/pasteboard.h"
-#include "host/platform/rich_text.h"
+#include "host/platform/desktop/desktop.h"
+#include "host/platform/desktop/pasteboard.h"
+#include "host/platform/rich/rich_text.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "services/case_operations.h"
 
-#include "host/platform/unicode.h"
+#include "host/platform/text/unicode.h"
 
 namespace quillora {
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "host/platform/attributed_text.h"
-#include "host/platform/pasteboard.h"
+#include "host/platform/text/attributed_text.h"
+#include "host/platform/desktop/pasteboard.h"
 
 namespace quillora {
 

@@ -1,5 +1,5 @@
 // The four case services.
-#include "host/platform/unicode.h"
+#include "host/platform/text/unicode.h"
 #include "services/case_operations.h"
 #include "services/quillora.h"
 

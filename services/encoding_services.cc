@@ -1,5 +1,5 @@
 // The two services that re-read text between Windows-1252 and Mac OS Roman.
-#include "host/platform/encoding.h"
+#include "host/platform/text/encoding.h"
 #include "services/quillora.h"
 
 namespace quillora {

@@ -1,6 +1,6 @@
 // The date and time services and the folder listing.
-#include "host/platform/date_formatter.h"
-#include "host/platform/file_manager.h"
+#include "host/platform/system/date_formatter.h"
+#include "host/platform/system/file_manager.h"
 #include "services/quillora.h"
 
 namespace quillora {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/memory.h"
+#include "host/platform/base/memory.h"
 #include "text/line_model.h"
 
 namespace quillora {

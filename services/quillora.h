@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/user_defaults.h"
+#include "host/platform/system/user_defaults.h"
 #include "host/service.h"
 #include "services/sort_services.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/platform/utf.h"
+#include "host/platform/text/utf.h"
 #include "text/character_classes.h"
 
 namespace quillora {

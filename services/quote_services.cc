@@ -1,5 +1,5 @@
 // The two quote services.
-#include "host/platform/bundle.h"
+#include "host/platform/system/bundle.h"
 #include "services/quillora.h"
 #include "services/quote_operations.h"
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/platform/memory.h"
-#include "host/platform/unicode.h"
+#include "host/platform/base/memory.h"
+#include "host/platform/text/unicode.h"
 #include "services/quillora.h"
 #include "text/line_model.h"
 

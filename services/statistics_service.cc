@@ -5,8 +5,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "host/platform/bundle.h"
-#include "host/platform/format.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/text/format.h"
 #include "services/quillora.h"
 #include "text/character_classes.h"
 

@@ -1,6 +1,6 @@
 // The indentation and tab services: shift lines left or right by one tab
 // stop, and entab or detab them with the width of tabs().
-#include "host/platform/memory.h"
+#include "host/platform/base/memory.h"
 #include "services/quillora.h"
 #include "text/attributed_editing.h"
 #include "text/character_classes.h"

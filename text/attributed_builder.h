@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/platform/attributed_text.h"
+#include "host/platform/text/attributed_text.h"
 
 namespace quillora {
 

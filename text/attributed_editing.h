@@ -24,9 +24,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "host/platform/attributed_text.h"
-#include "host/platform/format.h"
-#include "host/platform/pasteboard.h"
+#include "host/platform/text/attributed_text.h"
+#include "host/platform/text/format.h"
+#include "host/platform/desktop/pasteboard.h"
 
 namespace quillora {
 

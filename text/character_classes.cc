@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "host/platform/character_set.h"
+#include "host/platform/text/character_set.h"
 
 namespace quillora {
 

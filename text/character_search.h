@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/platform/range.h"
+#include "host/platform/base/range.h"
 
 namespace quillora {
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/platform/attributed_text.h"
+#include "host/platform/text/attributed_text.h"
 #include "text/character_classes.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/platform/attributes.h"
+#include "host/platform/text/attributes.h"
 #include "text/attributed_builder.h"
 #include "text/attributed_editing.h"
 #include "text/collapsing.h"

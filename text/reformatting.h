@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/attributed_text.h"
+#include "host/platform/text/attributed_text.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/platform/character_set.h"
+#include "host/platform/text/character_set.h"
 #include "text/character_classes.h"
 
 namespace quillora {

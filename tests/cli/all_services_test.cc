@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "host/platform/bundle.h"
+#include "host/platform/system/bundle.h"
 #include "services/quillora.h"
 #include "tests/cli/run_quillora.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "host/platform/rich_text.h"
+#include "host/platform/rich/rich_text.h"
 #include "tests/cli/run_quillora.h"
-#include "tests/host/platform/rtf_test_support.h"
+#include "tests/support/rtf_test_support.h"
 #include "tests/support/real_readers.h"
 
 namespace quillora {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "host/platform/subprocess.h"
+#include "host/platform/base/subprocess.h"
 
 namespace quillora {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/date_formatter.h"
-#include "host/platform/utf.h"
+#include "host/platform/system/date_formatter.h"
+#include "host/platform/text/utf.h"
 #include "tests/cli/run_quillora.h"
 
 namespace quillora {

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "host/platform/bus/services_client.h"
+#include "host/platform/desktop/bus/services_client.h"
 #include "tests/support/desktop_session.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.

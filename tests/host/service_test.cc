@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/bundle.h"
-#include "host/platform/exception.h"
-#include "host/platform/local_desktop.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/text/exception.h"
+#include "host/platform/desktop/local_desktop.h"
 #include "host/provider_main.h"
 
 namespace quillora {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/bundle.h"
-#include "host/platform/local_desktop.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/desktop/local_desktop.h"
 #include "services/case_operations.h"
 #include "services/quillora.h"
 #include "tests/support/styled_pieces.h"

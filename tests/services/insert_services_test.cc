@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/date_formatter.h"
-#include "host/platform/rich_text.h"
-#include "host/platform/utf.h"
+#include "host/platform/system/date_formatter.h"
+#include "host/platform/rich/rich_text.h"
+#include "host/platform/text/utf.h"
 #include "tests/services/service_fixture.h"
 #include "tests/support/scoped_environment.h"
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <optional>
 
-#include "host/platform/bundle.h"
-#include "host/platform/local_desktop.h"
-#include "host/platform/rich_text.h"
-#include "host/platform/utf.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/desktop/local_desktop.h"
+#include "host/platform/rich/rich_text.h"
+#include "host/platform/text/utf.h"
 #include "services/quillora.h"
 #include "services/quote_operations.h"
 #include "tests/support/scoped_environment.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/bundle.h"
-#include "host/platform/local_desktop.h"
-#include "host/platform/rich_text.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/desktop/local_desktop.h"
+#include "host/platform/rich/rich_text.h"
 #include "services/quillora.h"
 
 namespace quillora::testing {

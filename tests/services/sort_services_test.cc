@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "host/platform/unicode.h"
+#include "host/platform/text/unicode.h"
 #include "services/sort_services.h"
 #include "tests/services/service_fixture.h"
 

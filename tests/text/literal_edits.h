@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/attributed_text.h"
+#include "host/platform/text/attributed_text.h"
 #include "text/character_classes.h"
 
 namespace quillora::samples {

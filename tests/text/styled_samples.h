@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/platform/attributed_text.h"
+#include "host/platform/text/attributed_text.h"
 
 namespace quillora::samples {
 

@@ -1,0 +1,59 @@
+# How a folder of the source tree becomes a library of the Quillora package.
+#
+#   quillora_library(strings DEPENDS quillora::separation)
+#
+# makes quillora_strings from the folder's *.cc (an interface library while the
+# folder holds only headers), aliased quillora::strings and exported as
+# Quillora::strings, and installs the folder's headers under
+# include/quillora/<the folder's path in the tree>.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+set_property(GLOBAL PROPERTY QUILLORA_LIBRARIES "")
+set_property(GLOBAL PROPERTY QUILLORA_PKG_DEPENDENCIES "")
+
+# A dependency found through pkg-config, as the imported target PkgConfig::<name>.
+# Recorded so that the installed CMake package and quillora.pc find it too.
+function(quillora_pkg_dependency name module)
+  if(NOT TARGET PkgConfig::${name})
+    pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${module})
+    set_property(GLOBAL APPEND PROPERTY QUILLORA_PKG_DEPENDENCIES "${name}|${module}")
+  endif()
+endfunction()
+
+function(quillora_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target quillora_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+    set(scope INTERFACE)
+  endif()
+  add_library(quillora::${name} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
+  # Headers include each other by their path in the tree ("text/trimming.h");
+  # consumers may also write <quillora/text/trimming.h>.
+  target_include_directories(${target} ${scope}
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quillora>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillora/${folder})
+  install(TARGETS ${target} EXPORT QuilloraTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_LIBRARIES ${target})
+endfunction()
+
+# An umbrella target over the platform's sub-libraries or over everything.
+function(quillora_umbrella name)
+  add_library(quillora_${name} INTERFACE)
+  add_library(quillora::${name} ALIAS quillora_${name})
+  set_target_properties(quillora_${name} PROPERTIES EXPORT_NAME ${name})
+  target_link_libraries(quillora_${name} INTERFACE ${ARGN})
+  install(TARGETS quillora_${name} EXPORT QuilloraTargets)
+endfunction()

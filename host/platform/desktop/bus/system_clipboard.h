@@ -1,0 +1,58 @@
+// The desktop's selections, PRIMARY and CLIPBOARD, on X11 or Wayland, and
+// how their contents map to pasteboard types.
+//
+//   auto clipboard = SystemClipboard::open();          // none without a display
+//   Pasteboard pb("menu");
+//   clipboard->load(SelectionKind::Primary, pb);        // text/rtf, else UTF-8 text
+//   ... the service writes pb ...
+//   clipboard->store(SelectionKind::Clipboard, pb);     // RTF and plain, or plain
+//
+// X11 is spoken directly (libX11); on Wayland the wl-paste and wl-copy
+// programs carry the data. Wayland has one type per copy there, so a styled
+// result goes on as plain text.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/platform/desktop/pasteboard.h"
+
+namespace quillora::bus {
+
+enum class SelectionKind { Primary, Clipboard };
+
+class SystemClipboard {
+ public:
+  // Wayland when $WAYLAND_DISPLAY is set and wl-paste is installed, else X11
+  // when $DISPLAY opens; none otherwise.
+  static std::unique_ptr<SystemClipboard> open();
+  virtual ~SystemClipboard() = default;
+
+  // The types on offer (MIME types or X targets); empty when nothing is selected.
+  [[nodiscard]] virtual std::vector<std::string> types(SelectionKind kind) = 0;
+  [[nodiscard]] virtual std::optional<Data> read(SelectionKind kind, const std::string& type) = 0;
+  // Replaces the selection by these types. Answers an error, or none.
+  [[nodiscard]] virtual std::optional<std::string> offer(SelectionKind kind,
+                                                         std::vector<std::pair<std::string, Data>> contents) = 0;
+  // Whether one offer can carry several types.
+  [[nodiscard]] virtual bool offersSeveralTypes() const = 0;
+
+  // Declares on `pboard` the richest text the selection holds: RTF, else
+  // UTF-8 plain text (Latin-1 STRING is converted); nothing when it holds
+  // no text. Answers false when the selection's owner did not hand it over.
+  bool load(SelectionKind kind, Pasteboard& pboard);
+  // Puts the text of `pboard` on the selection: styled text (RTF, or RTFD
+  // turned into RTF) together with its plain characters, plain text as
+  // UTF-8. Answers an error, or none; the selection is untouched on error.
+  [[nodiscard]] std::optional<std::string> store(SelectionKind kind, const Pasteboard& pboard);
+};
+
+// The selection contents `store` offers for a pasteboard: pairs of type and
+// bytes, richest first; empty when the pasteboard holds no text.
+[[nodiscard]] std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pboard,
+                                                                          bool severalTypes);
+
+}  // namespace quillora::bus

@@ -1,0 +1,55 @@
+// Pasteboards: named stores of data by type, and the text they carry.
+//
+//   Pasteboard pb("svc-1");
+//   pb.declareTypes({std::string(NSStringPboardType)});
+//   pb.setString(u"hello", NSStringPboardType);
+//
+// Data is raw bytes (std::string used as a byte buffer). A plain string set with
+// setString stays UTF-16 and reads back as data in UTF-8.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/platform/text/pasteboard_types.h"
+
+namespace quillora {
+
+class Pasteboard {
+ public:
+  explicit Pasteboard(std::string name) : name_(std::move(name)) {}
+
+  [[nodiscard]] const std::string& name() const { return name_; }
+  // The types held, in the order they were declared.
+  [[nodiscard]] const std::vector<std::string>& types() const { return types_; }
+  [[nodiscard]] bool hasType(std::string_view type) const;
+
+  // Contents of a declared type, or nothing when the type holds none.
+  [[nodiscard]] std::optional<Data> dataForType(std::string_view type) const;
+  // Text of a declared type (data is read as UTF-8; invalid UTF-8 gives nothing).
+  [[nodiscard]] std::optional<std::u16string> stringForType(std::string_view type) const;
+
+  // The text of a type as stored, without a copy; nullptr unless it was set
+  // with setString. For transports that hand large results on.
+  [[nodiscard]] const std::u16string* storedString(std::string_view type) const;
+  // Counts declareTypes calls: tells whether anything was written.
+  [[nodiscard]] int changeCount() const { return changeCount_; }
+
+  // Empties the pasteboard and announces exactly these types.
+  void declareTypes(std::vector<std::string> types);
+  // Sets contents of a declared type; returns false for an undeclared type.
+  bool setData(Data data, std::string_view type);
+  bool setString(std::u16string text, std::string_view type);
+
+ private:
+  using Contents = std::variant<Data, std::u16string>;
+  std::string name_;
+  std::vector<std::string> types_;
+  std::map<std::string, Contents, std::less<>> contents_;
+  int changeCount_ = 0;
+};
+
+}  // namespace quillora

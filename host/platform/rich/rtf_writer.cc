@@ -1,0 +1,602 @@
+#include "host/platform/rich/rtf_writer.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "host/platform/text/exception.h"
+#include "host/platform/rich/rtf_code_pages.h"
+#include "host/platform/text/text_attributes.h"
+#include "host/platform/text/utf.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr std::u16string_view kDefaultFontName = u"Helvetica";
+constexpr double kDefaultPointSize = 12.0;
+
+// The formatting RTF states per character, as the numbers written.
+struct CharState {
+  int font = 0;
+  int fontSize = 24;  // half points
+  bool bold = false;
+  bool italic = false;
+  std::int64_t underline = NSUnderlineStyleNone;
+  int color = 0, background = 0, underlineColor = 0;  // colour-table indexes, 0: none
+  int strike = 0;
+  int script = 0;
+  int baseline = 0;  // half points
+  int kern = 0;      // twips
+  friend bool operator==(const CharState&, const CharState&) = default;
+};
+
+struct ParaState {
+  TextAlignment alignment = TextAlignment::Natural;
+  LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
+  bool tailFromLeading = false;
+  int spaceBefore = 0, spaceAfter = 0;
+  int leftIndent = 0, firstIndent = 0, rightIndent = 0, tailIndent = 0;  // twips
+  friend bool operator==(const ParaState&, const ParaState&) = default;
+};
+
+struct Segment {
+  std::size_t start, end;
+  CharState chars;
+  ParaState para;
+  const Link* link;
+  const Attachment* attachment;
+};
+
+[[noreturn]] void refuse(std::u16string reason) {
+  throw PlatformException("NSInvalidArgumentException", std::move(reason));
+}
+
+[[noreturn]] void wrongType(std::string_view name, std::u16string_view wanted) {
+  refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name) + u": its value is not " + std::u16string(wanted));
+}
+
+// A number of points (or other units) as whole units of RTF, refused when it
+// is no finite number or leaves the range RTF parameters have.
+int scaled(double value, double factor, std::string_view name) {
+  double v = std::round(value * factor);
+  if (!std::isfinite(v) || v > INT_MAX || v < -INT_MAX) {
+    refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name) + u": number out of range");
+  }
+  return static_cast<int>(v);
+}
+
+bool validUnderline(std::int64_t style) {
+  if (style == NSUnderlineStyleNone) return true;
+  std::int64_t kind = style & 0xFF;
+  std::int64_t pattern = style & 0x7F00;
+  bool byWord = (style & NSUnderlineByWord) != 0;
+  if (style & ~std::int64_t(0xFFFF)) return false;
+  if (pattern > NSUnderlinePatternDashDotDot) return false;
+  if (kind == NSUnderlineStyleSingle) return !(byWord && pattern);
+  if (kind == NSUnderlineStyleThick) return !byWord;
+  if (kind == NSUnderlineStyleDouble) return !byWord && !pattern;
+  return false;
+}
+
+std::string_view underlineWord(std::int64_t style) {
+  if (style == NSUnderlineStyleNone) return "ulnone";
+  if (style & NSUnderlineByWord) return "ulw";
+  std::int64_t kind = style & 0xFF, pattern = style & 0x7F00;
+  if (kind == NSUnderlineStyleDouble) return "uldb";
+  bool thick = kind == NSUnderlineStyleThick;
+  switch (pattern) {
+    case NSUnderlinePatternDot: return thick ? "ulthd" : "uld";
+    case NSUnderlinePatternDash: return thick ? "ulthdash" : "uldash";
+    case NSUnderlinePatternDashDot: return thick ? "ulthdashd" : "uldashd";
+    case NSUnderlinePatternDashDotDot: return thick ? "ulthdashdd" : "uldashdd";
+    default: return thick ? "ulth" : "ul";
+  }
+}
+
+enum class PictureKind { None, Png, Jpeg, Emf };
+
+PictureKind pictureKindOf(std::string_view bytes) {
+  if (bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return PictureKind::Png;
+  if (bytes.substr(0, 3) == "\xFF\xD8\xFF") return PictureKind::Jpeg;
+  if (bytes.size() >= 44 && bytes.substr(0, 4) == std::string_view("\x01\0\0\0", 4) && bytes.substr(40, 4) == " EMF")
+    return PictureKind::Emf;
+  return PictureKind::None;
+}
+
+class RTFWriter {
+ public:
+  RTFWriter(const AttributedText& text, Range range, std::vector<RTFDFile>* files)
+      : text_(text), range_(range), files_(files) {}
+
+  Data write() {
+    collect();
+    header();
+    body();
+    out_ += "}";
+    return std::move(out_);
+  }
+
+ private:
+  // ---- pass 1: what the runs hold, refused before anything is written ----
+
+  void collect() {
+    const std::size_t end = range_.end();
+    segments_.reserve(text_.runCount());
+    for (std::size_t r = 0; r < text_.runCount(); ++r) {
+      AttributedText::Run run = text_.run(r);
+      std::size_t s = std::max(run.range.location, range_.location);
+      std::size_t e = std::min(run.range.end(), end);
+      if (s >= e) continue;
+      segments_.push_back(segmentOf(*run.attributes, s, e));
+    }
+    if (fonts_.empty()) fontIndex(kDefaultFontName);
+  }
+
+  Segment segmentOf(const Attributes& attributes, std::size_t start, std::size_t end) {
+    Segment seg{start, end, {}, {}, nullptr, nullptr};
+    bool haveFont = false;
+    for (const auto& [name, value] : attributes) {
+      if (name == NSFontAttributeName) {
+        const Font* f = std::get_if<Font>(&value);
+        if (!f) wrongType(name, u"a font");
+        if (!(f->pointSize > 0) || !std::isfinite(f->pointSize) || f->pointSize > 16383.5) {
+          refuse(u"RTF cannot write the font size of " + f->name);
+        }
+        seg.chars.font = fontIndex(f->name);
+        seg.chars.fontSize = std::max(1, scaled(f->pointSize, 2, name));
+        seg.chars.bold = f->bold;
+        seg.chars.italic = f->italic;
+        haveFont = true;
+      } else if (name == NSParagraphStyleAttributeName) {
+        const ParagraphStyle* p = std::get_if<ParagraphStyle>(&value);
+        if (!p) wrongType(name, u"a paragraph style");
+        seg.para = paraStateOf(*p, name);
+      } else if (name == NSLinkAttributeName) {
+        seg.link = std::get_if<Link>(&value);
+        if (!seg.link) wrongType(name, u"a link");
+      } else if (name == NSAttachmentAttributeName) {
+        seg.attachment = std::get_if<Attachment>(&value);
+        if (!seg.attachment) wrongType(name, u"an attachment");
+      } else if (name == NSUnderlineStyleAttributeName) {
+        const std::int64_t* u = std::get_if<std::int64_t>(&value);
+        if (!u) wrongType(name, u"an integer");
+        if (!validUnderline(*u)) refuse(u"RTF cannot write the underline style " + utf16FromUtf8(std::to_string(*u)));
+        seg.chars.underline = *u;
+      } else if (name == NSForegroundColorAttributeName) {
+        seg.chars.color = colorIndex(value, name);
+      } else if (name == NSBackgroundColorAttributeName) {
+        seg.chars.background = colorIndex(value, name);
+      } else if (name == NSUnderlineColorAttributeName) {
+        seg.chars.underlineColor = colorIndex(value, name);
+      } else if (name == NSStrikethroughStyleAttributeName) {
+        const std::int64_t* v = std::get_if<std::int64_t>(&value);
+        if (!v) wrongType(name, u"an integer");
+        if (*v != 0 && *v != NSUnderlineStyleSingle && *v != NSUnderlineStyleDouble) {
+          refuse(u"RTF cannot write the strikethrough style " + utf16FromUtf8(std::to_string(*v)));
+        }
+        seg.chars.strike = static_cast<int>(*v);
+      } else if (name == NSSuperscriptAttributeName) {
+        const std::int64_t* v = std::get_if<std::int64_t>(&value);
+        if (!v) wrongType(name, u"an integer");
+        if (*v < -1 || *v > 1) refuse(u"RTF cannot write the superscript level " + utf16FromUtf8(std::to_string(*v)));
+        seg.chars.script = static_cast<int>(*v);
+      } else if (name == NSBaselineOffsetAttributeName) {
+        const double* v = std::get_if<double>(&value);
+        if (!v) wrongType(name, u"a number");
+        seg.chars.baseline = scaled(*v, 2, name);
+      } else if (name == NSKernAttributeName) {
+        const double* v = std::get_if<double>(&value);
+        if (!v) wrongType(name, u"a number");
+        seg.chars.kern = scaled(*v, 20, name);
+      } else {
+        refuse(u"RTF cannot write the attribute " + utf16FromUtf8(name));
+      }
+    }
+    if (!haveFont) {
+      seg.chars.font = fontIndex(kDefaultFontName);
+      seg.chars.fontSize = static_cast<int>(kDefaultPointSize * 2);
+    }
+    return seg;
+  }
+
+  ParaState paraStateOf(const ParagraphStyle& p, std::string_view name) {
+    if (static_cast<unsigned>(p.alignment) > static_cast<unsigned>(TextAlignment::Natural) ||
+        static_cast<unsigned>(p.lineBreakMode) > static_cast<unsigned>(LineBreakMode::TruncatingMiddle)) {
+      refuse(u"RTF cannot write the paragraph style: unknown alignment or line-break mode");
+    }
+    ParaState s;
+    s.alignment = p.alignment;
+    s.lineBreakMode = p.lineBreakMode;
+    s.spaceBefore = scaled(p.paragraphSpacingBefore, 20, name);
+    s.spaceAfter = scaled(p.paragraphSpacing, 20, name);
+    s.leftIndent = scaled(p.headIndent, 20, name);
+    std::int64_t firstIndent = std::int64_t(scaled(p.firstLineHeadIndent, 20, name)) - s.leftIndent;
+    if (firstIndent > INT_MAX || firstIndent < -INT_MAX) refuse(u"RTF cannot write the paragraph style: indent out of range");
+    s.firstIndent = static_cast<int>(firstIndent);
+    // A positive tail indent counts from the leading margin, which \ri cannot say.
+    if (p.tailIndent > 0) {
+      s.tailFromLeading = true;
+      s.tailIndent = scaled(p.tailIndent, 20, name);
+    } else {
+      s.rightIndent = scaled(-p.tailIndent, 20, name);
+    }
+    return s;
+  }
+
+  int fontIndex(std::u16string_view name) {
+    auto [it, added] = fontIndexes_.try_emplace(std::u16string(name), static_cast<int>(fonts_.size()));
+    if (added) fonts_.emplace_back(name);
+    return it->second;
+  }
+
+  int colorIndex(const AttributeValue& value, std::string_view name) {
+    const Color* c = std::get_if<Color>(&value);
+    if (!c) wrongType(name, u"a colour");
+    auto component = [&](double v) {
+      if (!(v >= 0 && v <= 1)) refuse(u"RTF cannot write the colour of " + utf16FromUtf8(name) + u": component outside 0 to 1");
+      return static_cast<std::uint32_t>(std::lround(v * 255));
+    };
+    std::uint32_t key = component(c->red) << 24 | component(c->green) << 16 | component(c->blue) << 8 |
+                        component(c->alpha);
+    auto [it, added] = colorIndexes_.try_emplace(key, static_cast<int>(colors_.size()) + 1);
+    if (added) colors_.push_back(key);
+    return it->second;
+  }
+
+  // ---- output helpers ----
+
+  void word(std::string_view w) {
+    out_ += '\\';
+    out_ += w;
+    delimit_ = true;
+  }
+  void word(std::string_view w, std::int64_t n) {
+    word(w);
+    char buffer[24];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, n);
+    out_.append(buffer, r.ptr);
+  }
+  // Text that follows a control word needs the blank that ends the word.
+  void literal(char c) {
+    if (delimit_) {
+      out_ += ' ';
+      delimit_ = false;
+    }
+    out_ += c;
+  }
+  void symbol(std::string_view s) {
+    out_ += s;
+    delimit_ = false;
+  }
+
+  // The fallback is always one \'hh, even for '?': readers that skip a whole
+  // text token after \uN (pandoc) would lose the text after a literal '?'.
+  void unicode(char16_t u) {
+    word("u", u <= 0x7FFF ? std::int64_t(u) : std::int64_t(u) - 0x10000);
+    std::uint8_t b = windows1252Byte(u);
+    if (!b) b = '?';
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += "\\'";
+    out_ += kHex[b >> 4];
+    out_ += kHex[b & 15];
+    delimit_ = false;
+  }
+
+  enum class Context { Name, FontName, FieldArgument };
+
+  // Characters of names and URLs, escaped for RTF. A field argument escapes
+  // its quote and backslash once more for the field's own syntax; a font
+  // name cannot hold the ';' that ends it.
+  void escaped(std::u16string_view s, Context context) {
+    for (char16_t u : s) {
+      if (context == Context::FieldArgument && (u == u'"' || u == u'\\')) {
+        symbol("\\\\");
+        if (u == u'\\') {
+          symbol("\\\\");
+        } else {
+          literal('"');
+        }
+      } else if (u == u'\\' || u == u'{' || u == u'}') {
+        symbol("\\");
+        literal(static_cast<char>(u));
+      } else if (context == Context::FontName && u == u';') {
+        symbol("\\'3b");
+      } else if (u >= 0x20 && u < 0x7F) {
+        literal(static_cast<char>(u));
+      } else {
+        unicode(u);
+      }
+    }
+  }
+
+  // ---- header ----
+
+  void header() {
+    // The text, a little for escapes, and the control words of each run.
+    out_.reserve(range_.length + range_.length / 4 + segments_.size() * 24 + 256);
+    symbol("{");
+    word("rtf", 1);
+    word("ansi");
+    word("ansicpg", 1252);
+    word("deff", 0);
+    word("uc", 1);
+    out_ += '\n';
+    symbol("{");
+    word("fonttbl");
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+      symbol("{");
+      word("f", static_cast<std::int64_t>(i));
+      word("fnil");
+      word("fcharset", 0);
+      escaped(fonts_[i], Context::FontName);
+      symbol(";}");
+    }
+    symbol("}\n");
+    if (!colors_.empty()) {
+      symbol("{");
+      word("colortbl");
+      symbol(";");
+      for (std::uint32_t key : colors_) {
+        word("red", key >> 24);
+        word("green", (key >> 16) & 0xFF);
+        word("blue", (key >> 8) & 0xFF);
+        if ((key & 0xFF) != 0xFF) word("quilloraalpha", key & 0xFF);
+        symbol(";");
+      }
+      symbol("}\n");
+    }
+  }
+
+  // ---- pass 2: the characters ----
+
+  void body() {
+    const std::u16string& chars = text_.string();
+    const std::size_t end = range_.end();
+    std::size_t seg = 0;
+    std::size_t emittedSeg = SIZE_MAX;
+    bool paragraphStart = true;
+    for (std::size_t i = range_.location; i < end; ++i) {
+      while (segments_[seg].end <= i) ++seg;
+      const Segment& s = segments_[seg];
+      // Not `i == s.start`: a CR LF pair may step over a segment's first unit.
+      bool segmentStart = seg != emittedSeg;
+      emittedSeg = seg;
+      if (segmentStart && !sameLink(s.link, openLink_)) closeField();
+      if (paragraphStart) {
+        paragraphPara_ = s.para;
+        paragraphStart = false;
+        ensurePara();
+      } else if (paraDirty_) {
+        ensurePara();
+      }
+      if (segmentStart) {
+        if (s.link && !openLink_) openField(s.link);
+        charDeltas(s.chars);
+      }
+      char16_t u = chars[i];
+      if (isPlain(u)) {
+        // A stretch of ASCII text is copied in one go: the per-character
+        // switch below cost half the writing time (bench/rtf_bench.cc).
+        std::size_t stop = std::min(s.end, end), j = i + 1;
+        while (j < stop && isPlain(chars[j])) ++j;
+        literal(static_cast<char>(u));
+        std::size_t old = out_.size();
+        out_.resize(old + (j - i - 1));
+        for (std::size_t k = i + 1; k < j; ++k) out_[old + (k - i - 1)] = static_cast<char>(chars[k]);
+        i = j - 1;
+        continue;
+      }
+      switch (u) {
+        case u'\r':
+          if (i + 1 < end && chars[i + 1] == u'\n') {
+            // CR LF is one paragraph end, whatever runs its two halves sit in.
+            ++i;
+            while (segments_[seg].end <= i) ++seg;
+          }
+          [[fallthrough]];
+        case u'\n':
+          word("par");
+          out_ += '\n';
+          delimit_ = false;
+          paragraphStart = true;
+          break;
+        case u'\t': word("tab"); break;
+        case u'\f': word("page"); break;
+        case u'\u2028': word("line"); break;
+        case u'\u00A0': symbol("\\~"); break;
+        case u'\u00AD': symbol("\\-"); break;
+        case u'\u2011': symbol("\\_"); break;
+        case u'\\':
+        case u'{':
+        case u'}':
+          symbol("\\");
+          literal(static_cast<char>(u));
+          break;
+        case u'\uFFFC':
+          if (s.attachment) {
+            attachment(*s.attachment);
+            break;
+          }
+          unicode(u);
+          break;
+        default:
+          if (u >= 0x20 && u < 0x7F) {
+            literal(static_cast<char>(u));
+          } else {
+            unicode(u);
+          }
+      }
+    }
+    closeField();
+  }
+
+  // Printable ASCII that RTF takes as it stands.
+  static bool isPlain(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}'; }
+
+  static bool sameLink(const Link* a, const Link* b) {
+    if (!a || !b) return a == b;
+    return a->url == b->url;
+  }
+
+  void openField(const Link* link) {
+    saved_ = {chars_, para_};
+    symbol("{");
+    word("field");
+    symbol("{");
+    word("*");
+    word("fldinst");
+    symbol("{HYPERLINK \"");
+    escaped(link->url, Context::FieldArgument);
+    literal('"');
+    symbol("}}{");
+    word("fldrslt");
+    openLink_ = link;
+  }
+
+  void closeField() {
+    if (!openLink_) return;
+    symbol("}}");
+    openLink_ = nullptr;
+    // The reader restores what held before the field, so do we.
+    chars_ = saved_.first;
+    para_ = saved_.second;
+    paraDirty_ = true;
+  }
+
+  void ensurePara() {
+    paraDirty_ = false;
+    if (para_ == paragraphPara_) return;
+    const ParaState& p = paragraphPara_;
+    word("pard");
+    switch (p.alignment) {
+      case TextAlignment::Left: word("ql"); break;
+      case TextAlignment::Right: word("qr"); break;
+      case TextAlignment::Center: word("qc"); break;
+      case TextAlignment::Justified: word("qj"); break;
+      case TextAlignment::Natural: break;
+    }
+    if (p.spaceBefore) word("sb", p.spaceBefore);
+    if (p.spaceAfter) word("sa", p.spaceAfter);
+    if (p.leftIndent) word("li", p.leftIndent);
+    if (p.firstIndent) word("fi", p.firstIndent);
+    if (p.rightIndent) word("ri", p.rightIndent);
+    if (p.tailFromLeading) word("quilloratailindent", p.tailIndent);
+    if (p.lineBreakMode != LineBreakMode::WordWrapping) word("quillorabreakmode", int(p.lineBreakMode));
+    para_ = p;
+  }
+
+  void charDeltas(const CharState& want) {
+    CharState& have = chars_;
+    if (have == want) return;
+    if (want.font != have.font) word("f", want.font);
+    if (want.fontSize != have.fontSize) word("fs", want.fontSize);
+    if (want.bold != have.bold) want.bold ? word("b") : word("b", 0);
+    if (want.italic != have.italic) want.italic ? word("i") : word("i", 0);
+    if (want.underline != have.underline) word(underlineWord(want.underline));
+    if (want.color != have.color) word("cf", want.color);
+    if (want.background != have.background) word("cb", want.background);
+    if (want.underlineColor != have.underlineColor) word("ulc", want.underlineColor);
+    if (want.strike != have.strike) {
+      if (want.strike == NSUnderlineStyleDouble) {
+        word("striked", 1);
+      } else if (want.strike) {
+        word("strike");
+      } else {
+        have.strike == NSUnderlineStyleDouble ? word("striked", 0) : word("strike", 0);
+      }
+    }
+    if (want.script != have.script) word(want.script > 0 ? "super" : want.script < 0 ? "sub" : "nosupersub");
+    if (want.baseline != have.baseline) {
+      want.baseline >= 0 ? word("up", want.baseline) : word("dn", -std::int64_t(want.baseline));
+    }
+    if (want.kern != have.kern) word("expndtw", want.kern);
+    have = want;
+  }
+
+  void attachment(const Attachment& a) {
+    std::string_view bytes = a.contents ? std::string_view(*a.contents) : std::string_view();
+    if (files_) {
+      symbol("{{");
+      word("NeXTGraphic");
+      escaped(utf16FromUtf8(fileNameFor(a)), Context::Name);
+      // The character the desktop's readers take for the attachment.
+      symbol("}\\'ac}");
+      return;
+    }
+    PictureKind kind = pictureKindOf(bytes);
+    if (kind == PictureKind::None) {
+      refuse(u"RTF cannot hold the attachment " + utf16FromUtf8(a.fileName) + u" (only PNG, JPEG and EMF pictures); use RTFD");
+    }
+    symbol("{");
+    word("pict");
+    word(kind == PictureKind::Png ? "pngblip" : kind == PictureKind::Jpeg ? "jpegblip" : "emfblip");
+    if (kind == PictureKind::Png && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+      auto be32 = [&](std::size_t at) {
+        return std::int64_t(std::uint8_t(bytes[at])) << 24 | std::int64_t(std::uint8_t(bytes[at + 1])) << 16 |
+               std::int64_t(std::uint8_t(bytes[at + 2])) << 8 | std::int64_t(std::uint8_t(bytes[at + 3]));
+      };
+      if (be32(16) <= INT_MAX && be32(20) <= INT_MAX) {
+        word("picw", be32(16));
+        word("pich", be32(20));
+      }
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i % 64 == 0) out_ += '\n';
+      auto b = static_cast<std::uint8_t>(bytes[i]);
+      out_ += kHex[b >> 4];
+      out_ += kHex[b & 15];
+    }
+    symbol("}");
+  }
+
+  // One file per attachment; the same attachment twice is one file.
+  std::string fileNameFor(const Attachment& a) {
+    auto key = std::make_pair(a.fileName, static_cast<const void*>(a.contents.get()));
+    auto it = fileNames_.find(key);
+    if (it != fileNames_.end()) return it->second;
+    std::string name = namer_.uniqueName(a.fileName);
+    files_->push_back({name, a.contents});
+    fileNames_.emplace(std::move(key), name);
+    return name;
+  }
+
+  const AttributedText& text_;
+  Range range_;
+  std::vector<RTFDFile>* files_;
+
+  std::vector<Segment> segments_;
+  std::vector<std::u16string> fonts_;
+  std::unordered_map<std::u16string, int> fontIndexes_;
+  std::vector<std::uint32_t> colors_;  // red, green, blue, alpha bytes
+  std::unordered_map<std::uint32_t, int> colorIndexes_;
+  AttachmentNamer namer_;
+  std::map<std::pair<std::string, const void*>, std::string> fileNames_;
+
+  Data out_;
+  bool delimit_ = false;
+  CharState chars_;           // what a reader holds at this point
+  ParaState para_;
+  ParaState paragraphPara_;   // what the current paragraph should have
+  bool paraDirty_ = false;
+  const Link* openLink_ = nullptr;
+  std::pair<CharState, ParaState> saved_;
+};
+
+}  // namespace
+
+Data writeRTF(const AttributedText& text, Range range, std::vector<RTFDFile>* attachments) {
+  if (range.location > text.length() || range.length > text.length() - range.location) {
+    throw PlatformException("NSRangeException", u"range outside the text");
+  }
+  RTFWriter writer(text, range, attachments);
+  return writer.write();
+}
+
+}  // namespace quillora

@@ -1,0 +1,41 @@
+// Writing styled text as RTF.
+//
+//   Data rtf = writeRTF(text, {0, text.length()});             // plain RTF
+//   std::vector<RTFDFile> files;
+//   Data body = writeRTF(text, {0, text.length()}, &files);    // for RTFD
+//
+// The output is 7-bit ASCII and depends only on the characters and runs: a
+// font table and a colour table in order of first use, `\fs` `\b` `\i` `\ul...`
+// `\cf` `\cb` `\ulc` `\strike` `\super`/`\sub` `\up`/`\dn` `\expndtw` where they
+// change, `\pard` and paragraph properties (twips) where a paragraph's style
+// differs from the one before, HYPERLINK fields for NSLink, and every
+// non-ASCII code unit as `\uN` followed by its Windows-1252 byte as `\'hh`
+// (`\'3f` when it has none; a surrogate pair is two `\u`). LINE FEED, CR LF
+// and a lone CR end the paragraph (`\par`), U+2028 is `\line`, TAB `\tab`,
+// FORM FEED `\page`.
+// A paragraph takes the style of its first character.
+//
+// Attachments (U+FFFC with NSAttachment): with `attachments` given, each
+// becomes the desktop's `{{\NeXTGraphic NAME}\'ac}` and its file is added there
+// under a safe name unique in the package; without, PNG, JPEG and EMF files
+// become `\pict` pictures.
+//
+// Raises PlatformException (NSInvalidArgumentException) for what RTF cannot
+// carry: a value of the wrong type under a known name, an attribute name it
+// does not know, a number out of range (a font size that is not positive, a
+// colour component outside 0 to 1, an unknown underline style) or, without
+// `attachments`, an attachment that is no picture; NSRangeException for a
+// range outside the text. Nothing is written then.
+#pragma once
+
+#include <vector>
+
+#include "host/platform/text/attributed_text.h"
+#include "host/platform/text/pasteboard_types.h"
+#include "host/platform/rich/rtfd.h"
+
+namespace quillora {
+
+[[nodiscard]] Data writeRTF(const AttributedText& text, Range range, std::vector<RTFDFile>* attachments = nullptr);
+
+}  // namespace quillora

@@ -1,0 +1,301 @@
+#include "host/platform/system/bundle.h"
+
+#include <libintl.h>
+#include <locale.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+#include "host/platform/system/key_value_file.h"
+#include "host/platform/text/pasteboard_types.h"
+#include "host/platform/text/utf.h"
+
+#ifndef QUILLORA_RESOURCE_DIR
+#define QUILLORA_RESOURCE_DIR "/usr/local/share/quillora"
+#endif
+#ifndef QUILLORA_BUILD_RESOURCE_DIR
+#define QUILLORA_BUILD_RESOURCE_DIR QUILLORA_RESOURCE_DIR
+#endif
+
+#ifdef __GLIBC__
+// glibc's message-catalogue generation counter: raising it drops gettext's
+// cache of looked-up translations, which does not notice a change of LANGUAGE.
+extern "C" int _nl_msg_cat_cntr;
+#endif
+
+namespace quillora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDefaultDomain = "quillora";
+constexpr std::string_view kDevelopmentRegion = "en";
+
+bool isBundle(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(dir / "Info", ec);
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Locale and domain names become parts of catalogue paths: letters, digits and
+// "_.@-" only, so that no value of the environment reaches outside locale/.
+bool isSafeName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '.' || c == '@' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool isPlainC(std::string_view locale) {
+  return locale == "C" || locale == "POSIX" || locale.starts_with("C.") || locale.starts_with("C@");
+}
+
+// The languages the user's environment asks for, best first, read the way
+// gettext reads them: LANGUAGE (a colon-separated list) ahead of the first of
+// LC_ALL, LC_MESSAGES and LANG that is set, with LANGUAGE ignored when that
+// locale is plain "C" or "POSIX" (an explicit request for untranslated text).
+// Unlike gettext this does not need the locale to be installed: a
+// LANG=de_DE.UTF-8 without generated de_DE locale still selects German.
+std::vector<std::string> requestedLanguages() {
+  std::string locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (const char* v = std::getenv(name); v && *v) {
+      locale = v;
+      break;
+    }
+  }
+  std::vector<std::string> out;
+  if (locale.empty() || locale == "C" || locale == "POSIX") return out;
+  if (const char* language = std::getenv("LANGUAGE"); language && *language) {
+    std::string_view list = language;
+    while (!list.empty()) {
+      const std::size_t colon = list.find(':');
+      const std::string_view one = list.substr(0, colon);
+      if (!one.empty()) out.emplace_back(one);
+      list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+  }
+  out.push_back(locale);
+  return out;
+}
+
+// The catalogue folders to try for one locale name, narrowest first:
+// "de_DE.UTF-8@euro" gives de_DE.UTF-8@euro, de_DE@euro, de_DE, de@euro, de.
+std::vector<std::string> catalogueNames(std::string_view locale) {
+  std::string_view rest = locale;
+  std::string_view modifier;
+  if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+    modifier = rest.substr(at);
+    rest = rest.substr(0, at);
+  }
+  if (const std::size_t dot = rest.find('.'); dot != std::string_view::npos) rest = rest.substr(0, dot);
+  std::string_view language = rest.substr(0, rest.find('_'));
+  std::vector<std::string> out{std::string(locale)};
+  auto add = [&](std::string_view base, std::string_view mod) {
+    std::string name = std::string(base) + std::string(mod);
+    for (const std::string& s : out) {
+      if (s == name) return;
+    }
+    out.push_back(std::move(name));
+  };
+  if (!modifier.empty()) add(rest, modifier);
+  add(rest, {});
+  if (!modifier.empty()) add(language, modifier);
+  add(language, {});
+  return out;
+}
+
+fs::path cataloguePath(const fs::path& root, std::string_view language, std::string_view domain) {
+  return root / "locale" / std::string(language) / "LC_MESSAGES" / (std::string(domain) + ".mo");
+}
+
+// The language whose catalogue of `domain` answers: the first the user asks
+// for that the bundle has, else the bundle's development language, as the
+// desktop falls back to it. None when the bundle has no catalogue at all.
+std::optional<std::string> catalogueLanguage(const fs::path& root, std::string_view domain,
+                                             std::string_view developmentRegion) {
+  std::error_code ec;
+  for (const std::string& requested : requestedLanguages()) {
+    if (isPlainC(requested)) break;  // "C" in the list ends the search, as in gettext
+    if (!isSafeName(requested)) continue;
+    for (const std::string& name : catalogueNames(requested)) {
+      if (fs::is_regular_file(cataloguePath(root, name, domain), ec)) return name;
+    }
+  }
+  if (isSafeName(developmentRegion) && fs::is_regular_file(cataloguePath(root, developmentRegion, domain), ec)) {
+    return std::string(developmentRegion);
+  }
+  return std::nullopt;
+}
+
+// Sets LANGUAGE for one gettext call and puts the caller's value back.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const std::string& language) {
+    if (const char* old = std::getenv("LANGUAGE")) saved_ = old;
+    ::setenv("LANGUAGE", language.c_str(), 1);
+#ifdef __GLIBC__
+    static std::string last;
+    if (last != language) {
+      ++_nl_msg_cat_cntr;
+      last = language;
+    }
+#endif
+  }
+  ~ScopedLanguage() {
+    if (saved_) {
+      ::setenv("LANGUAGE", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("LANGUAGE");
+    }
+  }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// The translation of `msgid` in the catalogue of `language`, or none.
+//
+// gettext picks its catalogue from the thread's LC_MESSAGES locale and from
+// LANGUAGE, and ignores LANGUAGE under the plain "C" locale. The lookup runs
+// under the C.UTF-8 locale (always present in glibc, unlike de_DE.UTF-8), in
+// which gettext honours LANGUAGE, with LANGUAGE set to the language chosen
+// above. The process is single-threaded, so the brief change of the
+// environment is seen by no one else.
+std::optional<std::string> translate(const fs::path& root, const std::string& domain, const std::string& language,
+                                     const std::string& msgid) {
+  static locale_t messages = [] {
+    locale_t l = newlocale(LC_MESSAGES_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!l) l = newlocale(LC_MESSAGES_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+    return l;
+  }();
+  if (!messages) return std::nullopt;
+  const std::string dir = (root / "locale").string();
+  if (!bindtextdomain(domain.c_str(), dir.c_str())) return std::nullopt;
+  bind_textdomain_codeset(domain.c_str(), "UTF-8");
+  ScopedLanguage scoped(language);
+  const locale_t previous = uselocale(messages);
+  const char* found = dgettext(domain.c_str(), msgid.c_str());
+  std::optional<std::string> out;
+  if (found && found != msgid.c_str()) out = found;  // gettext hands back msgid itself when it has nothing
+  uselocale(previous);
+  return out;
+}
+
+// Type lists name the pasteboard types by their constants' names.
+std::vector<std::string> parseTypes(std::u16string_view list) {
+  std::vector<std::string> out;
+  std::string bytes = utf8FromUtf16(list);
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    std::string_view one = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    while (!one.empty() && (one.front() == ' ' || one.front() == '\t')) one.remove_prefix(1);
+    while (!one.empty() && (one.back() == ' ' || one.back() == '\t')) one.remove_suffix(1);
+    if (one.empty()) continue;
+    if (one == "NSRTFDPboardType") {
+      out.emplace_back(NSRTFDPboardType);
+    } else if (one == "NSRTFPboardType") {
+      out.emplace_back(NSRTFPboardType);
+    } else if (one == "NSStringPboardType") {
+      out.emplace_back(NSStringPboardType);
+    } else {
+      out.emplace_back(one);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Bundle::Bundle(fs::path root) : root_(std::move(root)) {}
+
+fs::path Bundle::defaultRoot() {
+  if (const char* env = std::getenv("QUILLORA_RESOURCES"); env && *env) return env;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path beside = (exe.parent_path() / ".." / "share" / "quillora").lexically_normal();
+    if (isBundle(beside)) return beside;
+  }
+  if (isBundle(QUILLORA_BUILD_RESOURCE_DIR)) return QUILLORA_BUILD_RESOURCE_DIR;
+  return QUILLORA_RESOURCE_DIR;
+}
+
+std::optional<std::u16string> Bundle::objectForInfoDictionaryKey(std::string_view key) const {
+  if (!info_) {
+    info_.emplace();
+    const KeyValueFile file = parseKeyValueText(readFile(root_ / "Info"));
+    for (const KeyValueLine& l : file.lines()) {
+      if (l.kind == KeyValueLine::Kind::entry) info_->emplace_back(l.key, l.value);
+    }
+  }
+  for (auto it = info_->rbegin(); it != info_->rend(); ++it) {
+    if (it->first == key) return it->second;
+  }
+  return std::nullopt;
+}
+
+std::u16string Bundle::localizedStringForKey(std::u16string_view key, std::u16string_view value,
+                                             std::string_view table) const {
+  const std::u16string fallback(value.empty() ? key : value);
+  // gettext's empty msgid is the catalogue header, and a NUL would cut the key.
+  if (key.empty() || key.find(u'\0') != std::u16string_view::npos) return fallback;
+  const std::string domain(table.empty() ? kDefaultDomain : table);
+  if (!isSafeName(domain) || domain.find('@') != std::string::npos) return fallback;
+  std::string region(kDevelopmentRegion);
+  if (auto r = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); r && !r->empty()) region = utf8FromUtf16(*r);
+  const std::optional<std::string> language = catalogueLanguage(root_, domain, region);
+  if (!language) return fallback;
+  const std::optional<std::string> found = translate(root_, domain, *language, utf8FromUtf16(key));
+  return found ? utf16FromUtf8(*found) : fallback;
+}
+
+std::optional<std::string> Bundle::pathForResource(std::string_view name, std::string_view type) const {
+  // A resource is a file directly in the bundle folder.
+  const std::string file = type.empty() ? std::string(name) : std::string(name) + "." + std::string(type);
+  if (name.empty() || file == "." || file == ".." || file.find('/') != std::string::npos ||
+      file.find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  const fs::path path = root_ / file;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  return path.string();
+}
+
+const std::vector<ServiceDefinition>& Bundle::serviceDefinitions() const {
+  if (!services_) {
+    services_.emplace();
+    const KeyValueFile file = parseKeyValueText(readFile(root_ / "Services"), {.sections = true});
+    for (const std::string& handler : file.sectionNames()) {
+      ServiceDefinition d;
+      d.handler = handler;
+      d.menuTitle = file.value("NSMenuItem", handler).value_or(utf16FromUtf8(handler));
+      d.port = utf8FromUtf16(file.value("NSPortName", handler).value_or(u""));
+      d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
+      d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
+      d.userData = file.value("NSUserData", handler).value_or(u"");
+      services_->push_back(std::move(d));
+    }
+  }
+  return *services_;
+}
+
+}  // namespace quillora

@@ -1,0 +1,141 @@
+// Styled text: UTF-16 characters plus attribute runs.
+//
+//   AttributedText t(u"hello", Attributes{{std::string(NSFontAttributeName), Font{u"Times", 12}}});
+//   t.mutableString().appendString(u" world");   // inherits the attributes of 'o'
+//   Range run;
+//   const Attributes& a = t.attributesAtIndex(3, &run, {0, t.length()});
+//
+// Runs are kept maximal: two neighbouring runs never hold equal attributes, so
+// the effective range of a position is its longest effective range.
+//
+// Inheritance rule for every edit of the characters: inserted characters take
+// the attributes of the first character they replace; where nothing is
+// replaced, those of the character before the insertion point, or at the start
+// of the text those of the character after it; in empty text they get none.
+//
+// Cost: a lookup is a binary search over run starts. An edit touches the runs
+// it overlaps and defers the shift of the run starts behind it, so a walk that
+// edits run after run from left to right stays linear in the number of runs
+// (bench/attributed_text_bench.cc).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/platform/text/attributes.h"
+#include "host/platform/base/range.h"
+
+namespace quillora {
+
+class AttributedText;
+
+// The editable characters of an AttributedText; edits keep the runs in step by
+// the inheritance rule. A view: it must not outlive its text.
+class MutableCharacterView {
+ public:
+  explicit MutableCharacterView(AttributedText& text) : text_(&text) {}
+
+  [[nodiscard]] std::size_t length() const;
+  [[nodiscard]] char16_t characterAtIndex(std::size_t i) const;
+  [[nodiscard]] std::u16string_view view() const;
+
+  void replaceCharactersInRange(Range range, std::u16string_view with);
+  void insertString(std::u16string_view s, std::size_t at) { replaceCharactersInRange({at, 0}, s); }
+  void deleteCharactersInRange(Range range) { replaceCharactersInRange(range, {}); }
+  void appendString(std::u16string_view s);
+  void setString(std::u16string_view s);
+
+ private:
+  AttributedText* text_;
+};
+
+class AttributedText {
+ public:
+  struct Run {
+    Range range;
+    const Attributes* attributes;
+  };
+
+  AttributedText() = default;
+  explicit AttributedText(std::u16string text, Attributes attributes = {});
+
+  // Characters; an attachment shows as its U+FFFC.
+  [[nodiscard]] const std::u16string& string() const { return chars_; }
+  [[nodiscard]] std::size_t length() const { return chars_.size(); }
+  [[nodiscard]] bool empty() const { return chars_.empty(); }
+
+  // Attributes at `index` (< length()). `effectiveRange`, when given, gets the
+  // longest range around `index` with equal attributes, clipped to `rangeLimit`.
+  [[nodiscard]] const Attributes& attributesAtIndex(std::size_t index, Range* effectiveRange = nullptr,
+                                                    Range rangeLimit = {0, kNotFound}) const;
+  // One attribute at `index`, or nullptr; `effectiveRange` is the longest range
+  // around `index`, inside `rangeLimit`, over which that attribute is the same.
+  [[nodiscard]] const AttributeValue* attribute(std::string_view name, std::size_t index,
+                                                Range* effectiveRange = nullptr,
+                                                Range rangeLimit = {0, kNotFound}) const;
+
+  // The runs, in order; for walking without index arithmetic.
+  [[nodiscard]] std::size_t runCount() const { return runs_.size(); }
+  [[nodiscard]] Run run(std::size_t i) const;
+
+  // Attribute edits. Ranges are clipped to the text.
+  void setAttributes(const Attributes& attributes, Range range);
+  void addAttribute(std::string_view name, const AttributeValue& value, Range range);
+  void removeAttribute(std::string_view name, Range range);
+
+  // Character edits; see the inheritance rule above.
+  void replaceCharactersInRange(Range range, std::u16string_view with);
+  // Inserted characters keep their own attributes.
+  void replaceCharactersInRange(Range range, const AttributedText& with);
+  void appendAttributedString(const AttributedText& other);
+  // Appends characters with the given attributes (no inheritance).
+  void append(std::u16string_view s, const Attributes& attributes);
+
+  [[nodiscard]] AttributedText attributedSubstringFromRange(Range range) const;
+
+  // Afterwards only U+FFFC characters carry an attachment.
+  void fixAttributesInRange(Range range);
+
+  // Batching only: edits apply at once whether or not a batch is open.
+  void beginEditing() { ++editDepth_; }
+  void endEditing() { if (editDepth_ > 0) --editDepth_; }
+
+  [[nodiscard]] bool containsAttachments() const;
+
+  [[nodiscard]] MutableCharacterView mutableString() { return MutableCharacterView(*this); }
+
+  friend bool operator==(const AttributedText& a, const AttributedText& b);
+
+ private:
+  using AttributesRef = std::shared_ptr<const Attributes>;
+  struct StoredRun {
+    std::size_t start;  // stale by pendingDelta_ at index >= pendingFrom_
+    AttributesRef attributes;
+  };
+
+  [[nodiscard]] std::size_t runStart(std::size_t i) const;
+  [[nodiscard]] std::size_t runEnd(std::size_t i) const;
+  [[nodiscard]] std::size_t runIndexAt(std::size_t index) const;
+  void flushStarts(std::size_t upTo);
+  void shiftStartsAfter(std::size_t runIndex, std::ptrdiff_t delta);
+  // Makes `position` a run boundary (0 < position < length) and returns the
+  // index of the run starting there.
+  std::size_t splitAt(std::size_t position);
+  void mergeAround(std::size_t first, std::size_t last);
+  // Removes the runs [first, end) and keeps the deferred-shift boundary right.
+  void eraseRuns(std::size_t first, std::size_t end);
+  void setAttributesRef(const AttributesRef& attributes, Range range);
+  [[nodiscard]] Range clip(Range range) const;
+  static const AttributesRef& emptyAttributes();
+
+  std::u16string chars_;
+  std::vector<StoredRun> runs_;  // empty exactly when chars_ is empty
+  std::size_t pendingFrom_ = 0;
+  std::ptrdiff_t pendingDelta_ = 0;
+  int editDepth_ = 0;
+};
+
+}  // namespace quillora

@@ -1,0 +1,153 @@
+// The provider on the bus, called with raw messages: what a careless or
+// hostile caller can send, and that the provider answers and goes on serving.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/platform/desktop/bus/bus_protocol.h"
+#include "tests/support/desktop_session.h"
+
+namespace quillora {
+namespace {
+
+using testing::DesktopSession;
+
+struct Answer {
+  std::string errorName, errorMessage;
+  bool written = false;
+  std::vector<std::string> types;
+  std::map<std::string, std::string> contents;
+  std::string error;
+};
+
+class BusProvider : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto m = DesktopSession::missing({"Xvfb", "dbus-daemon"})) GTEST_SKIP() << *m << " is not installed";
+    session_ = std::make_unique<DesktopSession>();
+    ASSERT_EQ(session_->problem(), "");
+    auto install = session_->quillora({"install-desktop"});
+    ASSERT_EQ(install.status, 0) << install.err;
+    ASSERT_GE(sd_bus_open_user(&bus_), 0);
+  }
+  void TearDown() override { sd_bus_flush_close_unref(bus_); }
+
+  // Calls `method` with arguments that `fill` appends.
+  Answer call(const char* method, const std::function<void(sd_bus_message*)>& fill) {
+    sd_bus_message* m = nullptr;
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    Answer a;
+    EXPECT_GE(sd_bus_message_new_method_call(bus_, &m, "org.quillora.Quillora", "/org/quillora/Quillora",
+                                             "org.quillora.Services", method),
+              0);
+    fill(m);
+    if (sd_bus_call(bus_, m, 20'000'000, &error, &reply) < 0) {
+      a.errorName = error.name ? error.name : "";
+      a.errorMessage = error.message ? error.message : "";
+    } else {
+      int written = 0;
+      const char* text = nullptr;
+      sd_bus_message_read_basic(reply, 'b', &written);
+      a.written = written;
+      Pasteboard pb("answer");
+      EXPECT_EQ(bus::readContents(reply, pb), std::nullopt);
+      a.types = pb.types();
+      for (const std::string& t : pb.types())
+        if (auto d = pb.dataForType(t)) a.contents[t] = *d;
+      sd_bus_message_read_basic(reply, 's', &text);
+      a.error = text ? text : "";
+    }
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(m);
+    sd_bus_message_unref(reply);
+    return a;
+  }
+
+  // A request: user data, pasteboard name, declared types, then data entries.
+  static std::function<void(sd_bus_message*)> request(std::vector<std::string> types,
+                                                      std::vector<std::pair<std::string, std::string>> data) {
+    return [=](sd_bus_message* m) {
+      sd_bus_message_append(m, "ss", "", "test pasteboard");
+      sd_bus_message_open_container(m, 'a', "s");
+      for (const std::string& t : types) sd_bus_message_append_basic(m, 's', t.c_str());
+      sd_bus_message_close_container(m);
+      sd_bus_message_open_container(m, 'a', "{say}");
+      for (const auto& [type, bytes] : data) {
+        sd_bus_message_open_container(m, 'e', "say");
+        sd_bus_message_append_basic(m, 's', type.c_str());
+        sd_bus_message_append_array(m, 'y', bytes.data(), bytes.size());
+        sd_bus_message_close_container(m);
+      }
+      sd_bus_message_close_container(m);
+    };
+  }
+
+  std::unique_ptr<DesktopSession> session_;
+  sd_bus* bus_ = nullptr;
+};
+
+const std::string kString(NSStringPboardType);
+
+TEST_F(BusProvider, AnswersThePasteboardAsTheHandlerLeftIt) {
+  Answer a = call("doUpperService", request({kString}, {{kString, "hello"}}));
+  ASSERT_EQ(a.errorName, "") << a.errorMessage;
+  EXPECT_TRUE(a.written);
+  EXPECT_EQ(a.types, std::vector<std::string>{kString});
+  EXPECT_EQ(a.contents[kString], "HELLO");
+  EXPECT_EQ(a.error, "");
+
+  // Failure: the handler's message, and nothing written.
+  a = call("doUpperService", request({}, {}));
+  ASSERT_EQ(a.errorName, "") << a.errorMessage;
+  EXPECT_FALSE(a.written);
+  EXPECT_EQ(a.error, "Error: Couldn't upper case string.");
+}
+
+TEST_F(BusProvider, BadRequestsGetErrorsAndTheProviderGoesOn) {
+  ASSERT_EQ(call("doUpperService", request({kString}, {{kString, "start"}})).errorName, "");
+  std::optional<pid_t> pid = session_->providerPid();
+  ASSERT_TRUE(pid);
+
+  std::vector<std::string> manyTypes;
+  for (int i = 0; i < 33; ++i) manyTypes.push_back("type " + std::to_string(i));
+  struct Case {
+    const char* name;
+    const char* method;
+    std::function<void(sd_bus_message*)> fill;
+    const char* errorName;
+  };
+  const Case cases[] = {
+      {"data for an undeclared type", "doUpperService", request({kString}, {{"other", "x"}}),
+       SD_BUS_ERROR_INVALID_ARGS},
+      {"a type twice", "doUpperService", request({kString, kString}, {}), SD_BUS_ERROR_INVALID_ARGS},
+      {"data twice", "doUpperService", request({kString}, {{kString, "a"}, {kString, "b"}}),
+       SD_BUS_ERROR_INVALID_ARGS},
+      {"more than 32 types", "doUpperService", request(manyTypes, {}), SD_BUS_ERROR_LIMITS_EXCEEDED},
+      {"over 32 MiB", "doUpperService", request({kString}, {{kString, std::string((32u << 20) + 1, 'a')}}),
+       SD_BUS_ERROR_LIMITS_EXCEEDED},
+      {"a type name of 300 bytes", "doUpperService", request({std::string(300, 't')}, {}),
+       SD_BUS_ERROR_INVALID_ARGS},
+      {"wrong signature", "doUpperService", [](sd_bus_message* m) { sd_bus_message_append(m, "s", "only"); },
+       SD_BUS_ERROR_INVALID_ARGS},
+      {"no such handler", "doFrobnicateService", request({}, {}), SD_BUS_ERROR_UNKNOWN_METHOD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer a = call(c.method, c.fill);
+    EXPECT_EQ(a.errorName, c.errorName) << a.errorMessage;
+  }
+
+  // Bytes that are not UTF-8 in the plain type: nothing readable, the
+  // handler's own failure.
+  Answer a = call("doUpperService", request({kString}, {{kString, "bad \xC3\x28 bytes"}}));
+  EXPECT_EQ(a.errorName, "");
+  EXPECT_EQ(a.error, "Error: Couldn't upper case string.");
+
+  a = call("doUpperService", request({kString}, {{kString, "still here"}}));
+  EXPECT_EQ(a.contents[kString], "STILL HERE");
+  EXPECT_EQ(session_->providerPid(), pid);
+}
+
+}  // namespace
+}  // namespace quillora

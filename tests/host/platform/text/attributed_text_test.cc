@@ -1,0 +1,165 @@
+#include "host/platform/text/attributed_text.h"
+#include "host/platform/text/exception.h"
+#include "tests/support/styled_pieces.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quillora {
+namespace {
+
+using testing::bold;
+using testing::pieces;
+using testing::red;
+
+TEST(AttributedText, RunsStayMaximal) {
+  AttributedText t = pieces({{u"ab", bold()}, {u"cd", bold()}, {u"ef", red()}});
+  ASSERT_EQ(t.runCount(), 2u);
+  EXPECT_EQ(t.run(0).range, (Range{0, 4}));
+  t.setAttributes(bold(), {4, 2});
+  EXPECT_EQ(t.runCount(), 1u);
+}
+
+TEST(AttributedText, InheritanceRule) {
+  struct Case {
+    const char* name;
+    Range range;
+    std::u16string_view with;
+    std::u16string_view want;
+    std::vector<Range> boldRanges;
+  };
+  // Start: "ab" plain, "cd" bold.
+  const Case cases[] = {
+      {"replacing takes the first replaced unit's attributes", {1, 2}, u"XY", u"aXYd", {{3, 1}}},
+      {"replacing inside a styled run keeps the style", {2, 1}, u"XY", u"abXYd", {{2, 3}}},
+      {"insertion takes the unit before", {2, 0}, u"X", u"abXcd", {{3, 2}}},
+      {"insertion inside a run extends it", {3, 0}, u"X", u"abcXd", {{2, 3}}},
+      {"insertion at the start takes the unit after", {0, 0}, u"X", u"Xabcd", {{3, 2}}},
+      {"appending takes the last unit", {4, 0}, u"X", u"abcdX", {{2, 3}}},
+      {"deleting a whole run drops it", {2, 2}, u"", u"ab", {}},
+      {"deleting across runs keeps both sides", {1, 2}, u"", u"ad", {{1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttributedText t = pieces({{u"ab", {}}, {u"cd", bold()}});
+    t.mutableString().replaceCharactersInRange(c.range, c.with);
+    EXPECT_EQ(t.string(), c.want);
+    std::vector<Range> got;
+    for (std::size_t i = 0; i < t.runCount(); ++i)
+      if (!t.run(i).attributes->empty()) got.push_back(t.run(i).range);
+    EXPECT_EQ(got, c.boldRanges);
+  }
+}
+
+TEST(AttributedText, EmptyTextGetsNoAttributes) {
+  AttributedText t;
+  t.mutableString().appendString(u"abc");
+  ASSERT_EQ(t.runCount(), 1u);
+  EXPECT_TRUE(t.run(0).attributes->empty());
+  t.mutableString().setString(u"");
+  EXPECT_EQ(t.runCount(), 0u);
+}
+
+TEST(AttributedText, LongestEffectiveRangeOfOneAttribute) {
+  // Colour spans two runs that differ in font.
+  AttributedText t = pieces({{u"ab", red()}, {u"cd", {}}});
+  Attributes redBold = red();
+  redBold.set(NSFontAttributeName, Font{u"Helvetica", 12, true});
+  t.append(u"ef", redBold);
+  t.setAttributes(red(), {2, 2});  // now: red | red | red+bold
+  Range r;
+  ASSERT_NE(t.attribute(NSForegroundColorAttributeName, 5, &r), nullptr);
+  EXPECT_EQ(r, (Range{0, 6}));
+  (void)t.attribute(NSForegroundColorAttributeName, 5, &r, {3, 2});
+  EXPECT_EQ(r, (Range{3, 2}));
+  EXPECT_EQ(t.attribute(NSLinkAttributeName, 1, &r), nullptr);
+  EXPECT_EQ(r, (Range{0, 6}));
+}
+
+TEST(AttributedText, FixAttributesKeepsAttachmentsOnObjectCharactersOnly) {
+  Attachment a{"dot.png", std::make_shared<const std::string>("PNG")};
+  AttributedText t(u"x\uFFFCy", {{std::string(NSAttachmentAttributeName), a}});
+  ASSERT_TRUE(t.containsAttachments());
+  t.fixAttributesInRange({0, t.length()});
+  EXPECT_EQ(t.attribute(NSAttachmentAttributeName, 0), nullptr);
+  EXPECT_NE(t.attribute(NSAttachmentAttributeName, 1), nullptr);
+  EXPECT_EQ(t.attribute(NSAttachmentAttributeName, 2), nullptr);
+  t.removeAttribute(NSAttachmentAttributeName, {0, 3});
+  EXPECT_FALSE(t.containsAttachments());
+}
+
+TEST(AttributedText, SubstringAndAppendKeepRuns) {
+  AttributedText t = pieces({{u"ab", {}}, {u"cd", bold()}, {u"ef", red()}});
+  AttributedText sub = t.attributedSubstringFromRange({1, 4});
+  EXPECT_EQ(sub, pieces({{u"b", {}}, {u"cd", bold()}, {u"e", red()}}));
+  AttributedText joined = t.attributedSubstringFromRange({0, 3});
+  joined.appendAttributedString(t.attributedSubstringFromRange({3, 3}));
+  EXPECT_EQ(joined, t);
+}
+
+TEST(AttributedText, IndexOutOfBoundsRaises) {
+  AttributedText t(u"ab");
+  EXPECT_THROW((void)t.attributesAtIndex(2), PlatformException);
+}
+
+// Random edits against a model that stores attributes per unit.
+TEST(AttributedText, RandomEditsMatchPerUnitModel) {
+  const Attributes palette[] = {{}, bold(), red(), {{std::string(NSLinkAttributeName), Link{u"https://a.example"}}}};
+  std::mt19937 rng(12345);
+  auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    AttributedText t;
+    std::u16string chars;
+    std::vector<Attributes> model;
+    for (int step = 0; step < 60; ++step) {
+      std::size_t n = chars.size();
+      std::size_t loc = pick(n + 1);
+      std::size_t len = pick(n - loc + 1);
+      const Attributes& a = palette[pick(4)];
+      switch (pick(5)) {
+        case 0: {  // character edit through the view
+          std::u16string with(pick(4), static_cast<char16_t>(u'a' + pick(26)));
+          Attributes inherited = len > 0 ? model[loc] : loc > 0 ? model[loc - 1] : n > 0 ? model[0] : Attributes{};
+          t.mutableString().replaceCharactersInRange({loc, len}, with);
+          chars.replace(loc, len, with);
+          model.erase(model.begin() + loc, model.begin() + loc + len);
+          model.insert(model.begin() + loc, with.size(), inherited);
+          break;
+        }
+        case 1:
+          t.setAttributes(a, {loc, len});
+          for (std::size_t i = loc; i < loc + len; ++i) model[i] = a;
+          break;
+        case 2:
+          t.removeAttribute(NSFontAttributeName, {loc, len});
+          for (std::size_t i = loc; i < loc + len; ++i) model[i].remove(NSFontAttributeName);
+          break;
+        case 3:
+          t.addAttribute(NSUnderlineStyleAttributeName, std::int64_t{1}, {loc, len});
+          for (std::size_t i = loc; i < loc + len; ++i) model[i].set(NSUnderlineStyleAttributeName, std::int64_t{1});
+          break;
+        case 4: {
+          std::u16string s(pick(3), u'z');
+          t.append(s, a);
+          chars += s;
+          model.insert(model.end(), s.size(), a);
+          break;
+        }
+      }
+      ASSERT_EQ(t.string(), chars) << "round " << round << " step " << step;
+      for (std::size_t i = 0; i < chars.size(); ++i) {
+        Range r;
+        ASSERT_EQ(t.attributesAtIndex(i, &r), model[i]) << "round " << round << " step " << step << " at " << i;
+        ASSERT_TRUE(r.contains(i));
+      }
+      for (std::size_t i = 0; i + 1 < t.runCount(); ++i) {
+        ASSERT_NE(*t.run(i).attributes, *t.run(i + 1).attributes) << "runs not maximal";
+        ASSERT_EQ(t.run(i).range.end(), t.run(i + 1).range.location);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora
