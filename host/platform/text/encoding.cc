@@ -306,17 +306,66 @@ std::optional<Data> encodeUtf8(std::u16string_view text, bool lossy) {
   return utf8FromUtf16(repaired);
 }
 
+// The characters a converter writes so that they read back as themselves.
+// ICU's converters for legacy encodings skip the default-ignorable
+// characters (U+00AD, U+200B, U+FEFF, ...) they have no bytes for without
+// calling the error callback, and write a few characters by one-way
+// mappings; so strictness is decided here, from the converter's round-trip
+// set, before ICU sees the text. Built once per encoding and kept.
+class RoundTripSet {
+ public:
+  explicit RoundTripSet(UConverter* cnv) {
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_getUnicodeSet(cnv, set_.toUSet(), UCNV_ROUNDTRIP_SET, &err);
+    if (U_FAILURE(err)) set_.clear();
+    everything_ = set_.containsAll(icu::UnicodeSet(0, 0x10FFFF).remove(0xD800, 0xDFFF));
+    for (int32_t r = 0; r < set_.getRangeCount(); ++r) {
+      for (UChar32 c = set_.getRangeStart(r); c <= set_.getRangeEnd(r) && c <= 0xFFFF; ++c)
+        bmp_[static_cast<std::size_t>(c) >> 3] |= static_cast<std::uint8_t>(1u << (c & 7));
+    }
+    set_.freeze();
+  }
+  [[nodiscard]] bool holdsEverything() const { return everything_; }
+  [[nodiscard]] bool contains(UChar32 c) const {
+    if (c <= 0xFFFF) return (bmp_[static_cast<std::size_t>(c) >> 3] >> (c & 7)) & 1;
+    return set_.contains(c);
+  }
+
+ private:
+  icu::UnicodeSet set_;
+  std::array<std::uint8_t, 8192> bmp_{};
+  bool everything_ = false;
+};
+
+const RoundTripSet& roundTripSet(const EncodingInfo& info, UConverter* cnv) {
+  static std::array<const RoundTripSet*, std::size(kEncodings)> sets{};
+  const RoundTripSet*& slot = sets[static_cast<std::size_t>(&info - kEncodings)];
+  if (!slot) slot = new RoundTripSet(cnv);
+  return *slot;
+}
+
 std::optional<Data> icuEncode(const EncodingInfo& info, std::u16string_view text, bool lossy) {
   ConverterLoan loan(info);
   UConverter* cnv = loan.get();
   if (!cnv) return std::nullopt;
   stopOnErrors(cnv);
-  if (lossy) {
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
-    ucnv_setSubstString(cnv, u"?", 1, &err);
-    if (U_FAILURE(err)) return std::nullopt;
+  // A character the encoding cannot hold fails, or with `lossy` becomes '?'
+  // in a copy; a lone surrogate counts as one such character.
+  const RoundTripSet& holds = roundTripSet(info, cnv);
+  std::u16string repaired;
+  for (std::size_t i = 0; i < text.size();) {
+    UChar32 c;
+    const std::size_t at = i;
+    U16_NEXT(text.data(), i, text.size(), c);
+    if (U_IS_SURROGATE(c) || (!holds.holdsEverything() && !holds.contains(c))) {
+      if (!lossy) return std::nullopt;
+      if (repaired.empty()) repaired.assign(text.substr(0, at));
+      repaired += u'?';
+    } else if (!repaired.empty()) {
+      repaired.append(text.substr(at, i - at));
+    }
   }
+  if (!repaired.empty()) text = repaired;
   Data out;
   const UChar* src = text.data();
   const UChar* const end = src + text.size();

@@ -106,6 +106,11 @@ TEST(EncodingTable, UnencodableText) {
       {"Shift JIS", NSShiftJISStringEncoding, u"a\u0416\u00E9", "a\x84\x47?"},
       {"Windows-1251", NSWindowsCP1251StringEncoding, u"\u4E00x", "?x"},
       {"UTF-16, a lone surrogate", NSUTF16BigEndianStringEncoding, u"\xDC00", std::string("\0?", 2)},
+      // ICU's converter would drop these without a word, or write bytes
+      // that read back as another character.
+      {"EUC-JP, a soft hyphen", NSJapaneseEUCStringEncoding, u"a\u00ADb", "a?b"},
+      {"Big5, a zero-width no-break space", Big5StringEncoding, u"\uFEFFa", "?a"},
+      {"Shift JIS, a one-way mapping", NSShiftJISStringEncoding, u"\uF86F", "?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
