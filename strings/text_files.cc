@@ -36,7 +36,10 @@ bool decodeFile(FileReader& file, StringEncoding encoding, std::u16string& out, 
   if (bytesRead) *bytesRead = 0;
   TextDecoder decoder(encoding);
   if (!decoder.valid() || !file.rewind()) return false;
-  if (out.capacity() == 0) reserveLarge(out, decoder.maxUnits(static_cast<std::size_t>(file.size())));
+  // Room for the whole text at once (a later attempt reuses it), so that it
+  // is neither moved nor copied while it grows.
+  const std::size_t room = decoder.maxUnits(static_cast<std::size_t>(file.size()));
+  if (out.capacity() < room) reserveLarge(out, room);
   for (;;) {
     const std::optional<std::string_view> piece = file.read(buffer.span());
     if (!piece) return false;
