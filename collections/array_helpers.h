@@ -35,6 +35,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -274,7 +275,7 @@ void unionWithIdenticalObjectsFromArray(std::vector<T>& a, const std::vector<T>&
 // Appends the objects in order. For handles a null one ends the sequence and
 // is not added.
 template <class T>
-void addObjects(std::vector<T>& a, std::span<const T> objects) {
+void addObjects(std::vector<T>& a, std::span<const std::type_identity_t<T>> objects) {
   for (const T& e : objects) {
     if constexpr (Handle<T>) {
       if (array_helpers_internal::isNone(e)) return;
@@ -283,7 +284,7 @@ void addObjects(std::vector<T>& a, std::span<const T> objects) {
   }
 }
 template <class T>
-void addObjects(std::vector<T>& a, std::initializer_list<T> objects) {
+void addObjects(std::vector<T>& a, std::initializer_list<std::type_identity_t<T>> objects) {
   addObjects(a, std::span<const T>(objects.begin(), objects.size()));
 }
 

@@ -120,7 +120,8 @@ std::optional<std::u16string> describe(TimePoint date, std::u16string_view forma
                                        std::optional<std::u16string_view> timeZoneId) {
   if (format.empty()) return std::u16string();
   const icu::Locale locale(localeId.c_str());
-  const auto ms = std::chrono::duration_cast<std::chrono::duration<double, std::milli>>(date.time_since_epoch());
+  // Whole milliseconds, exactly: a double count of them would show 041 for 042.
+  const auto ms = std::chrono::floor<std::chrono::milliseconds>(date.time_since_epoch());
   std::unique_ptr<icu::TimeZone> zone(timeZoneId ? icu::TimeZone::createTimeZone(toIcu(*timeZoneId))
                                                  : icu::TimeZone::createDefault());
   icu::UnicodeString out;

@@ -42,15 +42,19 @@ bool isInnerLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u20
 bool isParagraphEnd(char16_t c) { return c == u'\u2029' || c == u'\f'; }
 
 // Paragraphs, untrimmed: runs of lines that are not blank, cut at U+2029 and
-// form feeds.
+// form feeds. Mail quotes count: a line of nothing but quote marks (">") is
+// blank, and a change of quote depth starts a new paragraph, so that a quoted
+// message stands apart from the line that introduces it.
 std::vector<Span> paragraphs(std::u16string_view text) {
   std::vector<Span> out;
   const std::uint8_t* spaces = spaceCharacterSetRep();
-  std::size_t paragraphStart = 0;
+  std::size_t paragraphStart = 0, paragraphDepth = 0;
   bool open = false;
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t lineStart = i;
+    std::size_t depth = 0;
+    while (i < text.size() && (text[i] == u'>' || isMember(spaces, text[i]))) depth += text[i++] == u'>';
     bool blank = true;
     while (i < text.size() && !isInnerLineEnd(text[i]) && !isParagraphEnd(text[i])) {
       if (blank && !isMember(spaces, text[i])) blank = false;
@@ -59,11 +63,13 @@ std::vector<Span> paragraphs(std::u16string_view text) {
     const std::size_t lineEnd = i;
     const bool endsParagraph = i < text.size() && isParagraphEnd(text[i]);
     if (i < text.size()) i += (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-    if (blank) {
-      if (open) out.push_back({paragraphStart, lineStart});
+    if (open && (blank || depth != paragraphDepth)) {
+      out.push_back({paragraphStart, lineStart});
       open = false;
-    } else if (!open) {
+    }
+    if (!blank && !open) {
       paragraphStart = lineStart;
+      paragraphDepth = depth;
       open = true;
     }
     if (endsParagraph && open) {
@@ -149,12 +155,23 @@ class Segmenter {
     std::unordered_multimap<std::uint64_t, std::size_t> seen;  // hash of a word sequence -> unit
     std::vector<std::vector<std::uint32_t>> sequences;          // kept for the exact comparison
     std::u16string piece;
+    const std::uint8_t* spaces = spaceCharacterSetRep();
     for (const Span p : paragraphs(text)) {
       // Line ends inside a paragraph read as spaces, so that hard-wrapped
-      // lines do not end sentences; offsets stay those of the text.
+      // lines do not end sentences, and so do the quote marks that open
+      // quoted lines; offsets stay those of the text.
       piece.assign(text.substr(p.start, p.end - p.start));
-      for (char16_t& c : piece)
-        if (isInnerLineEnd(c)) c = u' ';
+      bool lineStart = true;
+      for (char16_t& c : piece) {
+        if (isInnerLineEnd(c)) {
+          c = u' ';
+          lineStart = true;
+        } else if (lineStart && (c == u'>' || isMember(spaces, c))) {
+          c = u' ';
+        } else {
+          lineStart = false;
+        }
+      }
       std::vector<Span> units;
       if (level == Level::Paragraphs) {
         units.push_back({0, piece.size()});
@@ -178,7 +195,10 @@ class Segmenter {
         }
         if (sequence.empty()) continue;
         if (isRepeat(sequence, seen, sequences)) continue;
-        add(out, sequence, trimmed(text, {p.start + u.start, p.start + u.end}));
+        // A paragraph keeps its quote marks, line by line; a sentence drops
+        // those before its first word.
+        const Span t = level == Level::Paragraphs ? trimmed(text, {p.start, p.end}) : trimmed(piece, u);
+        add(out, sequence, level == Level::Paragraphs ? t : Span{p.start + t.start, p.start + t.end});
       }
     }
     out.vocabulary = vocabulary_.size();

@@ -5,7 +5,8 @@
 //   summarizeInParagraphs(article, 1);   // the most central paragraph
 //
 // How units are found:
-//   - paragraphs end at blank lines (lines of nothing but spaces and tabs), at
+//   - paragraphs end at blank lines (lines of nothing but spaces, tabs and
+//     mail quote marks ">"), where the depth of mail quoting changes, at
 //     U+2029 PARAGRAPH SEPARATOR and at U+000C FORM FEED; the single line ends
 //     inside a paragraph (hard-wrapped text) are read as spaces;
 //   - sentences are cut inside each paragraph by ICU's sentence rules (root
