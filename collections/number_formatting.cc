@@ -40,15 +40,33 @@ std::vector<std::u16string_view> sections(std::u16string_view format) {
   return out;
 }
 
-std::unique_ptr<icu::DecimalFormat> makeFormat(std::u16string_view pattern, const icu::Locale& locale) {
+enum class Rounding { Pinned, ForIntegersOnly };
+
+std::unique_ptr<icu::DecimalFormat> makeFormat(std::u16string_view pattern, const icu::Locale& locale,
+                                               Rounding rounding) {
   UErrorCode err = U_ZERO_ERROR;
   auto symbols = std::make_unique<icu::DecimalFormatSymbols>(locale, err);
   if (U_FAILURE(err)) return nullptr;
   auto f = std::make_unique<icu::DecimalFormat>(toIcu(pattern), symbols.release(), err);
   if (U_FAILURE(err)) return nullptr;
-  // Pinned, not left to ICU's default (half-even today): the platform's formatter rounds half-even.
-  f->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
+  // Pinned, not left to ICU's default (half-even today): the platform's
+  // formatter rounds half-even. Setting it, even to the default, turns off
+  // ICU's short path for 32-bit integers, ten times faster
+  // (bench/number_formatting_bench.cc); integers never round, so the formats
+  // that only ever see integers leave it.
+  if (rounding == Rounding::Pinned) f->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
   return f;
+}
+
+// ICU's int32 overload has the short path, its int64 one has not. Exact either way.
+icu::UnicodeString formatInteger(const icu::DecimalFormat& f, std::int64_t value) {
+  icu::UnicodeString s;
+  if (value >= INT32_MIN && value <= INT32_MAX) {
+    f.format(static_cast<int32_t>(value), s);
+  } else {
+    f.format(static_cast<int64_t>(value), s);
+  }
+  return s;
 }
 
 // The positive section up to its decimal separator: the integer part of the
@@ -76,10 +94,14 @@ NumberFormatter::NumberFormatter(std::u16string_view format, std::string_view lo
     icuPattern += u';';
     icuPattern += parts.back();
   }
-  positive_ = makeFormat(icuPattern, locale);
-  if (!positive_) return;
+  positive_ = makeFormat(icuPattern, locale, Rounding::Pinned);
+  integers_ = makeFormat(icuPattern, locale, Rounding::ForIntegersOnly);
+  if (!positive_ || !integers_) {
+    positive_.reset();
+    return;
+  }
   if (parts.size() == 3) {
-    std::unique_ptr<icu::DecimalFormat> zero = makeFormat(parts[1], locale);
+    std::unique_ptr<icu::DecimalFormat> zero = makeFormat(parts[1], locale, Rounding::Pinned);
     if (!zero) {
       positive_.reset();
       return;
@@ -91,12 +113,20 @@ NumberFormatter::NumberFormatter(std::u16string_view format, std::string_view lo
   }
   minFractionDigits_ = positive_->getMinimumFractionDigits();
   maxFractionDigits_ = positive_->getMaximumFractionDigits();
-  integer_ = makeFormat(integerPattern(parts.front()), locale);
+  integer_ = makeFormat(integerPattern(parts.front()), locale, Rounding::ForIntegersOnly);
   icu::UnicodeString suffix;
   positive_->getPositiveSuffix(suffix);
   fixedPointShortcut_ = integer_ && suffix.isEmpty() && !positive_->isDecimalSeparatorAlwaysShown();
   const icu::DecimalFormatSymbols* symbols = positive_->getDecimalFormatSymbols();
   decimalSeparator_ = fromIcu(symbols->getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+  groupingSeparator_ = fromIcu(symbols->getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+  // The wide shortcut knows only groups of three and nothing after the digits.
+  icu::UnicodeString negativeSuffix;
+  positive_->getNegativeSuffix(negativeSuffix);
+  const int32_t secondary = positive_->getSecondaryGroupingSize();
+  wideShortcut_ = positive_->isGroupingUsed() && positive_->getGroupingSize() == 3 &&
+                  (secondary <= 0 || secondary == 3) && suffix.isEmpty() && negativeSuffix.isEmpty() &&
+                  minFractionDigits_ == 0;
   static constexpr std::array<icu::DecimalFormatSymbols::ENumberFormatSymbol, 10> kDigits = {
       icu::DecimalFormatSymbols::kZeroDigitSymbol,  icu::DecimalFormatSymbols::kOneDigitSymbol,
       icu::DecimalFormatSymbols::kTwoDigitSymbol,   icu::DecimalFormatSymbols::kThreeDigitSymbol,
@@ -113,10 +143,30 @@ std::u16string NumberFormatter::stringForInt(std::int32_t value) const { return 
 std::u16string NumberFormatter::stringForInteger(std::int64_t value) const {
   if (!positive_) return {};
   if (value == 0 && hasZero_) return zero_;
-  icu::UnicodeString s;
-  // The int64 overload: ICU's short path for values in 32 bits, exact beyond.
-  positive_->format(static_cast<int64_t>(value), s);
-  return fromIcu(s);
+  if ((value >= INT32_MIN && value <= INT32_MAX) || !wideShortcut_) return fromIcu(formatInteger(*integers_, value));
+  // Beyond 32 bits: the leading digits through ICU's short path (with the
+  // sign and prefix of their section), then the remaining groups of three,
+  // nine digits at a time. Four times faster than ICU's general path
+  // (bench/number_formatting_bench.cc), and tested against it.
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint32_t chunks[2];
+  int n = 0;
+  while (magnitude >= 1000000000u) {
+    chunks[n++] = static_cast<std::uint32_t>(magnitude % 1000000000u);
+    magnitude /= 1000000000u;
+  }
+  const auto lead = static_cast<std::int32_t>(magnitude);
+  std::u16string out = fromIcu(formatInteger(*integers_, value < 0 ? -lead : lead));
+  while (n > 0) {
+    std::uint32_t chunk = chunks[--n];
+    char16_t digits[9];
+    for (int i = 8; i >= 0; --i, chunk /= 10) digits[i] = static_cast<char16_t>(chunk % 10);
+    for (int i = 0; i < 9; ++i) {
+      if (i % 3 == 0) out += groupingSeparator_;
+      out += digits_[digits[i]];
+    }
+  }
+  return out;
 }
 
 std::u16string NumberFormatter::stringForFloat(float value) const { return stringForDouble(value); }
@@ -144,9 +194,7 @@ std::u16string NumberFormatter::stringForFixedPoint(std::uint64_t units, int sca
     fraction /= 10;
     --digits;
   }
-  icu::UnicodeString s;
-  integer_->format(static_cast<int64_t>(whole), s);
-  std::u16string out = fromIcu(s);
+  std::u16string out = fromIcu(formatInteger(*integer_, static_cast<std::int64_t>(whole)));
   if (digits == 0) return out;
   out += decimalSeparator_;
   char16_t reversed[8];

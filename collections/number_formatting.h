@@ -69,12 +69,14 @@ class NumberFormatter {
   std::string localeId_;
   bool allowsFloats_;
   std::unique_ptr<icu::DecimalFormat> positive_;  // positive and negative sections
+  std::unique_ptr<icu::DecimalFormat> integers_;  // the same for integer values, ICU's rounding left as is
   std::unique_ptr<icu::DecimalFormat> integer_;   // the positive section without its fraction
   std::u16string zero_;                           // the zero section's text, when there is one
   bool hasZero_ = false;
   bool fixedPointShortcut_ = false;
+  bool wideShortcut_ = false;
   int minFractionDigits_ = 0, maxFractionDigits_ = 0;
-  std::u16string decimalSeparator_;
+  std::u16string decimalSeparator_, groupingSeparator_;
   std::u16string digits_[10];
 };
 

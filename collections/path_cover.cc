@@ -39,7 +39,7 @@ bool folderOrderLess(std::u16string_view a, std::u16string_view b) {
 // occurrence. Sorted by folder with "/" first, each element's container (if
 // any) comes before it and every path inside a folder follows that folder
 // without a gap, so one pass over the sorted order finds them
-// (bench/collections_bench.cc).
+// (bench/path_cover_bench.cc).
 void minimumCoverOfPaths(std::vector<std::u16string>& paths) {
   const std::size_t n = paths.size();
   if (n < 2) return;

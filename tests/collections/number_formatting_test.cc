@@ -1,6 +1,9 @@
 #include "collections/number_formatting.h"
 
 #include <gtest/gtest.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
+#include <unicode/locid.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +72,29 @@ TEST(NumberFormatter, FixedPointMatchesTheDoublePathInEveryLocale) {
       EXPECT_EQ(narrow(f.stringForFixedPoint(tenths, 1)), narrow(f.stringForDouble(static_cast<double>(tenths) / 10)))
           << tenths;
     }
+  }
+}
+
+TEST(NumberFormatter, WideIntegersMatchIcusGeneralPath) {
+  std::mt19937_64 random(3);
+  for (const char* locale : {"en_US", "de_DE", "fr_FR", "de_CH", "ar_EG", "hi_IN"}) {
+    SCOPED_TRACE(locale);
+    const NumberFormatter f(u"#,###;0;-#,###", locale, false);
+    UErrorCode err = U_ZERO_ERROR;
+    const icu::DecimalFormat icu(u"#,###;-#,###", new icu::DecimalFormatSymbols(icu::Locale(locale), err), err);
+    ASSERT_TRUE(U_SUCCESS(err));
+    auto reference = [&](std::int64_t v) {
+      icu::UnicodeString s;
+      icu.format(static_cast<int64_t>(v), s);
+      std::string out;
+      return s.toUTF8String(out);
+    };
+    for (int i = 0; i < 2000; ++i) {
+      const auto v = static_cast<std::int64_t>(random() >> (random() % 30));
+      const std::int64_t value = i % 2 ? v : -v;
+      ASSERT_EQ(narrow(f.stringForInteger(value)), reference(value)) << value;
+    }
+    EXPECT_EQ(narrow(f.stringForInteger(INT64_MIN)), reference(INT64_MIN));
   }
 }
 
