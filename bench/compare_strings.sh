@@ -63,21 +63,8 @@ with open(f"{work}/utf8.txt", "w") as f:
     f.write(text)
 PY
 
-# Best of N runs, in seconds.
-best() {
-  local n=$1; shift
-  local b=""
-  for _ in $(seq "$n"); do
-    local s e t
-    s=$(date +%s.%N)
-    "$@" >"$work/out" 2>/dev/null  # a file: grep stops at the first match when it writes to /dev/null
-    e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
+# shellcheck source=bench/timing.sh
+. "$(dirname "$0")/timing.sh"
 
 # The outputs must agree before the times mean anything.
 for n in 1 4 32; do
@@ -95,7 +82,8 @@ echo "Counting, ${mb} MB, whole process (best of 3)"
 for n in 1 4 32; do
   needle=$(case $n in 1) echo Q ;; 4) echo zqxj ;; *) echo 'Zebras quietly x-ray jugs (#32)!' ;; esac)
   tq=$(best 3 "$tool" count "$needle" "$work/needle$n.txt")
-  tg=$(best 3 grep -c -F -- "$needle" "$work/needle$n.txt")
+  # Into a file: writing to /dev/null, grep stops at the first match.
+  tg=$(best 3 sh -c 'grep -c -F -- "$1" "$2" > "$3"' grep "$needle" "$work/needle$n.txt" "$work/count")
   tc=$(best 3 "$tool" count-i "$needle" "$work/needle$n.txt")
   echo "  $n units: quillora ${tq}s, ignoring case ${tc}s; grep -c -F ${tg}s   quillora/grep $(ratio "$tq" "$tg")x"
 done
@@ -115,9 +103,9 @@ tq=$(best 3 "$tool" read 12 "$work/cp1252.txt")
 ti=$(best 3 iconv -f CP1252 -t UTF-16LE "$work/cp1252.txt")
 echo "  quillora ${tq}s; iconv ${ti}s   iconv/quillora $(ratio "$ti" "$tq")x (target >= 2)"
 
-echo "Reading ${mb} MB of UTF-8, given and detected (best of 5)"
-tg=$(best 5 "$tool" read 4 "$work/utf8.txt")
-td=$(best 5 "$tool" read 0 "$work/utf8.txt")
+echo "Reading ${mb} MB of UTF-8, given and detected (best of 9)"
+tg=$(best 9 "$tool" read 4 "$work/utf8.txt")
+td=$(best 9 "$tool" read 0 "$work/utf8.txt")
 echo "  given ${tg}s; detected ${td}s   detected/given $(ratio "$td" "$tg")x (target < 1.10)"
 
 if [ -n "$big" ]; then
@@ -133,7 +121,7 @@ with open(sys.argv[1], "wb") as f:
         written += len(chunk)
 PY
   bytes=$(stat -c %s "$work/big.txt")
-  rss=$( { /usr/bin/time -f %M "$tool" read 0 "$work/big.txt" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  rss=$(peak_kb "$tool" read 0 "$work/big.txt")
   units=$(( $("$tool" read 4 "$work/big.txt" 2>/dev/null | wc -c) / 2 ))
   echo "Reading a $((bytes >> 20)) MB UTF-8 file, detected: peak ${rss} kB for a text of $((units * 2 / 1024)) kB" \
        "($(ratio "$rss" $((units * 2 / 1024)))x the text)"

@@ -100,13 +100,6 @@ bool isAscii(std::u16string_view text) {
   return any < 0x80;
 }
 
-// The bytes UTF-8 needs for `text`, pairs as four.
-std::size_t utf8Length(std::u16string_view text) {
-  std::size_t bytes = 0;
-  for (char16_t c : text) bytes += c < 0x80 ? 1 : (c < 0x800 || (c >= 0xD800 && c < 0xE000)) ? 2 : 3;
-  return bytes;
-}
-
 bool writeUsing(std::u16string_view text, const std::filesystem::path& path, bool atomically,
                 StringEncoding encoding, StringEncoding* used) {
   if (used) *used = encoding;
