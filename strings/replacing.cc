@@ -50,7 +50,7 @@ std::optional<std::size_t> replaceString(std::u16string& text, std::optional<std
   std::u16string out;
   // Room for the text, and some for a longer replacement; growth beyond
   // that is amortised like any append.
-  out.reserve(text.size() + (with.size() > m ? text.size() / 16 : 0));
+  reserveLarge(out, text.size() + (with.size() > m ? text.size() / 16 : 0));
   std::size_t count = 0, done = 0;
   const std::u16string_view source(text);
   for (; at != kNotFound; at = searcher.find(source, done)) {
