@@ -9,7 +9,9 @@
 // the planted ones. memmem gets the UTF-16 bytes and the needle's bytes, so
 // both sides read the same 200 MB. ReplaceAll and ReformattedMailing fit the
 // time to the size (10, 50, 100 Mi units): "BigO" near N and a small "RMS"
-// mean linear time. bench/compare_strings.sh times whole processes beside
+// mean linear time. Their results are fresh memory, whose first touch the
+// kernel pays for; on a busy machine that varies, so fit the medians:
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true. bench/compare_strings.sh times whole processes beside
 // grep -c -F, sed, fmt and iconv.
 #include <benchmark/benchmark.h>
 
