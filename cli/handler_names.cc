@@ -22,7 +22,7 @@ std::string aliasOf(std::string_view handler) {
 }
 
 std::optional<std::string> resolveHandler(std::string_view name) {
-  for (const auto& entry : Quillora::handlers())
+  for (const auto& entry : Quillora::allHandlers())
     if (entry.name == name || aliasOf(entry.name) == name) return std::string(entry.name);
   return std::nullopt;
 }

@@ -1,4 +1,5 @@
-// Quillora: the provider class and its 35 service handlers.
+// Quillora: the provider class, its 35 service handlers and a second
+// catalogue of services built on the text library.
 //
 //   Quillora q(desktop);
 //   std::optional<std::u16string> error;
@@ -40,6 +41,11 @@ class Quillora : public Service {
 
   // The handlers, in the order of the service definitions.
   [[nodiscard]] static std::span<const HandlerEntry> handlers();
+  // The second catalogue, the services built on the library, in the order of
+  // its own service definitions (the bundle's LibraryServices).
+  [[nodiscard]] static std::span<const HandlerEntry> libraryHandlers();
+  // Both: the 35, then the second catalogue. performService answers these.
+  [[nodiscard]] static std::span<const HandlerEntry> allHandlers();
 
   // The tab width: read from TabulatorWidth once per process, clamped to 2..99,
   // written back and synchronised.
@@ -109,6 +115,15 @@ class Quillora : public Service {
   void doRemoveMultipleSpacesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doRemoveMultipleFeedsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doRemoveQuotesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+
+  // ---- The second catalogue ----------------------------------------------
+  // The same rule as the 35: without text (or with text the service cannot
+  // take, such as invalid Base64) the fixed message and nothing written.
+
+  // Mail and summaries (mail_services.cc): unwrapping hard-wrapped text;
+  // the most important sentences, as many as SummarySentences says (3).
+  void doUnwrapMailService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doSummarizeService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);

@@ -124,6 +124,52 @@ TEST_F(AllServices, EveryHandlerFromTheCommandLine) {
   }
 }
 
+// The second catalogue, by handler name and by alias; every one of these
+// fails on an empty pasteboard.
+TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
+  const std::vector<ServiceCase> cases = {
+      {"doUnwrapMailService", "one\ntwo\n\nthree\n", "one two\n\nthree", nullptr, Kind::Plain,
+       "Error: Couldn't unwrap string."},
+      {"doSummarizeService", "Rain fell. Rain fell on the town. The town slept.", "", "^[^.]*\\.( [^.]*\\.){2}$",
+       Kind::Plain, "Error: Couldn't summarize string."},
+  };
+  // The short names users type, in the same order.
+  const char* const aliases[] = {"unwrap-mail", "summarize"};
+  ASSERT_EQ(cases.size(), Quillora::libraryHandlers().size());
+  ASSERT_EQ(std::size(aliases), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ServiceCase& c = cases[i];
+    SCOPED_TRACE(c.handler);
+    ASSERT_EQ(Quillora::libraryHandlers()[i].name, c.handler) << "catalogue order";
+
+    for (const std::string& name : {std::string(c.handler), std::string(aliases[i])}) {
+      Outcome plain = run({"run", name}, c.in);
+      EXPECT_EQ(plain.status, 0) << plain.err;
+      if (c.want.empty()) {
+        EXPECT_TRUE(std::regex_search(plain.out, std::regex(c.shape))) << plain.out;
+      } else {
+        EXPECT_EQ(plain.out, c.want);
+      }
+    }
+
+    Outcome styled = run({"run", c.handler, "--type", "rtf"}, kRtf);
+    EXPECT_EQ(styled.status, 0) << styled.err;
+    EXPECT_EQ(static_cast<int>(kindOf(styled)), static_cast<int>(c.styled)) << styled.out;
+
+    Outcome empty = run({"run", c.handler, "--type", "none"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, std::string(c.failure) + "\n");
+    EXPECT_EQ(empty.out, "");
+  }
+}
+
+TEST_F(AllServices, SummaryLengthFromTheDefaults) {
+  ASSERT_EQ(run({"defaults", "write", "SummarySentences", "1"}).status, 0);
+  Outcome r = run({"run", "summarize"}, "Rain fell. Rain fell on the town. The town slept.");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("[^.]*\\."))) << r.out;
+}
+
 // The desktop's menu and the provider must agree on every handler and its order.
 TEST(ServiceDefinitions, MatchTheHandlerTable) {
   Bundle bundle(Bundle::defaultRoot());
