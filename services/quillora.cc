@@ -51,6 +51,7 @@ constexpr std::array kHandlers = {
 constexpr std::array kLibraryHandlers = {
     Quillora::HandlerEntry{"doUnwrapMailService", &Quillora::doUnwrapMailService},
     Quillora::HandlerEntry{"doSummarizeService", &Quillora::doSummarizeService},
+    Quillora::HandlerEntry{"doMakeLinksClickableService", &Quillora::doMakeLinksClickableService},
 };
 
 constexpr auto kAllHandlers = [] {

@@ -124,6 +124,9 @@ class Quillora : public Service {
   // the most important sentences, as many as SummarySentences says (3).
   void doUnwrapMailService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doSummarizeService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Links (link_services.cc): web and e-mail addresses become links; plain
+  // text comes back styled.
+  void doMakeLinksClickableService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);

@@ -132,9 +132,11 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
        "Error: Couldn't unwrap string."},
       {"doSummarizeService", "Rain fell. Rain fell on the town. The town slept.", "", "^[^.]*\\.( [^.]*\\.){2}$",
        Kind::Plain, "Error: Couldn't summarize string."},
+      {"doMakeLinksClickableService", "see www.a.example", "", "^\\{\\\\rtf[\\s\\S]*HYPERLINK \"http://www\\.a\\.example\"",
+       Kind::Rtf, "Error: Couldn't make links clickable in string."},
   };
   // The short names users type, in the same order.
-  const char* const aliases[] = {"unwrap-mail", "summarize"};
+  const char* const aliases[] = {"unwrap-mail", "summarize", "make-links-clickable"};
   ASSERT_EQ(cases.size(), Quillora::libraryHandlers().size());
   ASSERT_EQ(std::size(aliases), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
