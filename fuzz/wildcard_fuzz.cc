@@ -4,8 +4,9 @@
 // patterns without classes the fast kinds answering as the matcher does.
 //
 // Input: one byte of options, then the pattern, a 0xFF byte, the text. Bytes
-// stand for Latin-1 units, except 0xF0 to 0xFE, which stand for units that
-// matter more (surrogates, U+FFFE, U+FFFF, letters outside Latin-1).
+// stand for Latin-1 units, except 0xF0 to 0xFF (a 0xFF after the first),
+// which stand for units that matter more (surrogates, U+FFFE, U+FFFF,
+// letters outside Latin-1).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr char16_t kSpecial[] = {0xD83D, 0xDE00, 0xDFFF, 0xFFFE, 0xFFFF, 0x0000, 0x00DF,
-                                 0x0130, 0x212A, 0xFB01, 0x0301, 0xFFFC, 0x2028, 0x005B, 0x005D};
+constexpr char16_t kSpecial[16] = {0xD83D, 0xDE00, 0xDFFF, 0xFFFE, 0xFFFF, 0x0000, 0x00DF, 0x0130,
+                                   0x212A, 0xFB01, 0x0301, 0xFFFC, 0x2028, 0x005B, 0x005D, 0x00FF};
 
 char16_t unitOf(std::uint8_t b) { return b >= 0xF0 ? kSpecial[b - 0xF0] : static_cast<char16_t>(b); }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace quillora {
 
 namespace {
@@ -63,21 +67,111 @@ void walkWords(const char16_t* u, std::size_t n, const std::uint8_t* sep, bool w
   if (n - s >= minimum) word(s, n - s, n);
 }
 
-// The common count: minimum 1, no separator pieces, no wildcard. A word
-// starts wherever a non-separator follows a separator or the text's start.
-// The number rule is a rare branch, taken only at ',' and '.' members
-// (bench/word_separation_bench.cc holds it against a bare bitmap pass).
-std::size_t countWordsFast(const char16_t* u, std::size_t n, const std::uint8_t* sep) {
-  std::size_t count = 0;
-  unsigned previous = 1;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t c = u[i];
-    unsigned s = (sep[c >> 3] >> (c & 7)) & 1u;
-    if (s && (c == u',' || c == u'.')) s = isSeparatorAt(u, n, i, sep) ? 1u : 0u;
-    count += previous & (s ^ 1u);
+// The common counts (words with minimum 1, no separator pieces, no wildcard;
+// components) need only where runs of separators start and end. They take
+// the separator bits of 16 units at a time from a vector pass where the CPU
+// has SSSE3 (bench/word_separation_bench.cc holds them against a bare bitmap
+// pass), and unit by unit otherwise; both give the same bits.
+struct Counts {
+  std::size_t wordStarts = 0;     // a non-separator after a separator or the start
+  std::size_t separatorRuns = 0;  // a separator after a non-separator or the start
+  bool lastIsSeparator = true;
+};
+
+void countScalar(const char16_t* u, std::size_t from, std::size_t n, const std::uint8_t* sep, Counts& c) {
+  unsigned previous = c.lastIsSeparator ? 1u : 0u;
+  bool atStart = from == 0;
+  for (std::size_t i = from; i < n; ++i) {
+    const char16_t ch = u[i];
+    unsigned s = (sep[ch >> 3] >> (ch & 7)) & 1u;
+    if (s && (ch == u',' || ch == u'.')) s = isSeparatorAt(u, n, i, sep) ? 1u : 0u;
+    c.wordStarts += previous & (s ^ 1u);
+    c.separatorRuns += (s & (previous ^ 1u)) | (s & static_cast<unsigned>(atStart));
+    atStart = false;
     previous = s;
   }
-  return count;
+  c.lastIsSeparator = previous != 0;
+}
+
+#if defined(__x86_64__)
+#define QUILLORA_SSSE3 __attribute__((target("ssse3,popcnt")))
+
+bool haveSsse3() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  }();
+  return yes;
+}
+
+// Counts over the whole blocks of 16 units; returns where they end. ASCII
+// units are looked up in the bitmap's first 16 bytes with two byte shuffles
+// (byte c >> 3, bit c & 7); the few units above U+007F in a block are looked
+// up one by one. The number rule comes from masks of digits and of ',' and
+// '.', with the neighbours across the block's edges.
+QUILLORA_SSSE3 std::size_t countBlocksSsse3(const char16_t* u, std::size_t n, const std::uint8_t* sep, Counts& c) {
+  const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sep));
+  const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i low3 = _mm_set1_epi8(0x07);
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i digit0 = _mm_set1_epi16(u'0');
+  const __m128i nine = _mm_set1_epi16(9);
+  const __m128i comma = _mm_set1_epi16(u',');
+  const __m128i stop = _mm_set1_epi16(u'.');
+  unsigned previousSeparator = 1;
+  unsigned previousDigit = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8));
+    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_cmpeq_epi16(_mm_and_si128(a, high), zero), _mm_cmpeq_epi16(_mm_and_si128(b, high), zero))));
+    const __m128i bytes = _mm_packus_epi16(a, b);
+    const __m128i row = _mm_shuffle_epi8(table, _mm_and_si128(_mm_srli_epi16(bytes, 3), low4));
+    const __m128i bit = _mm_shuffle_epi8(bits, _mm_and_si128(bytes, low3));
+    unsigned s = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, bit), bit))) & ascii;
+    for (unsigned rest = ~ascii & 0xFFFFu; rest != 0; rest &= rest - 1) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(rest));
+      s |= static_cast<unsigned>(isMember(sep, u[i + k])) << k;
+    }
+    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_or_si128(_mm_cmpeq_epi16(a, comma), _mm_cmpeq_epi16(a, stop)),
+        _mm_or_si128(_mm_cmpeq_epi16(b, comma), _mm_cmpeq_epi16(b, stop)))));
+    const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, digit0), nine), zero),
+        _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(b, digit0), nine), zero))));
+    if (points & s) {
+      const unsigned nextDigit = i + 16 < n && isAsciiDigit(u[i + 16]) ? 1u : 0u;
+      const unsigned left = (digits << 1) | previousDigit;
+      const unsigned right = (digits >> 1) | (nextDigit << 15);
+      s &= ~(points & left & right);
+    }
+    previousDigit = digits >> 15;
+    const unsigned before = ((s << 1) | previousSeparator) & 0xFFFFu;
+    c.wordStarts += static_cast<std::size_t>(__builtin_popcount(~s & before & 0xFFFFu));
+    c.separatorRuns += static_cast<std::size_t>(__builtin_popcount(s & ~before & 0xFFFFu)) +
+                       static_cast<std::size_t>(__builtin_popcount(s & before & (i == 0 ? 1u : 0u)));
+    previousSeparator = s >> 15;
+  }
+  c.lastIsSeparator = previousSeparator != 0;
+  return i;
+}
+#endif
+
+Counts countSeparation(const char16_t* u, std::size_t n, const std::uint8_t* sep) {
+  Counts c;
+  std::size_t done = 0;
+#if defined(__x86_64__)
+  if (haveSsse3()) done = countBlocksSsse3(u, n, sep, c);
+#endif
+  countScalar(u, done, n, sep, c);
+  return c;
+}
+
+std::size_t countWordsFast(const char16_t* u, std::size_t n, const std::uint8_t* sep) {
+  return countSeparation(u, n, sep).wordStarts;
 }
 
 std::size_t countWords(const char16_t* u, std::size_t n, const std::uint8_t* sep, bool withSeparators,
@@ -91,10 +185,12 @@ std::size_t countWords(const char16_t* u, std::size_t n, const std::uint8_t* sep
   return count;
 }
 
+// Every run of separators closes one component; a last one without a run
+// after it is one more.
 std::size_t countComponents(const char16_t* u, std::size_t n, const std::uint8_t* sep) {
-  std::size_t count = 0;
-  walkComponents(u, n, sep, [&](std::size_t, std::size_t, std::size_t) { ++count; });
-  return count;
+  if (n == 0) return 0;
+  const Counts c = countSeparation(u, n, sep);
+  return c.separatorRuns + (c.lastIsSeparator ? 0 : 1);
 }
 
 // The part of `text` a range form counts: cut to the end; empty when the

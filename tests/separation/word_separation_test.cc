@@ -231,14 +231,14 @@ TEST(Handlers, SeeTheTextOrAPrivateCopy) {
 
 // Every output form against the count form, on random texts over a small
 // alphabet that holds separators, digits, the number rule's units and the
-// wildcard class units.
+// wildcard class units, some in more than one vector block.
 TEST(Words, RandomTextsAgreeAcrossForms) {
-  const std::u16string alphabet = u"ab1 .,-[]\n\U0001F600";
+  const std::u16string alphabet = u"ab1 .,-[]\n\U0001F600\u00E9\u2028";
   std::mt19937 rng(7);
   const std::uint8_t* sets[] = {defaultWordSeparators(), defaultWildcardSeparators(), defaultComponentSeparators()};
   for (int round = 0; round < 3000; ++round) {
     std::u16string text;
-    const std::size_t n = rng() % 14;
+    const std::size_t n = rng() % (round % 4 == 0 ? 90 : 14);  // long ones cross the 16-unit blocks
     for (std::size_t i = 0; i < n; ++i) text.push_back(alphabet[rng() % alphabet.size()]);
     const std::uint8_t* sep = sets[rng() % 3];
     const bool withSeparators = rng() % 2;
@@ -259,6 +259,7 @@ TEST(Words, RandomTextsAgreeAcrossForms) {
     ASSERT_LE(covered, text.size());
     std::vector<Range> components(text.size());
     components.resize(componentsOfCharacters(text.data(), text.size(), sep, components.data()));
+    ASSERT_EQ(numberOfComponentsOfCharacters(text.data(), text.size(), sep), components.size());
     std::size_t next = 0;
     for (Range r : components) {
       ASSERT_EQ(r.location, next);  // components tile the text
