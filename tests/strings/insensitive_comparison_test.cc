@@ -39,6 +39,10 @@ TEST(InsensitiveComparison, EqualityOfTexts) {
                 {u"\u03A3\u03C3", u"\u03C2\u03A3", true},
                 {u"\U00010400", u"\U00010428", true},  // Deseret capital and small
                 {u"x\U00010400", u"x\U00010401", false},
+                {u"\xD800" u"a", u"\xD800" u"A", true},  // an unpaired surrogate folds to itself
+                {u"\xD801\xDC00", u"\xD801\xDC28", true},
+                {u"\xDC00\xD800", u"\xD800\xDC00", false},
+                {u"\uFFFF\uFFFE", u"\uFFFF\uFFFE", true},
             });
   expectAll("ASCII", isAsciiEqualToStringNoCase,
             {
