@@ -73,14 +73,54 @@ std::size_t cutAt(const UNormalizer2* n2, std::u16string_view text, std::size_t 
 
 // The length of the prefix of `text` that is in the form, ending at a
 // boundary: all of it when the text is normalised.
+// Per form, a bit per code unit that is in the form on its own and has a
+// boundary before it: a run of such units is in the form, and nothing after
+// it reaches back into it but across its last unit. Built from ICU on first
+// use; surrogates are left out (ICU judges pairs).
+const std::uint8_t* unitsInTheirForm(NormalizationForm form) {
+  static std::uint8_t* bitmaps[4] = {};
+  std::uint8_t*& bits = bitmaps[static_cast<std::size_t>(form) & 3];
+  if (!bits) {
+    const UNormalizer2* n2 = normalizer(form);
+    bits = new std::uint8_t[kCharacterSetRepSize]();
+    for (std::uint32_t c = 0; c <= 0xFFFF; ++c) {
+      const auto u = static_cast<char16_t>(c);
+      UErrorCode status = U_ZERO_ERROR;
+      if (U16_IS_SURROGATE(u) || !unorm2_hasBoundaryBefore(n2, u) || !unorm2_isNormalized(n2, &u, 1, &status) ||
+          U_FAILURE(status)) {
+        continue;
+      }
+      bits[c >> 3] |= static_cast<std::uint8_t>(1u << (c & 7));
+    }
+  }
+  return bits;
+}
+
+// The end of the run of units from `i` that unitsInTheirForm holds: the
+// units below the form's bound sixteen at a time, the others one bitmap
+// look-up each.
+std::size_t skipUnitsInTheirForm(std::u16string_view text, std::size_t i, NormalizationForm form) {
+  const std::size_t n = text.size();
+  const char16_t bound = firstUnitThatMayChange(form);
+  const std::uint8_t* inForm = unitsInTheirForm(form);
+  while (i < n) {
+    i = skipUnitsInRange(text.data(), i, n, 0, bound - 1);
+    while (i < n && text[i] >= bound && isMember(inForm, text[i])) ++i;
+    if (i < n && text[i] >= bound) break;
+  }
+  return i;
+}
+
 std::size_t normalizedPrefix(const UNormalizer2* n2, NormalizationForm form, std::u16string_view text) {
   const std::size_t n = text.size();
-  const std::size_t first = skipUnitsInRange(text.data(), 0, n, 0, firstUnitThatMayChange(form) - 1);
-  if (first == n) return n;
-  // The unit before the first that may change starts a segment: the ICU
-  // check begins there, since that unit may compose with what follows.
-  std::size_t start = first == 0 ? 0 : first - 1;
+  std::size_t start = 0;
   while (start < n) {
+    const std::size_t stop = skipUnitsInTheirForm(text, start, form);
+    if (stop == n) return n;
+    // The unit before the one that may change starts a segment: ICU checks
+    // from there, since that unit may compose with what follows. When a
+    // piece passes, the cheap scan takes over again.
+    start = stop == start ? start : stop - 1;
     const std::u16string_view rest = text.substr(start);
     const std::size_t cut = std::min<std::size_t>(cutAt(n2, rest, kPiece), INT32_MAX);
     UErrorCode status = U_ZERO_ERROR;

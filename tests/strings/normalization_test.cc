@@ -66,11 +66,13 @@ TEST(Normalization, UnitsBelowTheBoundNeedNoNormalisation) {
 TEST(Normalization, EveryFormAgreesWithIcuOnRandomText) {
   // Letters, precomposed and decomposed marks, Hangul, compatibility
   // characters, a supplementary character with a decomposition, unpaired
-  // surrogates, and plenty of ASCII between them.
+  // surrogates, Greek (U+1F71 is a singleton that form C replaces), CJK,
+  // Cyrillic with a mark to compose, and plenty of ASCII between them.
   const std::u16string_view pieces[] = {u"a",      u"e",      u" ",     u"\u0301", u"\u0327", u"\u00E9",
                                         u"\u00C5", u"\u212B", u"\u1100", u"\u1161", u"\uAC00", u"\uFB01",
                                         u"\u00A0", u"\u2460", u"\U0001D15E", u"\xD800", u"\xDC00", u"\u0344",
-                                        u"\u0F73", u"abcdefgh"};
+                                        u"\u0F73", u"abcdefgh", u"\u03AC", u"\u0391", u"\u1F71",
+                                        u"\u4E2D\u6587", u"\u0410\u0306"};
   std::mt19937 rng(9);
   for (int round = 0; round < 3000; ++round) {
     std::u16string text;
