@@ -12,9 +12,12 @@
 // the platform's numbering 0 to 3; form C is the default. Text already in
 // the asked form is recognised without normalising: a vector scan passes
 // over the units below the form's first unit that can change (U+0300 for C,
-// U+00C0 for D, U+00A0 for KC and KD), ICU's quick check over the rest, and
-// only the tail from the first unit that may change is normalised. The
-// in-place forms leave such text untouched and copy nothing.
+// U+00C0 for D, U+00A0 for KC and KD), a bitmap over the other units that
+// stand in their form alone (most letters of most scripts), ICU's quick
+// check over the stretches around the rest, and only the tail from the
+// first unit that does change is normalised. The in-place forms, and
+// normalizedString of a text handed over, leave such text untouched and
+// copy nothing (bench/normalization_bench.cc).
 //
 // The tables are those of character_classes.h: one unit in, one unit out,
 // so transliteration never changes the length, and a letter with a separate
