@@ -51,6 +51,14 @@ constexpr std::array kHandlers = {
 constexpr std::array kLibraryHandlers = {
     Quillora::HandlerEntry{"doUnwrapMailService", &Quillora::doUnwrapMailService},
     Quillora::HandlerEntry{"doSummarizeService", &Quillora::doSummarizeService},
+    Quillora::HandlerEntry{"doRemoveDuplicateLinesService", &Quillora::doRemoveDuplicateLinesService},
+    Quillora::HandlerEntry{"doRemoveDuplicateLinesIgnoringCaseService",
+                           &Quillora::doRemoveDuplicateLinesIgnoringCaseService},
+    Quillora::HandlerEntry{"doRemoveDiacriticsService", &Quillora::doRemoveDiacriticsService},
+    Quillora::HandlerEntry{"doTransliterateToAsciiService", &Quillora::doTransliterateToAsciiService},
+    Quillora::HandlerEntry{"doNormalizeNFCService", &Quillora::doNormalizeNFCService},
+    Quillora::HandlerEntry{"doNormalizeNFDService", &Quillora::doNormalizeNFDService},
+    Quillora::HandlerEntry{"doExpandLigaturesService", &Quillora::doExpandLigaturesService},
     Quillora::HandlerEntry{"doMakeLinksClickableService", &Quillora::doMakeLinksClickableService},
 };
 

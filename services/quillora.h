@@ -23,6 +23,8 @@
 namespace quillora {
 
 class DateFormatter;
+enum class LineSameness;
+enum class NormalizationForm : int;
 
 class Quillora : public Service {
  public:
@@ -127,6 +129,19 @@ class Quillora : public Service {
   // Links (link_services.cc): web and e-mail addresses become links; plain
   // text comes back styled.
   void doMakeLinksClickableService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Lines (duplicate_lines_services.cc): the first of equal lines stays.
+  void doRemoveDuplicateLinesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveDuplicateLinesIgnoringCaseService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void removeDuplicateLinesService(Pasteboard& pboard, std::u16string_view userData, Error& error,
+                                   LineSameness sameness);
+  // Characters (normalization_services.cc). Diacritics, normal forms and
+  // ligatures keep styles; ASCII comes back plain.
+  void doRemoveDiacriticsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doTransliterateToAsciiService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doNormalizeNFCService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doNormalizeNFDService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void normalizeService(Pasteboard& pboard, std::u16string_view userData, Error& error, NormalizationForm form);
+  void doExpandLigaturesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);

@@ -132,11 +132,32 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
        "Error: Couldn't unwrap string."},
       {"doSummarizeService", "Rain fell. Rain fell on the town. The town slept.", "", "^[^.]*\\.( [^.]*\\.){2}$",
        Kind::Plain, "Error: Couldn't summarize string."},
+      {"doRemoveDuplicateLinesService", "b\na\nb\nB\n", "b\na\nB\n", nullptr, Kind::Plain,
+       "Error: Couldn't remove duplicate lines of string."},
+      {"doRemoveDuplicateLinesIgnoringCaseService", "b\na\nb\nB\n", "b\na\n", nullptr, Kind::Plain,
+       "Error: Couldn't remove duplicate lines of string."},
+      {"doRemoveDiacriticsService", "Caf\xC3\xA9 e\xCC\x81", "Cafe e", nullptr, Kind::Rtf,
+       "Error: Couldn't remove diacritics of string."},
+      {"doTransliterateToAsciiService", "Caf\xC3\xA9 Stra\xC3\x9F" "e", "Cafe Stra e", nullptr, Kind::Plain,
+       "Error: Couldn't transliterate string."},
+      {"doNormalizeNFCService", "e\xCC\x81", "\xC3\xA9", nullptr, Kind::Rtf, "Error: Couldn't normalize string."},
+      {"doNormalizeNFDService", "\xC3\xA9", "e\xCC\x81", nullptr, Kind::Rtf, "Error: Couldn't normalize string."},
+      {"doExpandLigaturesService", "\xEF\xAC\x81" "x", "fix", nullptr, Kind::Rtf,
+       "Error: Couldn't expand ligatures of string."},
       {"doMakeLinksClickableService", "see www.a.example", "", "^\\{\\\\rtf[\\s\\S]*HYPERLINK \"http://www\\.a\\.example\"",
        Kind::Rtf, "Error: Couldn't make links clickable in string."},
   };
   // The short names users type, in the same order.
-  const char* const aliases[] = {"unwrap-mail", "summarize", "make-links-clickable"};
+  const char* const aliases[] = {"unwrap-mail",
+                                 "summarize",
+                                 "remove-duplicate-lines",
+                                 "remove-duplicate-lines-ignoring-case",
+                                 "remove-diacritics",
+                                 "transliterate-to-ascii",
+                                 "normalize-nfc",
+                                 "normalize-nfd",
+                                 "expand-ligatures",
+                                 "make-links-clickable"};
   ASSERT_EQ(cases.size(), Quillora::libraryHandlers().size());
   ASSERT_EQ(std::size(aliases), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -1,0 +1,30 @@
+// The shape of the services that edit the selection in its own kind.
+//
+//   editInPlace(*this, pboard, u"Error: Couldn't remove links of string.", error,
+//               [](auto& t) { removeLinks(t); });
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/service.h"
+
+namespace quillora {
+
+// Reads a mutable copy of the selection, edits it in place with the form of
+// `edit` that fits its kind, and writes it back, changed or not. Without
+// text: `message` in `error`, and nothing written.
+template <class Edit>
+void editInPlace(Service& service, Pasteboard& pboard, std::u16string_view message,
+                 std::optional<std::u16string>& error, Edit&& edit) {
+  PasteboardText text = service.getMutableStringOfPboard(pboard);
+  if (isNone(text)) {
+    error = std::u16string(message);
+    return;
+  }
+  withText(text, edit);
+  service.writeString(std::move(text), pboard);
+}
+
+}  // namespace quillora
