@@ -515,7 +515,7 @@ namespace {
 constexpr std::size_t kSmallDictionary = 12;
 }  // namespace
 
-void PropertyList::Dictionary::rebuildIndex() const {
+void PropertyList::Dictionary::rebuildIndex() {
   auto index = std::make_shared<Index>();
   index->positions.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) index->positions.emplace(entries_[i].first, i);
@@ -523,13 +523,12 @@ void PropertyList::Dictionary::rebuildIndex() const {
 }
 
 std::optional<std::size_t> PropertyList::Dictionary::indexOf(std::u16string_view key) const {
-  if (entries_.size() <= kSmallDictionary) {
+  if (!index_) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].first == key) return i;
     }
     return std::nullopt;
   }
-  if (!index_) rebuildIndex();
   auto it = index_->positions.find(key);
   return it == index_->positions.end() ? std::nullopt : std::optional<std::size_t>(it->second);
 }
@@ -554,11 +553,14 @@ void PropertyList::Dictionary::set(std::u16string_view key, PropertyList value) 
     return;
   }
   entries_.emplace_back(std::u16string(key), std::move(value));
-  // A copied dictionary shares the index until it changes.
+  // The index is kept up to date by the changes, never built by a lookup,
+  // so that reading a shared dictionary from several threads is safe. A
+  // copied dictionary shares the index until one of the two changes.
+  if (entries_.size() <= kSmallDictionary) return;
   if (index_ && index_.use_count() == 1) {
     index_->positions.emplace(entries_.back().first, entries_.size() - 1);
   } else {
-    index_.reset();
+    rebuildIndex();
   }
 }
 
@@ -567,6 +569,7 @@ bool PropertyList::Dictionary::remove(std::u16string_view key) {
   if (!i) return false;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*i));
   index_.reset();
+  if (entries_.size() > kSmallDictionary) rebuildIndex();
   return true;
 }
 
