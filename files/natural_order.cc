@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
+#include "host/platform/base/memory.h"
 #include "text/character_classes.h"
 
 namespace quillora {
@@ -116,16 +119,211 @@ bool naturalOrderBefore(std::u16string_view a, std::u16string_view b, NaturalOrd
   return false;
 }
 
-void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order) {
-  auto sortWith = [&names](auto map) {
-    std::sort(names.begin(), names.end(),
-              [map](const std::u16string& a, const std::u16string& b) { return before(a, b, map); });
-  };
-  switch (order) {
-    case NaturalOrder::Exact: sortWith(Identity{}); break;
-    case NaturalOrder::CaseInsensitive: sortWith(Table{upperCharsTable()}); break;
-    case NaturalOrder::NonUmlautedCaseInsensitive: sortWith(Table{upperUmlautsCharsTable()}); break;
+namespace {
+
+// Sort keys whose bytewise order is naturalOrderBefore's, so that a sort of
+// a million names compares small records in one array instead of chasing
+// two heap strings per comparison (bench/compare_natural_sort.sh: a third of
+// the time of the comparison sort).
+//
+// Key: each token as a code written like UTF-8 (one byte below 0x80, so most
+// names give a byte per unit; the form keeps the order of the codes), then a
+// 0 code. Equal keys (equal token sequences) are ordered by the names'
+// lengths and units, taken from the names themselves. A character maps to m + 1 below "0" and
+// to m above "9" (no mapping lands on a digit, so codes 0x31 to 0x39 are
+// free); a number is the code 0x31, the count of its significant bytes and
+// those bytes, so that numbers order by value between the two kinds of
+// character. The 0 code ends the tokens before any other code: a sequence
+// that ends first sorts first.
+inline char* putCode(char* d, unsigned v) {
+  if (v < 0x80) {
+    *d++ = static_cast<char>(v);
+  } else if (v < 0x800) {
+    *d++ = static_cast<char>(0xC0 | (v >> 6));
+    *d++ = static_cast<char>(0x80 | (v & 0x3F));
+  } else {
+    *d++ = static_cast<char>(0xE0 | (v >> 12));
+    *d++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    *d++ = static_cast<char>(0x80 | (v & 0x3F));
   }
+  return d;
+}
+
+// The most bytes a key of n units takes: a unit gives at most 3 (a number of
+// k digits at most 2 + k), and one for the end code.
+constexpr std::size_t keyBound(std::size_t n) { return 3 * n + 1; }
+
+template <class Map>
+char* writeKey(char* d, std::u16string_view s, Map map) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (isDigit(c)) {
+      const std::uint64_t value = readNumber(s, i);
+      *d++ = static_cast<char>(0x31);
+      const int bytes = value == 0 ? 0 : 8 - __builtin_clzll(value) / 8;
+      *d++ = static_cast<char>(bytes);
+      for (int b = bytes - 1; b >= 0; --b) *d++ = static_cast<char>((value >> (8 * b)) & 0xFF);
+    } else {
+      const unsigned m = map(c);
+      d = putCode(d, m < u'0' ? m + 1 : m);
+    }
+  }
+  *d++ = 0;
+  return d;
+}
+
+struct KeyRecord {
+  std::uint64_t head0, head1;  // the first 16 key bytes, big-endian, zero-padded
+  std::uint32_t index, length;
+};
+
+// Keys are written with 16 spare bytes behind them, so the heads load whole.
+inline std::uint64_t loadHead(const char* p, std::size_t available) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  v = __builtin_bswap64(v);
+  return available >= 8 ? v : available == 0 ? 0 : v & ~(~std::uint64_t{0} >> (8 * available));
+}
+
+inline unsigned headByte(const KeyRecord& r, int byte) {
+  return static_cast<unsigned>((byte < 8 ? r.head0 >> (56 - 8 * byte) : r.head1 >> (120 - 8 * byte)) & 0xFF);
+}
+
+// Sorts the records of one list by their keys, most significant byte first:
+// a counting pass per byte of the 16-byte heads the records carry, and when
+// a bucket still shares all 16, the heads are loaded again from the next 16
+// key bytes. Names of one folder share long stems ("IMG_2024-01-05_",
+// "track07 - Part "), which a comparison sort would compare again and again;
+// here a shared byte costs one counting pass, and small buckets go to the
+// comparison (bench/compare_natural_sort.sh).
+template <class Name>
+class KeySorter {
+ public:
+  KeySorter(const char* keys, const std::size_t* offsets, const Name* names, KeyRecord* scratch)
+      : keys_(keys), offsets_(offsets), names_(names), scratch_(scratch) {}
+
+  void loadHeads(KeyRecord* a, std::size_t n, std::size_t depth) const {
+    for (std::size_t k = 0; k < n; ++k) {
+      KeyRecord& r = a[k];
+      const std::size_t left = r.length > depth ? r.length - depth : 0;
+      const char* p = keys_ + offsets_[r.index] + std::min(depth, static_cast<std::size_t>(r.length));
+      r.head0 = loadHead(p, left);
+      r.head1 = loadHead(p + std::min<std::size_t>(8, left), left > 8 ? left - 8 : 0);
+    }
+  }
+
+  // The records share their first `depth` key bytes and the heads hold the
+  // 16 after them.
+  void sort(KeyRecord* a, std::size_t n, std::size_t depth, int byte) const {
+    while (n >= 64) {
+      if (byte == 16) {
+        bool allEnded = true;
+        for (std::size_t k = 0; k < n && allEnded; ++k) allEnded = a[k].length <= depth + 16;
+        if (allEnded) break;  // equal keys: only the names themselves differ
+        depth += 16;
+        byte = 0;
+        loadHeads(a, n, depth);
+      }
+      std::size_t count[256] = {};
+      for (std::size_t k = 0; k < n; ++k) ++count[headByte(a[k], byte)];
+      if (count[headByte(a[0], byte)] == n) {  // one bucket: the next byte
+        ++byte;
+        continue;
+      }
+      std::size_t start[256], fill[256];
+      std::size_t sum = 0;
+      for (int b = 0; b < 256; ++b) start[b] = fill[b] = sum, sum += count[b];
+      KeyRecord* scratch = scratch_ + (a - base_);
+      for (std::size_t k = 0; k < n; ++k) scratch[fill[headByte(a[k], byte)]++] = a[k];
+      std::memcpy(a, scratch, n * sizeof(KeyRecord));
+      for (int b = 0; b < 256; ++b)
+        if (count[b] > 1) sort(a + start[b], count[b], depth, byte + 1);
+      return;
+    }
+    std::sort(a, a + n, [this, depth](const KeyRecord& x, const KeyRecord& y) { return less(x, y, depth); });
+  }
+
+  void sortAll(KeyRecord* a, std::size_t n) {
+    base_ = a;
+    loadHeads(a, n, 0);
+    sort(a, n, 0, 0);
+  }
+
+ private:
+  bool less(const KeyRecord& a, const KeyRecord& b, std::size_t depth) const {
+    if (a.head0 != b.head0) return a.head0 < b.head0;
+    if (a.head1 != b.head1) return a.head1 < b.head1;
+    const std::size_t common = std::min(a.length, b.length);
+    if (common > depth + 16) {
+      const std::size_t from = depth + 16;
+      const int c = std::memcmp(keys_ + offsets_[a.index] + from, keys_ + offsets_[b.index] + from, common - from);
+      if (c != 0) return c < 0;
+    }
+    if (a.length != b.length) return a.length < b.length;
+    const std::u16string_view x = names_[a.index], y = names_[b.index];
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
+  }
+
+  const char* keys_;
+  const std::size_t* offsets_;
+  const Name* names_;
+  KeyRecord* scratch_;
+  KeyRecord* base_ = nullptr;
+};
+
+// The permutation that sorts `names`: records sorted by their keys.
+template <class Name, class Map>
+std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map) {
+  const std::size_t n = names.size();
+  std::size_t bound = 16;
+  for (const Name& name : names) bound += keyBound(name.size());
+  // Most keys take a third of the bound; pages never written are never
+  // faulted in, so the bound costs address space only.
+  std::unique_ptr<char[]> keys(new char[bound]);
+  std::vector<KeyRecord> records;
+  reserveLarge(records, n);
+  records.resize(n);
+  std::vector<std::size_t> offsets;
+  reserveLarge(offsets, n);
+  offsets.resize(n);
+  char* d = keys.get();
+  for (std::size_t k = 0; k < n; ++k) {
+    char* start = d;
+    d = writeKey(d, names[k], map);
+    offsets[k] = static_cast<std::size_t>(start - keys.get());
+    records[k] = {0, 0, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(d - start)};
+  }
+  std::memset(d, 0, 16);
+  std::vector<KeyRecord> scratch;
+  reserveLarge(scratch, n);
+  scratch.resize(n);
+  KeySorter<Name>(keys.get(), offsets.data(), names.data(), scratch.data()).sortAll(records.data(), n);
+  return records;
+}
+
+template <class Name>
+void sortNames(std::vector<Name>& names, NaturalOrder order) {
+  std::vector<KeyRecord> records;
+  switch (order) {
+    case NaturalOrder::Exact: records = sortedRecords(names, Identity{}); break;
+    case NaturalOrder::CaseInsensitive: records = sortedRecords(names, Table{upperCharsTable()}); break;
+    case NaturalOrder::NonUmlautedCaseInsensitive:
+      records = sortedRecords(names, Table{upperUmlautsCharsTable()});
+      break;
+  }
+  std::vector<Name> sorted;
+  reserveLarge(sorted, names.size());
+  for (const KeyRecord& r : records) sorted.push_back(std::move(names[r.index]));
+  names = std::move(sorted);
+}
+
+}  // namespace
+
+void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order) { sortNames(names, order); }
+
+void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order) {
+  sortNames(names, order);
 }
 
 }  // namespace quillora

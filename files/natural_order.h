@@ -56,7 +56,11 @@ enum class NaturalOrder { Exact, CaseInsensitive, NonUmlautedCaseInsensitive };
 [[nodiscard]] bool naturalOrderBefore(std::u16string_view a, std::u16string_view b,
                                       NaturalOrder order = NaturalOrder::Exact);
 
-// Sorts names by naturalOrderBefore. O(n log n) comparisons.
+// Sorts names by naturalOrderBefore: one sort key per name is built first
+// and the keys are compared bytewise, O(total length) extra memory and
+// O(n log n) comparisons. The views form sorts views into text kept
+// elsewhere (the lines of one buffer) without copying it.
 void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order = NaturalOrder::Exact);
+void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order = NaturalOrder::Exact);
 
 }  // namespace quillora

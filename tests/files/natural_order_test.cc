@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,6 +158,41 @@ TEST(SortByLastPathComponent, SortsTheNamesOfAFolder) {
   const std::vector<std::u16string> want = {u"a001",      u"a1bxx",       u"a1c",        u"IMG_1.jpg",
                                             u"img_9.jpg", u"IMG_009.jpg", u"IMG_9a.jpg", u"IMG_10.jpg"};
   EXPECT_EQ(names, want);
+}
+
+// Enough names for the key sort's byte buckets, with stems longer than the
+// 16 key bytes a record carries, duplicates, leading zeros, wrapped numbers
+// and letters outside ASCII; it must agree with a comparison sort by
+// naturalOrderBefore.
+TEST(SortByLastPathComponent, AgreesWithTheComparisonOnLargeLists) {
+  const std::u16string_view stems[] = {u"IMG_2024-01-05_", u"img_2024-01-05_", u"track07 - Part ", u"\u00C9t\u00E9 ",
+                                       u"a",                u"",                u"x\u4E2D\U0001F600", u"0"};
+  const std::u16string_view tails[] = {u"",     u".jpg", u".JPG", u"a",  u"b.txt", u"_1", u"00", u"\u00E9",
+                                       u"007", u"18446744073709551617"};
+  std::mt19937 random(5);
+  // A few names that agree on their first 16 key bytes and differ just after.
+  std::vector<std::u16string> names = {u"abcdefghijklmnopB", u"abcdefghijklmnopA1", u"abcdefghijklmnopA",
+                                       u"abcdefghijklmnop", u"abcdefghijklmnopA0"};
+  for (int k = 0; k < 3000; ++k) {
+    std::u16string n(stems[random() % std::size(stems)]);
+    if (random() % 4) n += utf16FromUtf8(std::to_string(random() % (random() % 2 ? 100 : 100000)));
+    n += tails[random() % std::size(tails)];
+    if (random() % 3 == 0) n += stems[random() % std::size(stems)];
+    names.push_back(n);
+  }
+  for (NaturalOrder order :
+       {NaturalOrder::Exact, NaturalOrder::CaseInsensitive, NaturalOrder::NonUmlautedCaseInsensitive}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    std::vector<std::u16string> want = names;
+    std::sort(want.begin(), want.end(),
+              [order](const std::u16string& a, const std::u16string& b) { return naturalOrderBefore(a, b, order); });
+    std::vector<std::u16string> got = names;
+    sortByLastPathComponent(got, order);
+    EXPECT_EQ(got, want);
+    std::vector<std::u16string_view> views(names.begin(), names.end());
+    sortByLastPathComponent(views, order);
+    EXPECT_TRUE(std::equal(views.begin(), views.end(), want.begin(), want.end()));
+  }
 }
 
 }  // namespace
