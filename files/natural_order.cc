@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/platform/base/memory.h"
+#include "host/platform/base/parallel.h"
 #include "text/character_classes.h"
 
 namespace quillora {
@@ -199,8 +200,8 @@ inline unsigned headByte(const KeyRecord& r, int byte) {
 template <class Name>
 class KeySorter {
  public:
-  KeySorter(const char* keys, const std::size_t* offsets, const Name* names, KeyRecord* scratch)
-      : keys_(keys), offsets_(offsets), names_(names), scratch_(scratch) {}
+  KeySorter(const char* keys, const std::size_t* offsets, const Name* names)
+      : keys_(keys), offsets_(offsets), names_(names) {}
 
   void loadHeads(KeyRecord* a, std::size_t n, std::size_t depth) const {
     for (std::size_t k = 0; k < n; ++k) {
@@ -213,8 +214,8 @@ class KeySorter {
   }
 
   // The records share their first `depth` key bytes and the heads hold the
-  // 16 after them.
-  void sort(KeyRecord* a, std::size_t n, std::size_t depth, int byte) const {
+  // 16 after them; scratch has room for n records.
+  void sort(KeyRecord* a, KeyRecord* scratch, std::size_t n, std::size_t depth, int byte) const {
     while (n >= 64) {
       if (byte == 16) {
         bool allEnded = true;
@@ -233,24 +234,18 @@ class KeySorter {
       std::size_t start[256], fill[256];
       std::size_t sum = 0;
       for (int b = 0; b < 256; ++b) start[b] = fill[b] = sum, sum += count[b];
-      KeyRecord* scratch = scratch_ + (a - base_);
       for (std::size_t k = 0; k < n; ++k) scratch[fill[headByte(a[k], byte)]++] = a[k];
       std::memcpy(a, scratch, n * sizeof(KeyRecord));
       for (int b = 0; b < 256; ++b)
-        if (count[b] > 1) sort(a + start[b], count[b], depth, byte + 1);
+        if (count[b] > 1) sort(a + start[b], scratch + start[b], count[b], depth, byte + 1);
       return;
     }
     std::sort(a, a + n, [this, depth](const KeyRecord& x, const KeyRecord& y) { return less(x, y, depth); });
   }
 
-  void sortAll(KeyRecord* a, std::size_t n) {
-    base_ = a;
-    loadHeads(a, n, 0);
-    sort(a, n, 0, 0);
-  }
-
- private:
-  bool less(const KeyRecord& a, const KeyRecord& b, std::size_t depth) const {
+  // The order of the whole keys, for records whose heads hold the 16 key
+  // bytes after the first `depth`, which they share.
+  bool less(const KeyRecord& a, const KeyRecord& b, std::size_t depth = 0) const {
     if (a.head0 != b.head0) return a.head0 < b.head0;
     if (a.head1 != b.head1) return a.head1 < b.head1;
     const std::size_t common = std::min(a.length, b.length);
@@ -268,38 +263,65 @@ class KeySorter {
   const char* keys_;
   const std::size_t* offsets_;
   const Name* names_;
-  KeyRecord* scratch_;
-  KeyRecord* base_ = nullptr;
 };
 
+// Below this many names one thread is quicker than starting more.
+constexpr std::size_t kNamesPerThread = 65536;
+
 // The permutation that sorts `names`: records sorted by their keys.
+//
+// Large lists are sorted by samples on several threads: the keys are made
+// in slices, a sample of the records picks one splitter per thread, every
+// record goes to the bucket between two splitters, and the buckets, which
+// follow one another in order, are sorted each on its own thread. Only
+// read-only input is shared and every thread writes its own range.
 template <class Name, class Map>
 std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map) {
   const std::size_t n = names.size();
-  std::size_t bound = 16;
-  for (const Name& name : names) bound += keyBound(name.size());
-  // Most keys take a third of the bound; pages never written are never
-  // faulted in, so the bound costs address space only.
-  std::unique_ptr<char[]> keys(new char[bound]);
-  std::vector<KeyRecord> records;
-  reserveLarge(records, n);
-  records.resize(n);
-  std::vector<std::size_t> offsets;
-  reserveLarge(offsets, n);
-  offsets.resize(n);
-  char* d = keys.get();
-  for (std::size_t k = 0; k < n; ++k) {
-    char* start = d;
-    d = writeKey(d, names[k], map);
-    offsets[k] = static_cast<std::size_t>(start - keys.get());
-    records[k] = {0, 0, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(d - start)};
+  const unsigned parts = threadsFor(n, kNamesPerThread);
+  // Each slice writes its keys into its own stretch of one buffer, with 16
+  // zero bytes behind its last key, as far as a head is ever loaded. Most
+  // keys take a third of the bound; pages never written are never faulted
+  // in, so the bound costs address space only.
+  std::vector<std::size_t> sliceStart(parts + 1, 0);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    std::size_t bound = 16;
+    for (std::size_t k = begin; k < end; ++k) bound += keyBound(names[k].size());
+    sliceStart[p + 1] = bound;
+  });
+  for (unsigned p = 0; p < parts; ++p) sliceStart[p + 1] += sliceStart[p];
+  std::unique_ptr<char[]> keys(new char[sliceStart[parts]]);
+  std::vector<KeyRecord> records = largeVector<KeyRecord>(n);
+  std::vector<std::size_t> offsets = largeVector<std::size_t>(n);
+  const KeySorter<Name> sorter(keys.get(), offsets.data(), names.data());
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    char* d = keys.get() + sliceStart[p];
+    for (std::size_t k = begin; k < end; ++k) {
+      char* start = d;
+      d = writeKey(d, names[k], map);
+      offsets[k] = static_cast<std::size_t>(start - keys.get());
+      records[k] = {0, 0, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(d - start)};
+    }
+    std::memset(d, 0, 16);
+    sorter.loadHeads(records.data() + begin, end - begin, 0);
+  });
+  std::vector<KeyRecord> scratch = largeVector<KeyRecord>(n);
+  if (parts == 1) {
+    sorter.sort(records.data(), scratch.data(), n, 0, 0);
+    return records;
   }
-  std::memset(d, 0, 16);
-  std::vector<KeyRecord> scratch;
-  reserveLarge(scratch, n);
-  scratch.resize(n);
-  KeySorter<Name>(keys.get(), offsets.data(), names.data(), scratch.data()).sortAll(records.data(), n);
-  return records;
+
+  // The order is total up to equal names, so every record falls between two
+  // neighbouring splitters.
+  const auto less = [&sorter](unsigned) {
+    return [&sorter](const KeyRecord& a, const KeyRecord& b) { return sorter.less(a, b); };
+  };
+  const std::vector<std::size_t> bucketStart = groupBySamples(records.data(), n, scratch.data(), parts, less);
+  inParallel(parts, [&](unsigned b) {
+    const std::size_t first = bucketStart[b], size = bucketStart[b + 1] - first;
+    sorter.sort(scratch.data() + first, records.data() + first, size, 0, 0);
+  });
+  return scratch;
 }
 
 template <class Name>
@@ -312,9 +334,13 @@ void sortNames(std::vector<Name>& names, NaturalOrder order) {
       records = sortedRecords(names, Table{upperUmlautsCharsTable()});
       break;
   }
-  std::vector<Name> sorted;
-  reserveLarge(sorted, names.size());
-  for (const KeyRecord& r : records) sorted.push_back(std::move(names[r.index]));
+  // The names are read in an order no cache can guess, so the copy waits on
+  // memory; large lists are copied in slices on several threads.
+  const std::size_t n = names.size();
+  std::vector<Name> sorted(n);
+  forSlices(n, threadsFor(n, kNamesPerThread), [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) sorted[k] = std::move(names[records[k].index]);
+  });
   names = std::move(sorted);
 }
 

@@ -195,5 +195,25 @@ TEST(SortByLastPathComponent, AgreesWithTheComparisonOnLargeLists) {
   }
 }
 
+// Past 65,536 names the sort splits the list by samples over threads; the
+// buckets must join into the same order (duplicates included).
+TEST(SortByLastPathComponent, ThreadedSortAgreesWithTheComparison) {
+  std::mt19937 random(7);
+  std::vector<std::u16string> names;
+  const std::u16string_view stems[] = {u"IMG_", u"img_", u"IMG_2024-01-", u"Scan ", u"\u00E9t\u00E9 "};
+  for (int k = 0; k < 140000; ++k) {
+    std::u16string n(stems[random() % std::size(stems)]);
+    n += utf16FromUtf8(std::to_string(random() % 50000));
+    n += random() % 2 ? u".jpg" : u".JPG";
+    names.push_back(std::move(n));
+  }
+  std::vector<std::u16string> want = names;
+  std::sort(want.begin(), want.end(), [](const std::u16string& a, const std::u16string& b) {
+    return naturalOrderBefore(a, b, NaturalOrder::CaseInsensitive);
+  });
+  sortByLastPathComponent(names, NaturalOrder::CaseInsensitive);
+  EXPECT_TRUE(names == want);
+}
+
 }  // namespace
 }  // namespace quillora
