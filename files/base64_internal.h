@@ -4,9 +4,11 @@
 
 #include <cstddef>
 
+#include "host/platform/base/cpu_features.h"
+
 namespace quillora::base64_internal {
 
-enum class Kernel { Scalar, Sse41, Avx2 };
+using Kernel = SimdLevel;
 
 // Whether this processor runs the kernel; the kernel base64.h uses: AVX2,
 // except on processors that split 256-bit vectors in halves, then SSE4.1.

@@ -5,7 +5,6 @@
 // into sextets with one shift per high nibble, and packs them with two
 // multiply-adds. A block the strict decoder
 // cannot take is left, with all after it, to the scalar code.
-#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstdint>
@@ -215,56 +214,16 @@ QUILLORA_AVX2 std::size_t decodeAvx2(const char16_t* in, std::size_t n, unsigned
   return i;
 }
 
-bool haveAvx2() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-  }();
-  return yes;
-}
-
-bool haveSse41() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1");
-  }();
-  return yes;
-}
-
-// The first Zen cores (AMD family 0x17 below model 0x30) run every 256-bit
-// operation as two 128-bit halves and cross lanes slowly: there the AVX2
-// blocks decode a quarter slower than the SSE4.1 ones and encode no faster
-// (bench/base64_bench.cc, BM_Base64DecodeKernel/1 against /2).
-bool splitsWideVectors() {
-  static const bool yes = [] {
-    unsigned eax, ebx, ecx, edx;
-    if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx)) return false;
-    const bool amd = ebx == 0x68747541 && edx == 0x69746E65 && ecx == 0x444D4163;  // "AuthenticAMD"
-    if (!amd || !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-    unsigned family = (eax >> 8) & 0xF, model = (eax >> 4) & 0xF;
-    if (family == 0xF) {
-      family += (eax >> 20) & 0xFF;
-      model |= (eax >> 12) & 0xF0;
-    }
-    return family == 0x17 && model < 0x30;
-  }();
-  return yes;
-}
-
 }  // namespace
 
-bool kernelSupported(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::Avx2: return haveAvx2();
-    case Kernel::Sse41: return haveSse41();
-    default: return true;
-  }
-}
+bool kernelSupported(Kernel kernel) { return cpuRuns(kernel); }
 
+// AVX2 except where 256-bit vectors run in halves: there the AVX2 blocks
+// decode a quarter slower than the SSE4.1 ones and encode no faster
+// (bench/base64_bench.cc, BM_Base64DecodeKernel/1 against /2).
 Kernel bestKernel() {
-  static const Kernel best = haveAvx2() && !splitsWideVectors() ? Kernel::Avx2
-                             : haveSse41()                       ? Kernel::Sse41
-                                                                 : Kernel::Scalar;
+  static const Kernel best =
+      bestSimdLevel() == Kernel::Avx2 && cpuSplitsWideVectors() ? Kernel::Sse41 : bestSimdLevel();
   return best;
 }
 
