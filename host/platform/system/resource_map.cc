@@ -148,7 +148,7 @@ std::optional<Data> ResourceMap::serialize() const {
   out.resize(kDataStart, '\0');
   out += data;
   out += header;
-  out.append(8, '\0');  // next map and file reference: the resource manager's, in memory
+  out.append(6, '\0');  // next map and file reference: the resource manager's, in memory
   big_endian::append16(out, attributes_);
   big_endian::append16(out, static_cast<std::uint32_t>(kMapHeaderSize));
   big_endian::append16(out, static_cast<std::uint32_t>(nameList));
