@@ -115,6 +115,8 @@ AppleDoubleParse parseAppleDouble(std::string_view bytes) {
         record = align4(offset + record + kAttributeRecordSize + nameLength) - offset;
       }
       data = data.substr(0, kFinderInfoSize);
+      claimed += kFinderInfoSize;
+      if (claimed > size) return failure(at + 8, "entries overlap");
     } else {
       claimed += length;
       if (claimed > size) return failure(at + 8, "entries overlap");
