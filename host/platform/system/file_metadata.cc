@@ -11,6 +11,7 @@
 
 #include "host/platform/system/atomic_file.h"
 #include "host/platform/system/big_endian.h"
+#include "host/platform/system/property_list.h"
 #include "host/platform/text/encoding.h"
 #include "host/platform/text/utf.h"
 
@@ -20,6 +21,10 @@ namespace {
 
 constexpr std::string_view kNetatalkMetadata = "org.netatalk.Metadata";
 constexpr std::string_view kNetatalkResourceFork = "org.netatalk.ResourceFork";
+// Where the desktop itself keeps comments and tags: binary property lists,
+// a text and an array of texts ("Red\n6": a colour tag carries its label).
+constexpr std::string_view kDesktopComment = "com.apple.metadata:kMDItemFinderComment";
+constexpr std::string_view kDesktopTags = "com.apple.metadata:_kMDItemUserTags";
 // Side files beyond this are not metadata but something else under that name.
 constexpr std::size_t kSideFileLimit = std::size_t{256} << 20;
 
@@ -299,6 +304,23 @@ bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::optional<std::u16string> desktopComment(std::string_view bytes) {
+  PropertyList value = propertyListWithData(bytes);
+  if (const std::u16string* text = value.asText(); text && !text->empty()) return *text;
+  return std::nullopt;
+}
+
+std::vector<std::u16string> desktopTags(std::string_view bytes) {
+  std::vector<std::u16string> tags;
+  PropertyList value = propertyListWithData(bytes);
+  for (std::size_t i = 0; i < value.count(); ++i)
+    if (const std::u16string* t = value.objectAtIndex(i).asText()) {
+      std::u16string tag = t->substr(0, t->find(u'\n'));
+      if (!trimBlanks(tag).empty() && tag.find(u',') == std::u16string::npos) tags.push_back(std::move(tag));
+    }
+  return tags;
+}
+
 }  // namespace
 
 // ---- FinderInfo ---------------------------------------------------------------
@@ -439,12 +461,17 @@ std::optional<std::u16string> commentAtPath(std::u16string_view path) {
   if (!p || !entryExists(*p)) return std::nullopt;
   std::optional<Data> bytes = readXattr(*p, kCommentAttribute);
   if (!bytes)
+    if (std::optional<Data> desktop = readXattr(*p, kDesktopComment)) return desktopComment(*desktop);
+  if (!bytes)
     if (std::optional<AppleDouble> n = netatalkMetadata(*p))
       if (const Data* e = n->entry(AppleDouble::kComment)) bytes = *e;
   if (!bytes) {
     SideFile side = readSideFile(*p);
     if (side.value) {
       bytes = sideFileValue(*side.value, kCommentAttribute);
+      if (!bytes)
+        if (const ExtendedAttribute* desktop = side.value->attribute(kDesktopComment))
+          return desktopComment(desktop->value);
       if (!bytes)
         if (const Data* e = side.value->entry(AppleDouble::kComment)) bytes = *e;
     }
@@ -456,20 +483,23 @@ std::optional<std::u16string> commentAtPath(std::u16string_view path) {
 bool setCommentAtPath(std::optional<std::u16string_view> comment, std::u16string_view path) {
   std::optional<std::string> p = fileSystemPath(path);
   if (!p || !entryExists(*p)) return false;
+  if (comment && !isWellFormedUtf16(*comment)) return false;
+  // The desktop's copy would be stale: one comment, in our attribute.
+  if (!removeAttribute(*p, kDesktopComment)) return false;
   if (!comment || comment->empty()) {
     if (!removeAttribute(*p, kCommentAttribute)) return false;
     // A comment netatalk keeps would show through: keep an empty one.
     return !commentAtPath(path) || writeAttribute(*p, kCommentAttribute, std::string_view());
   }
-  if (!isWellFormedUtf16(*comment)) return false;
   return writeAttribute(*p, kCommentAttribute, utf8FromUtf16(*comment));
 }
 
 std::vector<std::u16string> tagsAtPath(std::u16string_view path) {
   std::optional<std::string> p = fileSystemPath(path);
   if (!p || !entryExists(*p)) return {};
-  std::optional<Data> bytes = readAttribute(*p, kTagsAttribute);
-  return bytes ? splitTags(*bytes) : std::vector<std::u16string>{};
+  if (std::optional<Data> bytes = readAttribute(*p, kTagsAttribute)) return splitTags(*bytes);
+  if (std::optional<Data> desktop = readAttribute(*p, kDesktopTags)) return desktopTags(*desktop);
+  return {};
 }
 
 bool setTagsAtPath(const std::vector<std::u16string>& tags, std::u16string_view path) {
@@ -482,6 +512,7 @@ bool setTagsAtPath(const std::vector<std::u16string>& tags, std::u16string_view 
     if (!list.empty()) list += u',';
     list += tag;
   }
+  if (!removeAttribute(*p, kDesktopTags)) return false;  // one list, in our attribute
   if (list.empty()) return removeAttribute(*p, kTagsAttribute);
   return writeAttribute(*p, kTagsAttribute, utf8FromUtf16(list));
 }
@@ -583,6 +614,21 @@ std::optional<AppleDouble> appleDoubleForPath(std::u16string_view path) {
     else if (a.name == kResourceForkAttribute) container.setEntry(AppleDouble::kResourceFork, std::move(a.value));
     else if (a.name.size() <= 254) container.attributes.push_back(std::move(a));
   }
+  // The desktop shows comments and tags from its own attributes.
+  if (!container.attribute(kDesktopComment))
+    if (std::optional<std::u16string> comment = commentAtPath(path))
+      if (std::optional<Data> v = dataWithPropertyList(PropertyList::text(*comment), PropertyListFormat::binary))
+        container.setAttribute(kDesktopComment, std::move(*v));
+  if (!container.attribute(kDesktopTags) && container.attribute(kTagsAttribute)) {
+    PropertyList list = PropertyList::array();
+    for (const std::u16string& tag : tagsAtPath(path)) {
+      std::u16string entry = tag;
+      if (std::optional<int> label = labelForColorName(tag)) entry += u"\n" + std::u16string(1, char16_t(u'0' + *label));
+      list.addObject(PropertyList::text(std::move(entry)));
+    }
+    if (std::optional<Data> v = dataWithPropertyList(list, PropertyListFormat::binary))
+      container.setAttribute(kDesktopTags, std::move(*v));
+  }
   return container;
 }
 
@@ -597,7 +643,15 @@ bool applyAppleDoubleToPath(const AppleDouble& container, std::u16string_view pa
     ok = writeAttribute(*p, kResourceForkAttribute, *e) && ok;
   for (const ExtendedAttribute& a : container.attributes) {
     if (!validName(a.name) || a.name == kFinderInfoAttribute || a.name == kResourceForkAttribute) continue;
+    if (a.name == kDesktopComment || a.name == kDesktopTags) continue;  // taken in below
     ok = writeAttribute(*p, a.name, a.value) && ok;
+  }
+  // The desktop's comment and tags, unless ours came along.
+  if (const ExtendedAttribute* a = container.attribute(kDesktopComment); a && !container.attribute(kCommentAttribute))
+    if (std::optional<std::u16string> comment = desktopComment(a->value)) ok = setCommentAtPath(*comment, path) && ok;
+  if (const ExtendedAttribute* a = container.attribute(kDesktopTags); a && !container.attribute(kTagsAttribute)) {
+    std::vector<std::u16string> tags = desktopTags(a->value);
+    if (!tags.empty()) ok = setTagsAtPath(tags, path) && ok;
   }
   // Old containers keep the comment in an entry of its own.
   if (const Data* e = container.entry(AppleDouble::kComment);

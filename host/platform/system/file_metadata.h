@@ -26,7 +26,11 @@
 // netatalk and Samba keep for the desktop's clients
 // (`user.org.netatalk.Metadata`, `user.org.netatalk.ResourceFork`), then at
 // the side file. So a file from a Samba share or a volume the desktop wrote
-// keeps its type code, label and fork.
+// keeps its type code, label and fork. Comments and tags the desktop wrote
+// in its own attributes (`com.apple.metadata:kMDItemFinderComment`, a text,
+// and `com.apple.metadata:_kMDItemUserTags`, texts such as "Red\n6", both
+// binary property lists) are read when ours are absent; writing ours removes
+// them, so there is one of each.
 //
 // Names. Attribute names here are the desktop's, without the "user." that
 // Linux puts before them ("com.apple.FinderInfo", "xdg.comment"). Paths are

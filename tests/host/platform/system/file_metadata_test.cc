@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/platform/system/property_list.h"
 #include "host/platform/system/resource_map.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/scratch_folder.h"
@@ -362,6 +363,46 @@ TEST_F(FileMetadataTest, AppleDoubleCarriesEverythingToAnotherFile) {
   EXPECT_EQ(resourceForkAtPath(copy), std::string(80000, 'f'));
 
   EXPECT_EQ(appleDoubleForPath(dir.u16("plain")), std::nullopt);
+}
+
+TEST_F(FileMetadataTest, CommentsAndTagsTheDesktopWroteInItsOwnAttributes) {
+  // As a copy from the desktop brings them: binary property lists.
+  PropertyList tags = PropertyList::array({PropertyList::text(u"Red\n6"), PropertyList::text(u"work")});
+  setXattr(file, "user.com.apple.metadata:kMDItemFinderComment",
+           *dataWithPropertyList(PropertyList::text(u"from the desktop"), PropertyListFormat::binary));
+  setXattr(file, "user.com.apple.metadata:_kMDItemUserTags", *dataWithPropertyList(tags, PropertyListFormat::binary));
+  EXPECT_EQ(commentAtPath(path), u"from the desktop");
+  EXPECT_EQ(tagsAtPath(path), (std::vector<std::u16string>{u"Red", u"work"}));
+  EXPECT_EQ(labelAtPath(path), 6);
+
+  // Ours replace them, so the two can never disagree.
+  ASSERT_TRUE(setCommentAtPath(u"ours", path));
+  ASSERT_TRUE(setLabelAtPath(4, path));
+  EXPECT_EQ(xattr(file, "user.com.apple.metadata:kMDItemFinderComment"), std::nullopt);
+  EXPECT_EQ(xattr(file, "user.com.apple.metadata:_kMDItemUserTags"), std::nullopt);
+  EXPECT_EQ(xattr(file, "user.xdg.tags"), "work,Blue");
+
+  // Going to the desktop, both forms travel.
+  std::optional<AppleDouble> ad = appleDoubleForPath(path);
+  ASSERT_TRUE(ad);
+  const ExtendedAttribute* comment = ad->attribute("com.apple.metadata:kMDItemFinderComment");
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(*propertyListWithData(comment->value).asText(), u"ours");
+  const ExtendedAttribute* desktopTags = ad->attribute("com.apple.metadata:_kMDItemUserTags");
+  ASSERT_NE(desktopTags, nullptr);
+  PropertyList read = propertyListWithData(desktopTags->value);
+  ASSERT_EQ(read.count(), 2u);
+  EXPECT_EQ(*read.objectAtIndex(1).asText(), u"Blue\n4");
+
+  // And from an archive of the desktop's with only its own forms.
+  AppleDouble theirs;
+  theirs.setAttribute("com.apple.metadata:kMDItemFinderComment", comment->value);
+  theirs.setAttribute("com.apple.metadata:_kMDItemUserTags", desktopTags->value);
+  const std::string other = dir.file("other.txt", "x");
+  ASSERT_TRUE(applyAppleDoubleToPath(theirs, dir.u16("other.txt")));
+  EXPECT_EQ(xattr(other, "user.xdg.comment"), "ours");
+  EXPECT_EQ(xattr(other, "user.xdg.tags"), "work,Blue");
+  EXPECT_EQ(xattr(other, "user.com.apple.metadata:kMDItemFinderComment"), std::nullopt);
 }
 
 }  // namespace
