@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include "files/internet_location.h"
 #include "host/platform/system/file_manager.h"
 #include "host/platform/system/path_components.h"
 #include "host/platform/text/utf.h"
@@ -256,6 +258,13 @@ bool pathMatchingExtensions(std::u16string_view path, std::span<const std::u16st
   for (const std::u16string& e : extensions)
     if (equalIgnoringCase(extension, e)) return true;
   return false;
+}
+
+bool pathMatchingExtensionsOrTypes(std::u16string_view path, std::span<const std::u16string> list) {
+  if (list.empty() || path.empty()) return false;
+  if (pathMatchingExtensions(path, list)) return true;
+  const std::optional<std::u16string> type = fileHFSTypeCodeAtPath(path);
+  return type && std::find(list.begin(), list.end(), *type) != list.end();
 }
 
 bool isValidPathExtension(std::u16string_view extension) {

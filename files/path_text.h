@@ -120,6 +120,12 @@ void createFilename(std::u16string& text);
 // empty list. A path without an extension matches an empty list entry.
 [[nodiscard]] bool pathMatchingExtensions(std::u16string_view path, std::span<const std::u16string> extensions);
 
+// pathMatchingExtensions, or else whether the list holds the quoted type
+// code of the file at path ("'TEXT'", fileHFSTypeCodeAtPath), exactly. False
+// for an empty list or path. Reads the file's metadata only when the
+// extension does not match.
+[[nodiscard]] bool pathMatchingExtensionsOrTypes(std::u16string_view path, std::span<const std::u16string> list);
+
 // 1 to 17 units, every one a letter or digit (the alphaNum set).
 [[nodiscard]] bool isValidPathExtension(std::u16string_view extension);
 
