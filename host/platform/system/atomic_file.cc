@@ -32,16 +32,8 @@ std::string folderOf(const std::string& path) {
 // A new hidden name beside the target, opened exclusively. Created 0666 so
 // that the kernel applies the umask, as for any new file.
 int createTemporary(const std::string& path, std::string& temporary) {
-  static std::atomic<unsigned> counter{0};
-  const std::size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned long long n =
-        seed ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ (counter++ * 0x9E3779B97F4A7C15ull);
-    std::string suffix;
-    for (int i = 0; i < 8; ++i, n /= 36) suffix += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
-    temporary = folderOf(path) + "/." + name.substr(0, 200) + "." + suffix;
+    temporary = temporaryNameBeside(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -49,6 +41,18 @@ int createTemporary(const std::string& path, std::string& temporary) {
 }
 
 }  // namespace
+
+std::string temporaryNameBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  unsigned long long n = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         (static_cast<unsigned long long>(::getpid()) << 20) ^
+                         (counter++ * 0x9E3779B97F4A7C15ull);
+  std::string suffix;
+  for (int i = 0; i < 8; ++i, n /= 36) suffix += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+  return folderOf(path) + "/." + name.substr(0, 200) + "." + suffix;
+}
 
 std::optional<AtomicFile> AtomicFile::create(const std::string& path) {
   if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) {

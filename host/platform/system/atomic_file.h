@@ -53,4 +53,9 @@ class AtomicFile {
 // folder or a special file (ELOOP, EISDIR, EINVAL).
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// A fresh hidden name beside `path` (UTF-8), in its folder: "dir/.NAME.x7k2...".
+// For writers that build a file or folder under it (created exclusively,
+// trying again on EEXIST) and rename it into place themselves.
+[[nodiscard]] std::string temporaryNameBeside(const std::string& path);
+
 }  // namespace quillora
