@@ -283,30 +283,44 @@ std::optional<std::string> fileSystemRepresentation(std::u16string_view path) {
   return utf8FromUtf16(path);
 }
 
+bool removeItemAtFileSystemPath(const std::string& path) {
+  return !path.empty() && path.find('\0') == std::string::npos && removeBytes(path);
+}
+
+bool copyItemAtFileSystemPath(const std::string& from, const std::string& to, bool replace) {
+  if (from.empty() || to.empty() || from.find('\0') != std::string::npos || to.find('\0') != std::string::npos)
+    return false;
+  return copyBytesPath(from, to, replace);
+}
+
+bool moveItemAtFileSystemPath(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty() || from.find('\0') != std::string::npos || to.find('\0') != std::string::npos)
+    return false;
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EINVAL || errno == ENOSYS) {  // no flag on this file system
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  }
+  if (errno != EXDEV) return false;
+  return copyBytesPath(from, to, false) && removeBytes(from);
+}
+
 bool removeItemAtPath(std::u16string_view path) {
   const std::optional<std::string> bytes = fileSystemRepresentation(path);
-  return bytes && !bytes->empty() && removeBytes(*bytes);
+  return bytes && removeItemAtFileSystemPath(*bytes);
 }
 
 bool copyItemAtPath(std::u16string_view from, std::u16string_view to, bool replace) {
   const std::optional<std::string> source = fileSystemRepresentation(from), target = fileSystemRepresentation(to);
-  if (!source || !target || source->empty() || target->empty()) return false;
-  return copyBytesPath(*source, *target, replace);
+  return source && target && copyItemAtFileSystemPath(*source, *target, replace);
 }
 
 bool moveItemAtPath(std::u16string_view from, std::u16string_view to) {
   const std::optional<std::string> source = fileSystemRepresentation(from), target = fileSystemRepresentation(to);
-  if (!source || !target || source->empty() || target->empty()) return false;
-  struct stat st {};
-  if (::lstat(source->c_str(), &st) != 0) return false;
-  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EINVAL || errno == ENOSYS) {  // no flag on this file system
-    struct stat existing {};
-    if (::lstat(target->c_str(), &existing) == 0) return false;
-    if (::rename(source->c_str(), target->c_str()) == 0) return true;
-  }
-  if (errno != EXDEV) return false;
-  return copyBytesPath(*source, *target, false) && removeBytes(*source);
+  return source && target && moveItemAtFileSystemPath(*source, *target);
 }
 
 }  // namespace quillora

@@ -46,4 +46,10 @@ bool copyItemAtPath(std::u16string_view from, std::u16string_view to, bool repla
 // be removed, and the answer is then false).
 bool moveItemAtPath(std::u16string_view from, std::u16string_view to);
 
+// The same three on the bytes of paths, for walkers that take names from
+// the file system as they are (a name that is not UTF-8 has no exact text).
+bool removeItemAtFileSystemPath(const std::string& path);
+bool copyItemAtFileSystemPath(const std::string& from, const std::string& to, bool replace = false);
+bool moveItemAtFileSystemPath(const std::string& from, const std::string& to);
+
 }  // namespace quillora
