@@ -30,18 +30,6 @@ std::optional<std::string> bytesOf(std::u16string_view path) {
   return fileSystemRepresentation(path);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 std::string userName(uid_t uid, bool& found) {
   const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
@@ -285,7 +273,7 @@ bool writeData(std::string_view data, std::u16string_view path, bool append) {
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
-    ok = writeAll(fd, data) && ::fdatasync(fd) == 0;
+    ok = writeAllBytes(fd, data) && ::fdatasync(fd) == 0;
     if (!ok && !created) (void)::ftruncate(fd, st.st_size);  // the bytes go whole or not at all
   }
   ok = ::close(fd) == 0 && ok;

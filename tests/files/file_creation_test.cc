@@ -188,9 +188,7 @@ TEST(WriteData, AFailedWriteAnswersFalseAndLosesNothing) {
   EXPECT_EQ(readFile(file), "12345");
   EXPECT_TRUE(withFileSizeLimit(1000, appendMuch, file));
   EXPECT_EQ(fs::file_size(file), 105u);
-  int leftovers = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) leftovers += e.path().filename().string()[0] == '.';
-  EXPECT_EQ(leftovers, 0);
+  EXPECT_EQ(testing::hiddenEntries(dir.path()), 0);  // no temporary file left
 }
 
 TEST(UpdatePath, CopiesWhatIsMissingOrNewer) {

@@ -62,6 +62,14 @@ class ScratchFolder {
   std::string path_;
 };
 
+// How many hidden entries (names beginning with ".") a folder holds: what a
+// writer that works under temporary names may have left behind.
+inline int hiddenEntries(const std::string& folder) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) n += e.path().filename().string()[0] == '.';
+  return n;
+}
+
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

@@ -12,18 +12,6 @@ namespace quillora {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -41,6 +29,18 @@ int createTemporary(const std::string& path, std::string& temporary) {
 }
 
 }  // namespace
+
+bool writeAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
 
 std::string temporaryNameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
@@ -131,7 +131,7 @@ bool AtomicFile::commit() {
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
   std::optional<AtomicFile> file = AtomicFile::create(path);
   if (!file) return false;
-  if (!writeAll(file->fd(), bytes)) {
+  if (!writeAllBytes(file->fd(), bytes)) {
     const int error = errno;
     file.reset();  // removes the temporary file
     errno = error;

@@ -84,19 +84,6 @@ bool removeBytes(const std::string& path) {
   return (::rmdir(path.c_str()) == 0 || errno == ENOENT) && emptied;
 }
 
-bool writeAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd, p, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // Copies the bytes: copy_file_range where the kernel does it (reflinks on
 // file systems that have them), read and write otherwise.
 bool copyBytes(int in, int out) {
@@ -117,7 +104,7 @@ bool copyBytes(int in, int out) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (!writeAll(out, buffer, static_cast<std::size_t>(n))) return false;
+    if (!writeAllBytes(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
   }
 }
 

@@ -79,10 +79,7 @@ TEST(CopyItem, KeepsModesTimesAndAttributesOfFiles) {
     EXPECT_EQ(::getxattr((dir / "b.sh").c_str(), "user.xdg.comment", value, sizeof value), 4);
     EXPECT_STREQ(value, "note");
   }
-  // No temporary files are left beside it.
-  int entries = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) entries += e.path().filename().string()[0] == '.';
-  EXPECT_EQ(entries, 0);
+  EXPECT_EQ(testing::hiddenEntries(dir.path()), 0);  // no temporary file left beside it
 }
 
 TEST(CopyItem, CopiesLinksAsLinksAndFoldersWhole) {
