@@ -14,6 +14,7 @@
 
 #include "host/platform/desktop/system_log.h"
 #include "host/platform/text/utf.h"
+#include "tests/support/file_status.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillora {
@@ -24,23 +25,6 @@ using testing::readFile;
 using testing::ScratchFolder;
 
 std::u16string u16(const std::string& s) { return utf16FromUtf8(s); }
-
-mode_t modeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
-void setMtime(const std::string& path, time_t seconds) {
-  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
-
-time_t mtimeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0);
-  return st.st_mtim.tv_sec;
-}
 
 // Runs f in a child process whose files may grow to `limit` bytes, so that
 // a write past it fails (EFBIG) as on a full disk; answers f's result.
@@ -71,18 +55,18 @@ TEST(CreatePath, MakesMissingFoldersAndRefusesFiles) {
   PropertyList attributes = PropertyList::dictionary();
   attributes.setObjectForKey(PropertyList::integer(0750), NSFilePosixPermissions);
   attributes.setObjectForKey(PropertyList::date(Date::fromTimeIntervalSince1970(1'000'000'000)), NSFileModificationDate);
-  const mode_t before = modeOf(dir / "a");
+  const mode_t before = testing::modeOf(dir / "a");
   EXPECT_TRUE(createPath(dir.u16("a/x/y"), attributes));
-  EXPECT_EQ(modeOf(dir / "a/x"), 0750u);  // exactly, whatever the umask
-  EXPECT_EQ(modeOf(dir / "a/x/y"), 0750u);
-  EXPECT_EQ(mtimeOf(dir / "a/x/y"), 1'000'000'000);
-  EXPECT_EQ(modeOf(dir / "a"), before);  // folders that were there stay as they were
+  EXPECT_EQ(testing::modeOf(dir / "a/x"), 0750u);  // exactly, whatever the umask
+  EXPECT_EQ(testing::modeOf(dir / "a/x/y"), 0750u);
+  EXPECT_EQ(testing::modificationTime(dir / "a/x/y"), 1'000'000'000);
+  EXPECT_EQ(testing::modeOf(dir / "a"), before);  // folders that were there stay as they were
 
   // The permission record of one folder makes another like it.
   const std::optional<PropertyList> record = permissionsAtPath(dir.u16("a/x"), true);
   ASSERT_TRUE(record);
   EXPECT_TRUE(createPath(dir.u16("copy"), *record));
-  EXPECT_EQ(modeOf(dir / "copy"), 0750u);
+  EXPECT_EQ(testing::modeOf(dir / "copy"), 0750u);
   PropertyList stranger = PropertyList::dictionary();
   stranger.setObjectForKey(PropertyList::text(u"no-such-user-quillora"), NSFileOwnerAccountName);
   EXPECT_FALSE(createPath(dir.u16("stranger"), stranger));
@@ -201,13 +185,13 @@ TEST(UpdatePath, CopiesWhatIsMissingOrNewer) {
   dir.file("dst/older.txt", "target");
   dir.file("dst/sub/other.txt", "only in target");
   dir.file("dst/only.txt", "only");
-  setMtime(dir / "src/newer.txt", 2'000'000'000);
-  setMtime(dir / "dst/newer.txt", 1'000'000'000);
-  setMtime(dir / "src/older.txt", 1'000'000'000);
-  setMtime(dir / "dst/older.txt", 2'000'000'000);
+  ASSERT_TRUE(testing::setModificationTime(dir / "src/newer.txt", 2'000'000'000));
+  ASSERT_TRUE(testing::setModificationTime(dir / "dst/newer.txt", 1'000'000'000));
+  ASSERT_TRUE(testing::setModificationTime(dir / "src/older.txt", 1'000'000'000));
+  ASSERT_TRUE(testing::setModificationTime(dir / "dst/older.txt", 2'000'000'000));
   EXPECT_TRUE(updatePath(dir.u16("src"), dir.u16("dst")));
   EXPECT_EQ(readFile(dir / "dst/newer.txt"), "source");
-  EXPECT_EQ(mtimeOf(dir / "dst/newer.txt"), 2'000'000'000);  // times kept
+  EXPECT_EQ(testing::modificationTime(dir / "dst/newer.txt"), 2'000'000'000);  // times kept
   EXPECT_EQ(readFile(dir / "dst/older.txt"), "target");
   EXPECT_EQ(readFile(dir / "dst/sub/deep.txt"), "deep");
   EXPECT_EQ(readFile(dir / "dst/sub/other.txt"), "only in target");
@@ -290,17 +274,17 @@ TEST(Permissions, RecordWithoutExecuteBitsUnlessAsked) {
 TEST(FileDates, OnlyTheModificationDateCanBeSet) {
   ScratchFolder dir;
   const std::string file = dir.file("f");
-  setMtime(file, 1'500'000'000);
+  ASSERT_TRUE(testing::setModificationTime(file, 1'500'000'000));
   const Date d = Date::fromTimeIntervalSince1970(1'000'000'000.5);
   EXPECT_FALSE(setFileCreationDate(d, u16(file)));
-  EXPECT_EQ(mtimeOf(file), 1'500'000'000);
+  EXPECT_EQ(testing::modificationTime(file), 1'500'000'000);
   EXPECT_FALSE(setFileCreationDate(d, d, u16(file)));  // nothing changed
-  EXPECT_EQ(mtimeOf(file), 1'500'000'000);
+  EXPECT_EQ(testing::modificationTime(file), 1'500'000'000);
   EXPECT_FALSE(setFileCreationDate(std::nullopt, std::nullopt, u16(file)));
   EXPECT_TRUE(setFileCreationDate(std::nullopt, d, u16(file)));
-  EXPECT_EQ(mtimeOf(file), 1'000'000'000);
+  EXPECT_EQ(testing::modificationTime(file), 1'000'000'000);
   EXPECT_TRUE(setFileModificationDate(Date::fromTimeIntervalSince1970(7), u16(file)));
-  EXPECT_EQ(mtimeOf(file), 7);
+  EXPECT_EQ(testing::modificationTime(file), 7);
   EXPECT_FALSE(setFileModificationDate(d, dir.u16("missing")));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/platform/text/utf.h"
+#include "tests/support/file_status.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillora {
@@ -25,11 +26,6 @@ struct stat lstatOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st;
-}
-
-void setMtime(const std::string& path, time_t seconds) {
-  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
 TEST(FileSystemRepresentation, RefusesTextThatNamesNoFile) {
@@ -67,7 +63,7 @@ TEST(CopyItem, KeepsModesTimesAndAttributesOfFiles) {
   ScratchFolder dir;
   const std::string from = dir.file("a.sh", "#!/bin/sh\n");
   ASSERT_EQ(::chmod(from.c_str(), 0751), 0);
-  setMtime(from, 1'000'000'000);
+  ASSERT_TRUE(testing::setModificationTime(from, 1'000'000'000));
   const bool attributes = ::setxattr(from.c_str(), "user.xdg.comment", "note", 4, 0) == 0;
   ASSERT_TRUE(copyItemAtPath(u16(from), dir.u16("b.sh")));
   const struct stat st = lstatOf(dir / "b.sh");
@@ -89,7 +85,7 @@ TEST(CopyItem, CopiesLinksAsLinksAndFoldersWhole) {
   fs::create_symlink("../outside", dir / "src/up");
   fs::create_symlink("sub/deep.txt", dir / "src/rel");
   ASSERT_EQ(::chmod((dir / "src/sub").c_str(), 0555), 0);
-  setMtime(dir / "src/sub", 1'200'000'000);
+  ASSERT_TRUE(testing::setModificationTime(dir / "src/sub", 1'200'000'000));
   ASSERT_TRUE(copyItemAtPath(dir.u16("src"), dir.u16("dst")));
   EXPECT_EQ(readFile(dir / "dst/sub/deep.txt"), "deep");
   EXPECT_EQ(fs::read_symlink(dir / "dst/up"), "../outside");  // the link, not the folder
