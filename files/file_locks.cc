@@ -72,26 +72,13 @@ std::u16string loginName() {
 }
 
 // A lock file is a few hundred bytes; a larger one is no lock of ours.
-constexpr off_t kMaximumLockSize = 64 * 1024;
+constexpr std::size_t kMaximumLockSize = 64 * 1024;
 
 // The lock dictionary at path (not through a link), or none.
 PropertyList readLock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat st {};
-  std::string bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaximumLockSize) {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-  }
-  ::close(fd);
-  PropertyList value = propertyListWithData(bytes);
+  const std::optional<std::string> bytes = contentsOfSmallFile(path, kMaximumLockSize, false);
+  if (!bytes) return {};
+  PropertyList value = propertyListWithData(*bytes);
   return value.asDictionary() ? value : PropertyList();
 }
 

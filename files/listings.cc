@@ -1,6 +1,5 @@
 #include "files/listings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +17,6 @@
 #include "host/platform/system/path_components.h"
 #include "host/platform/system/volumes.h"
 #include "host/platform/text/utf.h"
-#include "text/character_classes.h"
 
 namespace quillora {
 
@@ -30,38 +28,14 @@ std::vector<std::u16string> joined(std::u16string_view path, std::vector<std::u1
   return names;
 }
 
-bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  const char16_t* upper = upperCharsTable();
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper[a[i]] != upper[b[i]]) return false;
-  return true;
-}
-
-// A small text file of the folder's (".hidden", ".directory"), read without
-// blocking on a FIFO; none when there is none or it is too big to be one.
-constexpr off_t kMaximumFolderFileSize = 1 << 20;
+// A small text file of the folder's (".hidden", ".directory"); anything
+// larger than this is not one.
+constexpr std::size_t kMaximumFolderFileSize = 1 << 20;
 
 std::optional<std::string> readFolderFile(std::u16string_view path) {
   const std::optional<std::string> p = fileSystemRepresentation(path);
   if (!p) return std::nullopt;
-  const int fd = ::open(p->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaximumFolderFileSize) {
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    out = std::move(bytes);
-  }
-  ::close(fd);
-  return out;
+  return contentsOfSmallFile(*p, kMaximumFolderFileSize, true);
 }
 
 template <class F>
@@ -182,7 +156,7 @@ std::vector<std::u16string> directoryContentsAtPathWithExtension(std::u16string_
                                                                  bool full) {
   if (!extension) return {};
   std::vector<std::u16string> names = contentsOfDirectoryAtPath(path);
-  std::erase_if(names, [&](const std::u16string& name) { return !equalIgnoringCase(pathExtension(name), *extension); });
+  std::erase_if(names, [&](const std::u16string& name) { return !pathExtensionEquals(name, *extension); });
   return joined(path, std::move(names), full);
 }
 

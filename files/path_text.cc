@@ -47,14 +47,6 @@ void cutToBytes(std::u16string& text, std::size_t budget) {
   text.resize(keep);
 }
 
-bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  const char16_t* upper = upperCharsTable();
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper[a[i]] != upper[b[i]]) return false;
-  return true;
-}
-
 bool isInvalidFilenameEnd(char16_t c) { return kInvalidFilenameEndCharacters.find(c) != std::u16string_view::npos; }
 
 // ":" inside a name is "/" in the HFS form and back; volume names are
@@ -241,9 +233,18 @@ std::u16string standardizedPath(std::u16string_view path) {
   return out;
 }
 
+bool pathExtensionEquals(std::u16string_view path, std::u16string_view extension) {
+  const std::u16string_view own = pathExtension(path);
+  if (own.size() != extension.size()) return false;
+  const char16_t* upper = upperCharsTable();
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (upper[own[i]] != upper[extension[i]]) return false;
+  return true;
+}
+
 std::u16string stringByAppendingPathExtensionIfNecessary(std::u16string_view path,
                                                          std::optional<std::u16string_view> extension) {
-  if (!extension || equalIgnoringCase(pathExtension(path), *extension)) return std::u16string(path);
+  if (!extension || pathExtensionEquals(path, *extension)) return std::u16string(path);
   return stringByAppendingPathExtension(path, *extension);
 }
 
@@ -254,10 +255,8 @@ std::u16string stringByReplacingPathExtensionWith(std::u16string_view path,
 }
 
 bool pathMatchingExtensions(std::u16string_view path, std::span<const std::u16string> extensions) {
-  const std::u16string_view extension = pathExtension(path);
-  for (const std::u16string& e : extensions)
-    if (equalIgnoringCase(extension, e)) return true;
-  return false;
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [path](const std::u16string& e) { return pathExtensionEquals(path, e); });
 }
 
 bool pathMatchingExtensionsOrTypes(std::u16string_view path, std::span<const std::u16string> list) {

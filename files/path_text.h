@@ -106,6 +106,10 @@ void createFilename(std::u16string& text);
 
 // ---- Extensions -------------------------------------------------------------
 
+// Whether the path's extension (pathExtension) equals `extension`, ignoring
+// letter case (upperCharsTable): "a.TXT" has the extension "txt".
+[[nodiscard]] bool pathExtensionEquals(std::u16string_view path, std::u16string_view extension);
+
 // The path unchanged when there is no extension or the path's extension
 // equals it ignoring case, else the path with "." and the extension.
 [[nodiscard]] std::u16string stringByAppendingPathExtensionIfNecessary(std::u16string_view path,

@@ -1,13 +1,12 @@
 #include "files/standard_folders.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "host/platform/system/file_manager.h"
+#include "host/platform/system/file_operations.h"
 #include "host/platform/text/utf.h"
 
 namespace quillora {
@@ -50,27 +49,7 @@ std::u16string baseFolder(const FolderEnvironment& env, const std::optional<std:
 }
 
 // A user-dirs.dirs file is small; anything larger is not one.
-constexpr off_t kMaximumUserDirsSize = 64 * 1024;
-
-std::optional<std::string> readSmallFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> out;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaximumUserDirsSize) {
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    out = std::move(bytes);
-  }
-  close(fd);
-  return out;
-}
+constexpr std::size_t kMaximumUserDirsSize = 64 * 1024;
 
 // The value of a `KEY="..."` line as the shell would read it: quotes
 // removed, backslash escapes undone. None when it is not quoted as
@@ -117,7 +96,7 @@ std::optional<std::u16string> userDirectory(const FolderEnvironment& env, std::s
   const std::string home = utf8FromUtf16(homeFolder(env));
   const std::string config = isAbsolute(env.xdgConfigHome) ? withoutTrailingSlashes(*env.xdgConfigHome)
                                                             : (home == "/" ? "" : home) + "/.config";
-  const std::optional<std::string> file = readSmallFile(config + "/user-dirs.dirs");
+  const std::optional<std::string> file = contentsOfSmallFile(config + "/user-dirs.dirs", kMaximumUserDirsSize, true);
   if (!file) return std::nullopt;
   const std::string wanted = "XDG_" + std::string(key) + "_DIR";
   std::optional<std::string> found;

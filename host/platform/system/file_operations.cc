@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "host/platform/system/atomic_file.h"
@@ -268,6 +269,25 @@ bool copyBytesPath(const std::string& from, const std::string& to, bool replace)
 std::optional<std::string> fileSystemRepresentation(std::u16string_view path) {
   if (path.find(u'\0') != std::u16string_view::npos || !isWellFormedUtf16(path)) return std::nullopt;
   return utf8FromUtf16(path);
+}
+
+std::optional<std::string> contentsOfSmallFile(const std::string& path, std::size_t maxBytes, bool followLinks) {
+  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+  struct stat st {};
+  if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);  // a file that shrank while read
+  return bytes;
 }
 
 bool removeItemAtFileSystemPath(const std::string& path) {

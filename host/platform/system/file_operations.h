@@ -46,6 +46,14 @@ bool copyItemAtPath(std::u16string_view from, std::u16string_view to, bool repla
 // be removed, and the answer is then false).
 bool moveItemAtPath(std::u16string_view from, std::u16string_view to);
 
+// The bytes of the regular file at `path` (UTF-8) when it holds at most
+// maxBytes; none for anything else: nothing there, a folder, a device or a
+// FIFO (never waited on), a larger file, and a link unless followLinks. For
+// the small files the library reads whole (settings, lock files, folder
+// notes).
+[[nodiscard]] std::optional<std::string> contentsOfSmallFile(const std::string& path, std::size_t maxBytes,
+                                                             bool followLinks);
+
 // The same three on the bytes of paths, for walkers that take names from
 // the file system as they are (a name that is not UTF-8 has no exact text).
 bool removeItemAtFileSystemPath(const std::string& path);
