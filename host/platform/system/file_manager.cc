@@ -122,6 +122,23 @@ Entries readEntries(DIR* dir) {
   return out;
 }
 
+// The names of a listing as text, in the listing's order. All names are
+// decoded in one pass over the listing's bytes, one vector decode of a
+// folder's worth instead of a call per name (a sixth of a 100,000-entry
+// listing, bench/compare_listing.sh); when some name is not UTF-8, or not
+// all are ASCII, each is decoded on its own, an invalid one with U+FFFD.
+std::vector<std::u16string> entryTexts(const Entries& entries) {
+  std::vector<std::u16string> out(entries.entries.size());
+  std::u16string all;
+  const bool decoded = decodeUtf8(entries.names, all).status == Utf8Status::Ok && all.size() == entries.names.size();
+  for (std::size_t k = 0; k < entries.entries.size(); ++k) {
+    const Entries::Entry& e = entries.entries[k];
+    if (decoded) out[k].assign(all.data() + e.offset, e.length);
+    else appendName(out[k], entries.name(e));
+  }
+  return out;
+}
+
 // The text and bytes of a path with its trailing slashes removed, ready to
 // have "/" and a name appended.
 std::u16string_view withoutTrailingSlashes(std::u16string_view path) {
@@ -219,13 +236,7 @@ std::vector<std::u16string> contentsOfDirectoryAtPath(std::u16string_view path) 
   if (!bytes) return {};
   std::optional<OpenFolder> folder = openFolder(*bytes);
   if (!folder) return {};
-  std::vector<std::u16string> names;
-  const Entries entries = readEntries(folder->dir);
-  for (const Entries::Entry& e : entries.entries) {
-    names.emplace_back();
-    appendName(names.back(), entries.name(e));
-  }
-  return names;
+  return entryTexts(readEntries(folder->dir));
 }
 
 std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
@@ -236,11 +247,12 @@ std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
   // The listing closes the folder; its twin stays open for the stats.
   const int at = ::dup(dirfd(folder->dir));
   const Entries entries = readEntries(folder->dir);
+  std::vector<std::u16string> names = entryTexts(entries);
   std::vector<DirectoryEntry> out;
   out.reserve(entries.entries.size());
-  for (const Entries::Entry& e : entries.entries) {
-    DirectoryEntry entry{{}, EntryKind::NonFolder, e.type == DT_LNK};
-    appendName(entry.name, entries.name(e));
+  for (std::size_t k = 0; k < entries.entries.size(); ++k) {
+    const Entries::Entry& e = entries.entries[k];
+    DirectoryEntry entry{std::move(names[k]), EntryKind::NonFolder, e.type == DT_LNK};
     if (e.type == DT_DIR) {
       entry.kind = EntryKind::Folder;
     } else if (e.type == DT_LNK || e.type == DT_UNKNOWN) {
