@@ -201,7 +201,7 @@ bool writeLocation(std::u16string_view text, FourCharCode code, std::u16string_v
   PropertyList plist = PropertyList::dictionary();
   plist.setObjectForKey(PropertyList::text(std::u16string(text)), u"URL");
   std::optional<Data> xml = dataWithPropertyList(plist, PropertyListFormat::xml);
-  if (!xml || !writeFileAtomically(utf8FromUtf16(path), *xml)) return false;
+  if (!xml || writeFileAtomically(utf8FromUtf16(path), *xml)) return false;
   std::optional<ResourceFork> fork = ResourceFork::initForWritingAtPath(path);
   if (!fork) return false;
   // As on the desktop, failures of the additions do not change the answer.
@@ -217,7 +217,7 @@ bool writeShortcut(std::u16string_view text, std::u16string_view path) {
   std::string bytes = "[InternetShortCut]\nURL=";
   appendUtf8(text, bytes);
   bytes += '\n';
-  return writeFileAtomically(utf8FromUtf16(path), bytes);
+  return !writeFileAtomically(utf8FromUtf16(path), bytes);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ bool updateSideFile(const std::string& path, const std::function<void(AppleDoubl
   edit(container);
   if (container.empty()) return !side.present || ::unlink(side.path->c_str()) == 0 || errno == ENOENT;
   std::optional<Data> bytes = serializeAppleDouble(container);
-  return bytes && writeFileAtomically(*side.path, *bytes);
+  return bytes && !writeFileAtomically(*side.path, *bytes);
 }
 
 std::optional<Data> sideFileValue(const AppleDouble& container, std::string_view name) {
