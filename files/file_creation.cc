@@ -256,13 +256,13 @@ bool createPathAndWriteObject(const PropertyList& object, std::u16string_view pa
   }
   if (!bytes) return false;
   (void)createPathToFile(path);  // a folder that cannot be made shows as a failed write
-  return writeFileAtomically(*p, *bytes);
+  return !writeFileAtomically(*p, *bytes);  // none: written
 }
 
 bool writeData(std::string_view data, std::u16string_view path, bool append) {
   const std::optional<std::string> p = bytesOf(path);
   if (!p) return false;
-  if (!append) return writeFileAtomically(*p, data);
+  if (!append) return !writeFileAtomically(*p, data);
   bool created = true;
   int fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {

@@ -176,7 +176,7 @@ std::optional<std::u16string> lockFileAtPath(std::u16string_view path, bool over
   const std::optional<Data> bytes = dataWithPropertyList(record, PropertyListFormat::xml);
   if (!bytes) return std::nullopt;
   (void)createPathToFile(lockPath);
-  if (override) return writeFileAtomically(*lock, *bytes) ? std::optional(lockPath) : std::nullopt;
+  if (override) return writeFileAtomically(*lock, *bytes) ? std::nullopt : std::optional(lockPath);  // an error message, or none
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (linkInLock(*lock, *bytes)) return lockPath;
     if (errno != EEXIST) return std::nullopt;

@@ -26,14 +26,6 @@
 
 namespace quillora {
 
-int sortLocalizedCaseInsensitiveAscending(std::u16string_view receiver, std::u16string_view other) {
-  return compareLocalizedCaseInsensitive(receiver, other);
-}
-
-int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u16string_view other) {
-  return -compareLocalizedCaseInsensitive(receiver, other);
-}
-
 namespace {
 
 // The first bytes of a line's collation key, as integers that compare like

@@ -226,21 +226,15 @@ class Writer {
   explicit Writer(const ZipWriteOptions& options) : options_(options) {}
 
   ZipOutcome open(const std::string& destination) {
-    std::optional<AtomicFile> created = AtomicFile::create(destination);
-    if (!created) return outcome(ZipStatus::Failed, destination + ": " + errnoText(errno));
-    out_.emplace(std::move(*created));
-    struct stat st {};
-    if (::fstat(out_->fd(), &st) == 0) temporary_ = {st.st_dev, st.st_ino, true};
+    if (std::optional<std::string> error = out_.open(destination)) return outcome(ZipStatus::Failed, *error);
     a_.reset(archive_write_new());
     archive_write_set_format_zip(a_.get());
     archive_write_set_options(a_.get(), "zip:hdrcharset=UTF-8");
     archive_write_set_bytes_per_block(a_.get(), static_cast<int>(kBlock));
     archive_write_set_bytes_in_last_block(a_.get(), 1);
-    if (archive_write_open_fd(a_.get(), out_->fd()) != ARCHIVE_OK) return failed();
+    if (archive_write_open(a_.get(), this, nullptr, &Writer::sink, nullptr) != ARCHIVE_OK) return failed();
     return {};
   }
-
-  FileId temporary() const { return temporary_; }
 
   // The entries of an existing archive, but for the names in `replaced`.
   ZipOutcome copy(const std::string& existing, const std::unordered_set<std::string>& replaced) {
@@ -304,12 +298,23 @@ class Writer {
 
   ZipOutcome finish() {
     if (archive_write_close(a_.get()) != ARCHIVE_OK) return failed();
-    if (!out_->commit()) return outcome(ZipStatus::Failed, "cannot write the archive: " + errnoText(errno));
+    if (std::optional<std::string> error = out_.commit()) return outcome(ZipStatus::Failed, *error);
     return {};
   }
 
  private:
-  ZipOutcome failed() { return outcome(ZipStatus::Failed, archiveError(a_.get())); }
+  ZipOutcome failed() { return outcome(ZipStatus::Failed, writeError_.value_or(archiveError(a_.get()))); }
+
+  // libarchive's output, into the file that is renamed into place at the end.
+  static la_ssize_t sink(archive* a, void* self, const void* bytes, std::size_t size) {
+    Writer& w = *static_cast<Writer*>(self);
+    if (std::optional<std::string> error = w.out_.write(std::string_view(static_cast<const char*>(bytes), size))) {
+      w.writeError_ = std::move(error);
+      archive_set_error(a, EIO, "%s", w.writeError_->c_str());
+      return -1;
+    }
+    return static_cast<la_ssize_t>(size);
+  }
 
   ZipOutcome copyFile(int fd, const Item& item) {
     buffer_.resize(kBlock);
@@ -341,9 +346,9 @@ class Writer {
   }
 
   ZipWriteOptions options_;
-  std::optional<AtomicFile> out_;
+  AtomicFile out_;
+  std::optional<std::string> writeError_;
   WriteArchive a_;
-  FileId temporary_;
   std::vector<char> buffer_;
 };
 
@@ -358,12 +363,14 @@ FileId idOf(const std::string& path) {
 ZipOutcome writeArchive(const std::vector<std::pair<std::string, std::string>>& roots, const std::string& destination,
                         const ZipWriteOptions& options) {
   Utf8Locale locale;
-  Writer writer(options);
-  if (ZipOutcome opened = writer.open(destination); !opened) return opened;
-  Collector collector(options.metadata, {writer.temporary(), idOf(destination)});
+  // Collected before the archive's temporary file exists, so that a
+  // destination inside a folder being packed never packs itself.
+  Collector collector(options.metadata, {idOf(destination)});
   std::string error;
   for (const auto& [path, name] : roots)
     if (!collector.add(path, name, error)) return outcome(ZipStatus::Failed, error);
+  Writer writer(options);
+  if (ZipOutcome opened = writer.open(destination); !opened) return opened;
 
   struct stat st {};
   if (options.append && ::lstat(destination.c_str(), &st) == 0) {

@@ -13,6 +13,7 @@
 
 #include "host/platform/base/subprocess.h"
 #include "host/platform/system/file_metadata.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillora {
@@ -58,9 +59,11 @@ RawEntry link(std::string name, std::string target) { return {std::move(name), A
 // written as a file and its mode patched in the central directory.
 RawEntry special(std::string name, mode_t type) { return {std::move(name), type, {}}; }
 
-void writeRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
+void writeRawArchive(const std::string& path, const std::vector<RawEntry>& entries, bool deflate = true) {
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
+  // Stored entries are quick to make by the 100,000; deflate for the bombs.
+  if (!deflate) archive_write_zip_set_compression_store(a);
   ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
   for (const RawEntry& r : entries) {
     archive_entry* e = archive_entry_new();
@@ -326,11 +329,13 @@ TEST_F(ZipArchiveTest, ZipBombsStopAtTheLimit) {
 }
 
 TEST_F(ZipArchiveTest, ManyEntriesCheckedBeforeAnyIsWritten) {
+  // Without TZ, glibc looks at /etc/localtime for every entry's DOS time.
+  testing::ScopedEnv utc({{"TZ", "UTC0"}});
   std::vector<RawEntry> entries;
   entries.reserve(100001);
   for (int i = 0; i < 100000; ++i) entries.push_back(file("f" + std::to_string(i)));
   entries.push_back(file("../escape", "x"));
-  writeRawArchive(dir / "many.zip", entries);
+  writeRawArchive(dir / "many.zip", entries, false);
   EXPECT_EQ(extractZipArchive(dir.u16("many.zip"), dir.u16("dest")).status, ZipStatus::Refused);
   EXPECT_TRUE(tree(dir / "dest").empty());
   EXPECT_FALSE(fs::exists(dir / "escape"));
