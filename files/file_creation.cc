@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "files/compression.h"
 #include "host/platform/desktop/system_log.h"
 #include "host/platform/system/atomic_file.h"
 #include "host/platform/system/file_manager.h"
@@ -374,7 +375,7 @@ void directoryRemoveFiles(std::u16string_view folder, std::span<const std::u16st
     const std::u16string path = stringByAppendingPathComponent(folder, name);
     const std::optional<std::string> p = fileSystemRepresentation(path);
     struct stat st {};
-    if (p && ::lstat(p->c_str(), &st) == 0 && removeItemAtPath(path)) didRemoveFile(path);
+    if (p && ::lstat(p->c_str(), &st) == 0 && removePath(path)) didRemoveFile(path);
   }
 }
 

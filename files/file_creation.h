@@ -131,8 +131,8 @@ bool setFileCreationDate(std::optional<Date> creation, std::optional<Date> modif
 
 // ---- Removing ----------------------------------------------------------------
 
-// Removes folder + "/" + name for each name in turn and logs each removal
-// ("Removed: %@"). Names are single names: one with "/", ".", ".." or empty
+// Removes folder + "/" + name for each name in turn (removePath, which logs
+// what it cannot remove) and logs each removal ("Removed: %@"). Names are single names: one with "/", ".", ".." or empty
 // is skipped, so nothing outside the folder is touched.
 void directoryRemoveFiles(std::u16string_view folder, std::span<const std::u16string> names);
 // Logs "Removed: %@" with the path.
