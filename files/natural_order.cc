@@ -276,9 +276,8 @@ constexpr std::size_t kNamesPerThread = 65536;
 // follow one another in order, are sorted each on its own thread. Only
 // read-only input is shared and every thread writes its own range.
 template <class Name, class Map>
-std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map) {
+std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map, unsigned parts) {
   const std::size_t n = names.size();
-  const unsigned parts = threadsFor(n, kNamesPerThread);
   // Each slice writes its keys into its own stretch of one buffer, with 16
   // zero bytes behind its last key, as far as a head is ever loaded. Most
   // keys take a third of the bound; pages never written are never faulted
@@ -325,20 +324,20 @@ std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map) {
 }
 
 template <class Name>
-void sortNames(std::vector<Name>& names, NaturalOrder order) {
+void sortNames(std::vector<Name>& names, NaturalOrder order, unsigned parts) {
   std::vector<KeyRecord> records;
   switch (order) {
-    case NaturalOrder::Exact: records = sortedRecords(names, Identity{}); break;
-    case NaturalOrder::CaseInsensitive: records = sortedRecords(names, Table{upperCharsTable()}); break;
+    case NaturalOrder::Exact: records = sortedRecords(names, Identity{}, parts); break;
+    case NaturalOrder::CaseInsensitive: records = sortedRecords(names, Table{upperCharsTable()}, parts); break;
     case NaturalOrder::NonUmlautedCaseInsensitive:
-      records = sortedRecords(names, Table{upperUmlautsCharsTable()});
+      records = sortedRecords(names, Table{upperUmlautsCharsTable()}, parts);
       break;
   }
   // The names are read in an order no cache can guess, so the copy waits on
   // memory; large lists are copied in slices on several threads.
   const std::size_t n = names.size();
   std::vector<Name> sorted(n);
-  forSlices(n, threadsFor(n, kNamesPerThread), [&](unsigned, std::size_t begin, std::size_t end) {
+  forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) sorted[k] = std::move(names[records[k].index]);
   });
   names = std::move(sorted);
@@ -346,10 +345,20 @@ void sortNames(std::vector<Name>& names, NaturalOrder order) {
 
 }  // namespace
 
-void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order) { sortNames(names, order); }
+void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order) {
+  sortNames(names, order, threadsFor(names.size(), kNamesPerThread));
+}
 
 void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order) {
-  sortNames(names, order);
+  sortNames(names, order, threadsFor(names.size(), kNamesPerThread));
 }
+
+namespace natural_order_internal {
+
+void sortByLastPathComponentInParts(std::vector<std::u16string>& names, NaturalOrder order, unsigned parts) {
+  sortNames(names, order, std::clamp(parts, 1u, 16u));
+}
+
+}  // namespace natural_order_internal
 
 }  // namespace quillora

@@ -63,4 +63,13 @@ enum class NaturalOrder { Exact, CaseInsensitive, NonUmlautedCaseInsensitive };
 void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order = NaturalOrder::Exact);
 void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order = NaturalOrder::Exact);
 
+namespace natural_order_internal {
+
+// The sort split over `parts` threads (1 to 16) whatever the list's size,
+// for tests of the split on small lists. sortByLastPathComponent takes one
+// part per 65,536 names.
+void sortByLastPathComponentInParts(std::vector<std::u16string>& names, NaturalOrder order, unsigned parts);
+
+}  // namespace natural_order_internal
+
 }  // namespace quillora

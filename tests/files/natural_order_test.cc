@@ -195,15 +195,15 @@ TEST(SortByLastPathComponent, AgreesWithTheComparisonOnLargeLists) {
   }
 }
 
-// Past 65,536 names the sort splits the list by samples over threads; the
-// buckets must join into the same order (duplicates included).
+// Large lists are split by samples over threads; the buckets must join into
+// the same order, duplicates and all, however many there are.
 TEST(SortByLastPathComponent, ThreadedSortAgreesWithTheComparison) {
   std::mt19937 random(7);
   std::vector<std::u16string> names;
   const std::u16string_view stems[] = {u"IMG_", u"img_", u"IMG_2024-01-", u"Scan ", u"\u00E9t\u00E9 "};
-  for (int k = 0; k < 140000; ++k) {
+  for (int k = 0; k < 6000; ++k) {
     std::u16string n(stems[random() % std::size(stems)]);
-    n += utf16FromUtf8(std::to_string(random() % 50000));
+    n += utf16FromUtf8(std::to_string(random() % 2000));
     n += random() % 2 ? u".jpg" : u".JPG";
     names.push_back(std::move(n));
   }
@@ -211,8 +211,19 @@ TEST(SortByLastPathComponent, ThreadedSortAgreesWithTheComparison) {
   std::sort(want.begin(), want.end(), [](const std::u16string& a, const std::u16string& b) {
     return naturalOrderBefore(a, b, NaturalOrder::CaseInsensitive);
   });
-  sortByLastPathComponent(names, NaturalOrder::CaseInsensitive);
-  EXPECT_TRUE(names == want);
+  for (unsigned parts : {2u, 3u, 16u}) {
+    SCOPED_TRACE(parts);
+    std::vector<std::u16string> got = names;
+    natural_order_internal::sortByLastPathComponentInParts(got, NaturalOrder::CaseInsensitive, parts);
+    EXPECT_TRUE(got == want);
+  }
+  // And the public sort past the size where it splits.
+  std::vector<std::u16string> many;
+  for (int k = 0; k < 140000; ++k) many.push_back(names[static_cast<std::size_t>(k) % names.size()]);
+  sortByLastPathComponent(many, NaturalOrder::CaseInsensitive);
+  EXPECT_TRUE(std::is_sorted(many.begin(), many.end(), [](const std::u16string& a, const std::u16string& b) {
+    return naturalOrderBefore(a, b, NaturalOrder::CaseInsensitive);
+  }));
 }
 
 }  // namespace
