@@ -7,6 +7,7 @@
 //   quillora defaults read [KEY] | write KEY [-TYPE] VALUE... | delete KEY
 //   quillora menu [HANDLER]        the Services menu on the desktop's selection
 //   quillora install-desktop | uninstall-desktop
+//   quillora open-location FILE    the address of an internet-location file, opened
 #include <unistd.h>
 
 #include <clocale>
@@ -20,6 +21,7 @@
 #include "cli/desktop_install.h"
 #include "cli/handler_names.h"
 #include "cli/menu_command.h"
+#include "cli/open_location.h"
 #include "cli/selection_io.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/bus/bus_desktop.h"
@@ -59,6 +61,8 @@ constexpr const char* kUsage =
     "  install-desktop   add the bus service, the application entry and example\n"
     "                    shortcuts to the user's XDG folders\n"
     "  uninstall-desktop remove exactly what install-desktop added\n"
+    "  open-location FILE open the address of a .webloc, .url or other\n"
+    "                    internet-location file\n"
     "\n"
     "HANDLER is a handler name such as doUpperService, or its alias (upper).\n"
     "  --help        display this help and exit\n"
@@ -184,6 +188,7 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
   if (command == "menu") return menuCommand(rest);
   if (command == "install-desktop") return installDesktopCommand(rest);
   if (command == "uninstall-desktop") return uninstallDesktopCommand(rest);
+  if (command == "open-location") return openLocationCommand(rest);
   return usageError("unknown command '" + std::string(command) + "'");
 }
 
