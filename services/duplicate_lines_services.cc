@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/platform/base/memory.h"
+#include "services/edit_in_place.h"
 #include "services/quillora.h"
 #include "strings/insensitive_comparison.h"
 #include "text/line_model.h"
@@ -115,14 +116,8 @@ std::u16string stringByRemovingDuplicateLines(std::u16string_view text, LineSame
 
 void Quillora::removeDuplicateLinesService(Pasteboard& pboard, std::u16string_view, Error& error,
                                            LineSameness sameness) {
-  PasteboardText text = getStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't remove duplicate lines of string.";
-    return;
-  }
-  removeDuplicateLines(*plain, sameness);
-  writeString(std::move(text), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't remove duplicate lines of string.", error,
+                [sameness](std::u16string& t) { removeDuplicateLines(t, sameness); });
 }
 
 void Quillora::doRemoveDuplicateLinesService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

@@ -3,6 +3,7 @@
 
 #include "collections/summaries.h"
 #include "host/platform/system/user_defaults.h"
+#include "services/edit_in_place.h"
 #include "services/quillora.h"
 #include "strings/mail_unwrapping.h"
 
@@ -15,14 +16,8 @@ std::size_t summarySentenceCount(UserDefaults& defaults) {
 }
 
 void Quillora::doUnwrapMailService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't unwrap string.";
-    return;
-  }
-  *plain = reformattedMailing(*plain);
-  writeString(std::move(text), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't unwrap string.", error,
+                [](std::u16string& t) { t = reformattedMailing(t); });
 }
 
 void Quillora::doSummarizeService(Pasteboard& pboard, std::u16string_view, Error& error) {

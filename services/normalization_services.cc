@@ -50,14 +50,8 @@ void Quillora::doRemoveDiacriticsService(Pasteboard& pboard, std::u16string_view
 }
 
 void Quillora::doTransliterateToAsciiService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't transliterate string.";
-    return;
-  }
-  *plain = asciiString(*plain);
-  writeString(std::move(text), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't transliterate string.", error,
+                [](std::u16string& t) { t = asciiString(t); });
 }
 
 void Quillora::normalizeService(Pasteboard& pboard, std::u16string_view, Error& error, NormalizationForm form) {

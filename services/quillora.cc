@@ -52,6 +52,8 @@ constexpr std::array kHandlers = {
 constexpr std::array kLibraryHandlers = {
     Quillora::HandlerEntry{"doUnwrapMailService", &Quillora::doUnwrapMailService},
     Quillora::HandlerEntry{"doSummarizeService", &Quillora::doSummarizeService},
+    Quillora::HandlerEntry{"doSortNaturalAscendingService", &Quillora::doSortNaturalAscendingService},
+    Quillora::HandlerEntry{"doSortNaturalDescendingService", &Quillora::doSortNaturalDescendingService},
     Quillora::HandlerEntry{"doRemoveDuplicateLinesService", &Quillora::doRemoveDuplicateLinesService},
     Quillora::HandlerEntry{"doRemoveDuplicateLinesIgnoringCaseService",
                            &Quillora::doRemoveDuplicateLinesIgnoringCaseService},
@@ -60,6 +62,8 @@ constexpr std::array kLibraryHandlers = {
     Quillora::HandlerEntry{"doNormalizeNFCService", &Quillora::doNormalizeNFCService},
     Quillora::HandlerEntry{"doNormalizeNFDService", &Quillora::doNormalizeNFDService},
     Quillora::HandlerEntry{"doExpandLigaturesService", &Quillora::doExpandLigaturesService},
+    Quillora::HandlerEntry{"doEncodeBase64Service", &Quillora::doEncodeBase64Service},
+    Quillora::HandlerEntry{"doDecodeBase64Service", &Quillora::doDecodeBase64Service},
     Quillora::HandlerEntry{"doMakeLinksClickableService", &Quillora::doMakeLinksClickableService},
 };
 

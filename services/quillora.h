@@ -131,7 +131,12 @@ class Quillora : public Service {
   // Links (link_services.cc): web and e-mail addresses become links; plain
   // text comes back styled.
   void doMakeLinksClickableService(Pasteboard& pboard, std::u16string_view userData, Error& error);
-  // Lines (duplicate_lines_services.cc): the first of equal lines stays.
+  // Lines: sorted in natural order, ignoring case, each position keeping
+  // its terminator (natural_sort_services.cc); the first of equal lines
+  // stays (duplicate_lines_services.cc).
+  void doSortNaturalAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doSortNaturalDescendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void naturalSortService(Pasteboard& pboard, std::u16string_view userData, Error& error, bool descending);
   void doRemoveDuplicateLinesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doRemoveDuplicateLinesIgnoringCaseService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void removeDuplicateLinesService(Pasteboard& pboard, std::u16string_view userData, Error& error,
@@ -144,6 +149,10 @@ class Quillora : public Service {
   void doNormalizeNFDService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void normalizeService(Pasteboard& pboard, std::u16string_view userData, Error& error, NormalizationForm form);
   void doExpandLigaturesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Base64 of the UTF-8 bytes (base64_services.cc); what is not Base64, or
+  // not UTF-8 once decoded, is refused with the message.
+  void doEncodeBase64Service(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doDecodeBase64Service(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);

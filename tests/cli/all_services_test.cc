@@ -132,6 +132,10 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
        "Error: Couldn't unwrap string."},
       {"doSummarizeService", "Rain fell. Rain fell on the town. The town slept.", "", "^[^.]*\\.( [^.]*\\.){2}$",
        Kind::Plain, "Error: Couldn't summarize string."},
+      {"doSortNaturalAscendingService", "f10\nF9\nf9a\n", "F9\nf9a\nf10\n", nullptr, Kind::Plain,
+       "Error: Couldn't sort lines of string."},
+      {"doSortNaturalDescendingService", "f10\nF9\nf9a\n", "f10\nf9a\nF9\n", nullptr, Kind::Plain,
+       "Error: Couldn't sort lines of string."},
       {"doRemoveDuplicateLinesService", "b\na\nb\nB\n", "b\na\nB\n", nullptr, Kind::Plain,
        "Error: Couldn't remove duplicate lines of string."},
       {"doRemoveDuplicateLinesIgnoringCaseService", "b\na\nb\nB\n", "b\na\n", nullptr, Kind::Plain,
@@ -144,12 +148,16 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
       {"doNormalizeNFDService", "\xC3\xA9", "e\xCC\x81", nullptr, Kind::Rtf, "Error: Couldn't normalize string."},
       {"doExpandLigaturesService", "\xEF\xAC\x81" "x", "fix", nullptr, Kind::Rtf,
        "Error: Couldn't expand ligatures of string."},
+      {"doEncodeBase64Service", "hi\n", "aGkK", nullptr, Kind::Plain, "Error: Couldn't Base64-encode string."},
+      {"doDecodeBase64Service", "aGkK\n", "hi\n", nullptr, Kind::Nothing, "Error: Couldn't Base64-decode string."},
       {"doMakeLinksClickableService", "see www.a.example", "", "^\\{\\\\rtf[\\s\\S]*HYPERLINK \"http://www\\.a\\.example\"",
        Kind::Rtf, "Error: Couldn't make links clickable in string."},
   };
   // The short names users type, in the same order.
   const char* const aliases[] = {"unwrap-mail",
                                  "summarize",
+                                 "sort-natural-ascending",
+                                 "sort-natural-descending",
                                  "remove-duplicate-lines",
                                  "remove-duplicate-lines-ignoring-case",
                                  "remove-diacritics",
@@ -157,6 +165,8 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
                                  "normalize-nfc",
                                  "normalize-nfd",
                                  "expand-ligatures",
+                                 "encode-base64",
+                                 "decode-base64",
                                  "make-links-clickable"};
   ASSERT_EQ(cases.size(), Quillora::libraryHandlers().size());
   ASSERT_EQ(std::size(aliases), cases.size());
@@ -175,8 +185,9 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
       }
     }
 
+    // Kind::Nothing: the styled text's characters are nothing the service takes.
     Outcome styled = run({"run", c.handler, "--type", "rtf"}, kRtf);
-    EXPECT_EQ(styled.status, 0) << styled.err;
+    EXPECT_EQ(styled.status, c.styled == Kind::Nothing ? 1 : 0) << styled.err;
     EXPECT_EQ(static_cast<int>(kindOf(styled)), static_cast<int>(c.styled)) << styled.out;
 
     Outcome empty = run({"run", c.handler, "--type", "none"});
