@@ -337,12 +337,16 @@ std::optional<std::u16string> hyperlinkTarget(std::u16string_view inst) {
 
 class RTFReader {
  public:
-  RTFReader(std::string_view in, const AttachmentFiles* files) : in_(in), files_(files) {}
+  RTFReader(std::string_view in, const AttachmentFiles* files, RTFReadError* error)
+      : in_(in), files_(files), error_(error) {}
 
   std::optional<AttributedText> read(DocumentAttributes* documentAttributes) {
     while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t' || in_[pos_] == '\r' || in_[pos_] == '\n'))
       ++pos_;
-    if (in_.substr(pos_, 5) != "{\\rtf") return std::nullopt;
+    if (in_.substr(pos_, 5) != "{\\rtf") {
+      if (error_) *error_ = {pos_, "does not begin with {\\rtf"};
+      return std::nullopt;
+    }
     while (pos_ < in_.size() && !done_) {
       unsigned char c = in_[pos_];
       switch (c) {
@@ -388,6 +392,7 @@ class RTFReader {
     }
     if (stack_.size() >= kMaxRTFDepth) {
       failed_ = true;
+      if (error_) *error_ = {pos_ - 1, "groups nested deeper than " + std::to_string(kMaxRTFDepth)};
       return;
     }
     bool inUpr = state().upr;
@@ -1201,6 +1206,7 @@ class RTFReader {
   std::size_t pos_ = 0;
   bool done_ = false;
   bool failed_ = false;
+  RTFReadError* error_;
   bool star_ = false;
   int skip_ = 0;  // fallback characters after \uN still to drop
 
@@ -1247,8 +1253,8 @@ class RTFReader {
 }  // namespace
 
 std::optional<AttributedText> readRTF(std::string_view rtf, const AttachmentFiles* files,
-                                      DocumentAttributes* documentAttributes) {
-  RTFReader reader(rtf, files);
+                                      DocumentAttributes* documentAttributes, RTFReadError* error) {
+  RTFReader reader(rtf, files, error);
   return reader.read(documentAttributes);
 }
 
