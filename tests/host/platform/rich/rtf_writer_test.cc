@@ -159,9 +159,35 @@ TEST(RTFWriterRoundTrip, PicturesInPlainRTF) {
                              {u"b"},
                              {u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"image2.jpg", jpeg}}})}});
   Data rtf = rtfOf(t);
-  EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6\\picwgoal90\\pichgoal90"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\jpegblip"), std::string::npos) << rtf;
   expectRoundTrip(t);
+}
+
+TEST(RTFWriterRoundTrip, JpegSizeComesFromItsFrameHeader) {
+  struct Case {
+    const char* name;
+    std::string jpeg;
+    const char* want;  // nullptr: no size written
+  } cases[] = {
+      {"APP0 then SOF0", std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab\xFF\xC0\x00\x0B\x08\x00\x03\x00\x05\x01\x01\x11\x00", 21),
+       "\\jpegblip\\picw5\\pich3\\picwgoal75\\pichgoal45"},
+      {"fill bytes and a progressive frame", std::string("\xFF\xD8\xFF\xFF\xC2\x00\x0B\x08\x01\x00\x02\x00\x01\x01\x11\x00", 16),
+       "\\jpegblip\\picw512\\pich256"},
+      {"a Huffman table is no frame", std::string("\xFF\xD8\xFF\xC4\x00\x04" "ab\xFF\xDA\x00\x02", 12), nullptr},
+      {"a length past the end", std::string("\xFF\xD8\xFF\xE0\xFF\xFF", 6), nullptr},
+      {"a zero width", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x03\x00\x00\x01\x01\x11\x00", 15), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto jpeg = std::make_shared<const std::string>(c.jpeg);
+    Data rtf = rtfOf(styled({{u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"p.jpg", jpeg}}})}}));
+    if (c.want) {
+      EXPECT_NE(rtf.find(c.want), std::string::npos) << rtf;
+    } else {
+      EXPECT_EQ(rtf.find("\\picw"), std::string::npos) << rtf;
+    }
+  }
 }
 
 // ---- the form of the output ----
