@@ -14,4 +14,9 @@ namespace quillora::cli {
 // The handler named by `name` or by its alias; none when there is no such handler.
 [[nodiscard]] std::optional<std::string> resolveHandler(std::string_view name);
 
+// For a name that is no handler: the handler name or alias closest to it
+// (edit distance, ignoring letter case), when it is close enough to be a
+// slip (at most a third of its letters off, and at least one); else none.
+[[nodiscard]] std::optional<std::string> closestHandlerName(std::string_view name);
+
 }  // namespace quillora::cli

@@ -292,6 +292,8 @@ const std::vector<ServiceDefinition>& Bundle::serviceDefinitions() const {
       d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
       d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
       d.userData = file.value("NSUserData", handler).value_or(u"");
+      d.description = file.value("Description", handler).value_or(u"");
+      d.group = file.value("Group", handler).value_or(u"");
       services_->push_back(std::move(d));
     }
   }

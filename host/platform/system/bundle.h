@@ -34,6 +34,10 @@ struct ServiceDefinition {
   std::vector<std::string> sendTypes;
   std::vector<std::string> returnTypes;
   std::u16string userData;
+  // What the service does, in one line, and the group it belongs to in
+  // lists and pickers; both keys of the catalogues, empty when not given.
+  std::u16string description;
+  std::u16string group;
 };
 
 class Bundle {
