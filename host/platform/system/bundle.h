@@ -53,6 +53,15 @@ class Bundle {
   // The translation in the user's language, else `value` when not empty, else the key.
   [[nodiscard]] std::u16string localizedStringForKey(std::u16string_view key, std::u16string_view value = {},
                                                      std::string_view table = {}) const;
+  // The languages the bundle has catalogues of `table` for (the folders of
+  // locale/), sorted; for writing files that carry every translation at
+  // once, such as a desktop entry's Name[de].
+  [[nodiscard]] std::vector<std::string> localizations(std::string_view table = {}) const;
+  // The translation of `key` in the catalogue of `language`, one of
+  // localizations(); none when that catalogue does not translate it.
+  [[nodiscard]] std::optional<std::u16string> localizedStringForKeyInLanguage(std::u16string_view key,
+                                                                            std::string_view language,
+                                                                            std::string_view table = {}) const;
   // The path of resource `name`.`type`, or none.
   [[nodiscard]] std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
   [[nodiscard]] const std::vector<ServiceDefinition>& serviceDefinitions() const;
