@@ -145,6 +145,8 @@ int menuCommand(const std::vector<std::string_view>& args) {
   } catch (const bus::BusUnavailable& e) {
     return fail(utf16FromUtf8(e.what()));
   }
+  if (call.busError && call.errorName == "org.freedesktop.DBus.Error.LimitsExceeded")
+    return fail(utf16FromUtf8(tr(u"the provider cannot hand the result back: %@", {*call.busError})));
   if (call.busError) return fail(utf16FromUtf8(tr(u"cannot reach the Quillora provider: %@", {*call.busError})));
   if (call.error) return fail(*call.error);
   if (!call.written) return 0;  // the service had nothing to give back

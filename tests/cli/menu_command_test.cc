@@ -5,8 +5,10 @@
 #include <pwd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "host/platform/desktop/bus/services_client.h"
 #include "tests/support/desktop_session.h"
@@ -184,6 +186,73 @@ TEST_F(MenuCommand, ZenityPickerShowsTheServicesGrouped) {
   EXPECT_EQ(*(upper + 1), "Case");
   EXPECT_EQ(*(upper + 2), "Upper Case");
   EXPECT_EQ(*(upper + 3), "Turns every letter into upper case.");
+}
+
+// --paste puts the user's clipboard back once the result has been pasted:
+// every type it held. The test plays the application that pastes: it reads
+// the clipboard while the paste is under way, as the keystroke makes an
+// application do.
+TEST_F(MenuCommand, PastePutsTheEarlierClipboardBack) {
+  if (auto m = DesktopSession::missing({"xdotool"})) GTEST_SKIP() << *m << " is not installed";
+  // The earlier clipboard: a styled result, four types.
+  ASSERT_TRUE(s().select("primary", "text/rtf", "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 {\\b earlier} text}"));
+  ASSERT_EQ(s().quillora({"menu", "upper"}).status, 0);
+  const std::optional<std::string> earlierRtf = s().selection("clipboard", "text/rtf");
+  ASSERT_TRUE(earlierRtf);
+  ASSERT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "EARLIER TEXT");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string wantAfter;
+  } cases[] = {
+      {{"menu", "--paste", "lower"}, "EARLIER TEXT"},
+      {{"menu", "--paste", "--keep-clipboard", "lower"}, "second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    ASSERT_TRUE(s().select("primary", "UTF8_STRING", "SeCoNd"));
+    DesktopSession::Outcome r{};
+    std::atomic<bool> done = false;
+    std::thread menu([&] {
+      r = s().quillora(c.args);
+      done = true;
+    });
+    std::vector<std::string> pasted;
+    while (!done) {
+      if (auto got = s().selection("clipboard", "UTF8_STRING")) pasted.push_back(*got);
+      std::this_thread::sleep_for(50ms);
+    }
+    menu.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or("(none)"), c.wantAfter);
+    if (c.wantAfter == "EARLIER TEXT") {
+      // The put-back waited for the paste.
+      EXPECT_NE(std::find(pasted.begin(), pasted.end(), "second"), pasted.end());
+      EXPECT_EQ(s().selection("clipboard", "text/rtf"), earlierRtf);
+      EXPECT_EQ(s().selection("clipboard", "application/rtf"), earlierRtf);
+      EXPECT_EQ(s().selection("clipboard", "text/plain;charset=utf-8").value_or(""), "EARLIER TEXT");
+    }
+  }
+}
+
+// Many menu runs at once (a key held down, a script): each takes the
+// clipboard in turn, none fails to.
+TEST_F(MenuCommand, FiftyRunsAtOnceAllSucceed) {
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "many"));
+  const std::string statuses = (s().dir() / "statuses").string();
+  std::filesystem::create_directories(statuses);
+  const std::string script = "for i in $(seq 50); do (\"$0\" menu upper 2>/dev/null; echo $? > \"$1/$i\") & done; wait";
+  ProgramResult r = s().run({"sh", "-c", script, QUILLORA_BINARY, statuses});
+  ASSERT_EQ(r.status, 0);
+  int succeeded = 0;
+  for (int i = 1; i <= 50; ++i) {
+    std::ifstream in(std::filesystem::path(statuses) / std::to_string(i));
+    int status = -1;
+    in >> status;
+    succeeded += status == 0;
+  }
+  EXPECT_EQ(succeeded, 50);
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "MANY");
 }
 
 // The "Mail" rule on the real clipboard: a request on a service pasteboard

@@ -205,7 +205,7 @@ TEST_F(RunOutputSafety, AFifoInAnInputFolderIsRefusedAtOnce) {
   fs::create_directory(src);
   ASSERT_EQ(mkfifo((src / "TXT.rtf").c_str(), 0600), 0);
   alarm(30);  // a hang fails the test instead of stalling the suite
-  Outcome r = run({"run", "upper", src.string()});
+  Outcome r = run({"run", "upper", "--in", src.string()});
   alarm(0);
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
