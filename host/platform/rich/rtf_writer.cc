@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/platform/text/exception.h"
+#include "host/platform/rich/ole_package.h"
 #include "host/platform/rich/rtf_code_pages.h"
 #include "host/platform/text/text_attributes.h"
 #include "host/platform/text/utf.h"
@@ -578,9 +579,7 @@ class RTFWriter {
       return;
     }
     PictureKind kind = pictureKindOf(bytes);
-    if (kind == PictureKind::None) {
-      refuse(u"RTF cannot hold the attachment " + utf16FromUtf8(a.fileName) + u" (only PNG, JPEG and EMF pictures); use RTFD");
-    }
+    if (kind == PictureKind::None) return embeddedFile(a, bytes);
     symbol("{");
     word("pict");
     word(kind == PictureKind::Png ? "pngblip" : kind == PictureKind::Jpeg ? "jpegblip" : "emfblip");
@@ -593,6 +592,32 @@ class RTFWriter {
       word("picwgoal", size->width * 15);
       word("pichgoal", size->height * 15);
     }
+    hexBytes(bytes);
+    symbol("}");
+  }
+
+  // A file that is no picture, as word processors embed one: an OLE
+  // Package object, with the file's name as the result that readers without
+  // OLE show in its place.
+  void embeddedFile(const Attachment& a, std::string_view bytes) {
+    const std::string name = sanitizedAttachmentName(a.fileName);
+    symbol("{");
+    word("object");
+    word("objemb");
+    word("objw", 1440);
+    word("objh", 480);
+    symbol("{\\*");
+    word("objclass");
+    symbol(" Package}{\\*");
+    word("objdata");
+    hexBytes(encodeOlePackage(name, bytes));
+    symbol("}{");
+    word("result");
+    escaped(utf16FromUtf8(name), Context::Name);
+    symbol("}}");
+  }
+
+  void hexBytes(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (i % 64 == 0) out_ += '\n';
@@ -600,7 +625,6 @@ class RTFWriter {
       out_ += kHex[b >> 4];
       out_ += kHex[b & 15];
     }
-    symbol("}");
   }
 
   // One file per attachment; the same attachment twice is one file.

@@ -164,6 +164,21 @@ TEST(RTFWriterRoundTrip, PicturesInPlainRTF) {
   expectRoundTrip(t);
 }
 
+// Once refused: RTF on its own now embeds any other file as word processors
+// do, an OLE Package object, and reads it back as the same attachment.
+TEST(RTFWriterRoundTrip, OtherFilesAreEmbeddedObjects) {
+  auto pdf = std::make_shared<const std::string>(std::string("%PDF-1.4\n\0\xFF binary", 17));
+  auto text = std::make_shared<const std::string>("plain notes");
+  AttributedText t = styled({{u"see "},
+                             {u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"report.pdf", pdf}}})},
+                             {u" and "},
+                             {u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"Notizen f\xC3\xBCr Mai.txt", text}}})}});
+  Data rtf = rtfOf(t);
+  EXPECT_NE(rtf.find("{\\object\\objemb\\objw1440\\objh480{\\*\\objclass Package}{\\*\\objdata"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\result report.pdf}}"), std::string::npos) << rtf;
+  expectRoundTrip(t);
+}
+
 TEST(RTFWriterRoundTrip, JpegSizeComesFromItsFrameHeader) {
   struct Case {
     const char* name;
@@ -261,10 +276,6 @@ TEST(RTFWriterRefuses, WrongValuesAndUnknownAttributes) {
       {"superscript level 2", with({{nameOf(NSSuperscriptAttributeName), std::int64_t(2)}})},
       {"infinite indent", with({{nameOf(NSParagraphStyleAttributeName),
                                  paragraph([](auto& p) { p.headIndent = std::numeric_limits<double>::infinity(); })}})},
-      {"attachment that is no picture, in plain RTF",
-       with({{nameOf(NSAttachmentAttributeName),
-              Attachment{"notes.txt", std::make_shared<const std::string>("text")}}}),
-       u"\uFFFC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
