@@ -268,6 +268,19 @@ int failWith(const std::string& message) {
 }  // namespace
 
 int installDesktopCommand(const std::vector<std::string_view>& args) {
+  // For packages: the application entry of a program installed elsewhere,
+  // printed instead of installed.
+  if (args.size() == 2 && args[0] == "--print-entry") {
+    const std::string entryName = *bus::busNameForPort(kPortName) + ".desktop";
+    for (const Planned& f : plan(Folders{"/", "/"}, std::string(args[1]))) {
+      if (f.path.filename() != entryName) continue;
+      std::string text = f.contents;
+      if (text.starts_with("# Made by")) text.erase(0, text.find('\n') + 1);
+      std::fputs(text.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return failWith(tr(u"no application entry to print"));
+  }
   if (!args.empty()) return failWith(tr(u"install-desktop takes no arguments"));
   std::optional<Folders> folders = xdgFolders();
   if (!folders) return failWith(tr(u"neither $XDG_DATA_HOME nor $HOME names an absolute folder"));

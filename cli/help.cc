@@ -6,7 +6,7 @@
 #define QUILLORA_VERSION "unknown"
 #endif
 #ifndef QUILLORA_LICENSE
-#define QUILLORA_LICENSE "no licence has been granted yet; all rights reserved"
+#define QUILLORA_LICENSE "not chosen yet, all rights reserved"
 #endif
 
 namespace quillora::cli {
@@ -130,6 +130,8 @@ constexpr std::u16string_view kInstallHelp =
     u"one action per service, and example shortcuts. A file that install-desktop\n"
     u"did not make is never replaced.\n"
     u"\n"
+    u"      --print-entry PROGRAM  print the application entry for PROGRAM\n"
+    u"                             instead, and install nothing (for packages)\n"
     u"  -h, --help   display this help and exit\n";
 
 constexpr std::u16string_view kUninstallHelp =
