@@ -2,8 +2,7 @@
 # bundle: the manual page, shell completion, the system-wide session-bus
 # service and the application entry; and the .deb that CPack builds of them.
 #
-#   cmake -S . -B build-package -G Ninja -DCMAKE_INSTALL_PREFIX=/usr
-#   cmake --build build-package --target package   # quillora_VERSION_ARCH.deb
+#   cmake --build build --target package   # build/quillora_VERSION_ARCH.deb, for /usr
 # (scripts/check-package does this and checks what the package holds).
 #
 # All of it, the program and the bundle go into the install component
@@ -42,24 +41,31 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/quillora.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d COMPONENT program)
 
-# The session bus starts the installed provider for every user.
-file(WRITE ${quillora_generated}/org.quillora.Quillora.service
-     "[D-BUS Service]\nName=org.quillora.Quillora\nExec=${CMAKE_INSTALL_FULL_BINDIR}/quillora --bus\n")
-install(FILES ${quillora_generated}/org.quillora.Quillora.service
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services COMPONENT program)
-
-# The application entry, one action per service, every catalogue's titles:
-# the program itself writes it from the staged bundle.
-set(quillora_entry ${quillora_generated}/org.quillora.Quillora.desktop)
-add_custom_command(OUTPUT ${quillora_entry}
-  COMMAND ${CMAKE_COMMAND} -DQUILLORA=$<TARGET_FILE:quillora> -DRESOURCES=${PROJECT_BINARY_DIR}/share/quillora
-          -DPROGRAM=${CMAKE_INSTALL_FULL_BINDIR}/quillora -DOUTPUT=${quillora_entry}
-          -P ${PROJECT_SOURCE_DIR}/cmake/write_desktop_entry.cmake
-  DEPENDS quillora quillora_bundle ${PROJECT_SOURCE_DIR}/cmake/write_desktop_entry.cmake
-  COMMENT "Writing the application entry"
-  VERBATIM)
-add_custom_target(quillora_desktop_entry ALL DEPENDS ${quillora_entry})
-install(FILES ${quillora_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
+# The session bus starts the installed provider for every user, and the
+# application entry (one action per service, every catalogue's titles) runs
+# it. Both name the installed program, so they are written when installing,
+# for the prefix installed into (a package's /usr, or `--prefix`); the
+# program itself writes the entry from the staged bundle.
+install(CODE "
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  set(program \"\${prefix}/${CMAKE_INSTALL_BINDIR}/quillora\")
+  set(staging \"${quillora_generated}/staging\")
+  file(MAKE_DIRECTORY \"\${staging}\")
+  file(WRITE \"\${staging}/org.quillora.Quillora.service\"
+       \"[D-BUS Service]\\nName=org.quillora.Quillora\\nExec=\${program} --bus\\n\")
+  execute_process(
+    COMMAND \"${CMAKE_COMMAND}\" -E env QUILLORA_RESOURCES=${PROJECT_BINARY_DIR}/share/quillora LC_ALL=C.UTF-8 LANGUAGE=
+            \"$<TARGET_FILE:quillora>\" install-desktop --print-entry \"\${program}\"
+    OUTPUT_FILE \"\${staging}/org.quillora.Quillora.desktop\"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR \"quillora install-desktop --print-entry failed: \${status}\")
+  endif()
+  file(INSTALL \"\${staging}/org.quillora.Quillora.service\"
+       DESTINATION \"\${prefix}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\")
+  file(INSTALL \"\${staging}/org.quillora.Quillora.desktop\"
+       DESTINATION \"\${prefix}/${CMAKE_INSTALL_DATADIR}/applications\")"
+  COMPONENT program)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillora)
@@ -72,12 +78,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "listings) on plain and styled text, from the command line (quillora run)\n"
     "and as a session-bus Services provider behind a menu of its own\n"
     "(quillora menu).")
-# The package installs where the build was configured to: the entry's and
-# the bus service's Exec lines name that folder.
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  message(STATUS "The .deb installs below ${CMAKE_INSTALL_PREFIX}; a Debian package wants -DCMAKE_INSTALL_PREFIX=/usr")
-endif()
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quillora)
