@@ -1,5 +1,6 @@
 #include "cli/output_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,19 +38,36 @@ class Sink {
  public:
   explicit Sink(const Destination& to) : to_(to) {}
 
+  ~Sink() {
+    if (stream_ > STDOUT_FILENO) ::close(stream_);
+  }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
   std::optional<OutputProblem> open() {
     if (!to_.path) return std::nullopt;
+    // A device or a FIFO (--out /dev/null, a pipe to another program) holds
+    // no file to replace: it is written as it is, never through a link.
+    struct stat st {};
+    if (!to_.backupSuffix && ::lstat(to_.path->c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+      stream_ = ::open(to_.path->c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (stream_ < 0) {
+        return OutputProblem{tr(u"cannot write %@: %@", {shownName(to_), std::string_view(std::strerror(errno))})};
+      }
+      return std::nullopt;
+    }
     if (auto wrong = file_.open(*to_.path, {.newFileMode = 0666, .backupSuffix = to_.backupSuffix}))
       return OutputProblem{*wrong};
+    stream_ = -1;
     return std::nullopt;
   }
   std::optional<OutputProblem> write(std::string_view bytes) {
-    if (to_.path) {
+    if (stream_ < 0) {
       if (auto wrong = file_.write(bytes)) return OutputProblem{*wrong};
       return std::nullopt;
     }
     while (!bytes.empty()) {
-      ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      ssize_t n = ::write(stream_, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
         return OutputProblem{tr(u"cannot write %@: %@", {shownName(to_), std::string_view(std::strerror(errno))})};
@@ -59,7 +77,7 @@ class Sink {
     return std::nullopt;
   }
   std::optional<OutputProblem> finish() {
-    if (!to_.path) return std::nullopt;
+    if (stream_ >= 0) return std::nullopt;
     if (auto wrong = file_.commit()) return OutputProblem{*wrong};
     return std::nullopt;
   }
@@ -67,6 +85,7 @@ class Sink {
  private:
   const Destination& to_;
   AtomicFile file_;
+  int stream_ = STDOUT_FILENO;  // -1: the AtomicFile
 };
 
 std::optional<OutputProblem> writeWhole(std::string_view bytes, const Destination& to) {

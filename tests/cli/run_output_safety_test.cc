@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/run_quillora.h"
@@ -105,6 +106,22 @@ TEST_F(RunOutputSafety, FailedWriteKeepsTheOldFileAndSaysSo) {
   r = run({"run", "upper", "--out", (dir_ / "link.txt").string()}, "new");
   EXPECT_EQ(r.status, 5) << r.err;
   EXPECT_EQ(get(dir_ / "outside"), "keep");
+}
+
+// A device or a FIFO holds no file to replace: it is written as it is.
+TEST_F(RunOutputSafety, DevicesAndFifosAreWrittenAsTheyAre) {
+  Outcome r = run({"run", "upper", "--out", "/dev/null"}, "discarded");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = get(fifo); });
+  alarm(30);
+  r = run({"run", "upper", "--out", fifo.string()}, "through a pipe");
+  alarm(0);
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(got, "THROUGH A PIPE");
 }
 
 TEST_F(RunOutputSafety, ReplacedFileKeepsItsModeAndBackup) {
