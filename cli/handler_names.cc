@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/messages.h"
 #include "services/quillora.h"
 
 namespace quillora::cli {
@@ -65,6 +66,12 @@ std::optional<std::string> closestHandlerName(std::string_view name) {
     }
   }
   return best;
+}
+
+std::string unknownServiceMessage(std::string_view name) {
+  std::string message = tr(u"unknown service '%@'", {name});
+  if (std::optional<std::string> near = closestHandlerName(name)) return message + "; " + tr(u"did you mean '%@'?", {*near});
+  return message + " " + tr(u"(see 'quillora list')");
 }
 
 }  // namespace quillora::cli

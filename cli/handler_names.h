@@ -19,4 +19,8 @@ namespace quillora::cli {
 // slip (at most a third of its letters off, and at least one); else none.
 [[nodiscard]] std::optional<std::string> closestHandlerName(std::string_view name);
 
+// The translated message for a name that is no service, with the closest
+// name as a suggestion, else a pointer to `quillora list`.
+[[nodiscard]] std::string unknownServiceMessage(std::string_view name);
+
 }  // namespace quillora::cli

@@ -114,12 +114,7 @@ int menuCommand(const std::vector<std::string_view>& args) {
   std::optional<std::string> handler;
   if (!a.operands.empty()) {
     handler = resolveHandler(a.operands[0]);
-    if (!handler) {
-      std::string message = tr(u"unknown service '%@'", {a.operands[0]});
-      if (std::optional<std::string> near = closestHandlerName(a.operands[0]))
-        message += "; " + tr(u"did you mean '%@'?", {*near});
-      return usageError(message, "menu");
-    }
+    if (!handler) return usageError(unknownServiceMessage(a.operands[0]), "menu");
   }
   const bool useClipboard = a.has("clipboard"), paste = a.has("paste"), keep = a.has("keep-clipboard");
   if (keep && !paste) return usageError(tr(u"--keep-clipboard goes with --paste"), "menu");

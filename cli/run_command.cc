@@ -1,6 +1,8 @@
 #include "cli/run_command.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,12 +61,6 @@ std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
     std::fputs(helpText("run").c_str(), stdout);
     return kExitDone;
   }
-  auto once = [&](std::string_view name) -> std::variant<std::optional<std::string>, int> {
-    std::vector<std::string> v = a.values(name);
-    if (v.size() > 1) return usageError(tr(u"--%@ given more than once", {name}), "run");
-    if (v.empty()) return std::optional<std::string>();
-    return std::optional<std::string>(v[0]);
-  };
   Plan plan;
   if (a.operands.empty()) return usageError(tr(u"missing SERVICE"), "run");
 
@@ -75,13 +71,8 @@ std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
     std::string_view name = list.substr(0, comma);
     std::optional<std::string> handler = resolveHandler(name);
     if (!handler) {
-      std::string message = name.empty() ? tr(u"empty service name in '%@'", {a.operands[0]})
-                                         : tr(u"unknown service '%@'", {name});
-      if (std::optional<std::string> near = closestHandlerName(name))
-        message += "; " + tr(u"did you mean '%@'?", {*near});
-      else
-        message += " " + tr(u"(see 'quillora list')");
-      return usageError(message, "run");
+      return usageError(name.empty() ? tr(u"empty service name in '%@'", {a.operands[0]}) : unknownServiceMessage(name),
+                        "run");
     }
     plan.services.push_back(*handler);
     if (comma == std::string_view::npos) break;
@@ -92,27 +83,24 @@ std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
       return usageError(tr(u"statistics changes nothing, so it may only come last in a chain"), "run");
   }
 
-  auto in = once("in");
-  if (auto* status = std::get_if<int>(&in)) return *status;
-  auto out = once("out");
-  if (auto* status = std::get_if<int>(&out)) return *status;
-  auto type = once("type");
-  if (auto* status = std::get_if<int>(&type)) return *status;
-  auto outType = once("out-type");
-  if (auto* status = std::get_if<int>(&outType)) return *status;
-  auto encoding = once("encoding");
-  if (auto* status = std::get_if<int>(&encoding)) return *status;
-  auto tabWidth = once("tab-width");
-  if (auto* status = std::get_if<int>(&tabWidth)) return *status;
-  auto app = once("app");
-  if (auto* status = std::get_if<int>(&app)) return *status;
+  // The options that take one value: given twice is an error, not a silent override.
+  std::map<std::string_view, std::string> one;
+  for (std::string_view name : {"in", "out", "type", "out-type", "encoding", "tab-width", "app"}) {
+    std::vector<std::string> v = a.values(name);
+    if (v.size() > 1) return usageError(tr(u"--%@ given more than once", {name}), "run");
+    if (!v.empty()) one.emplace(name, std::move(v[0]));
+  }
+  auto value = [&](std::string_view name) -> const std::string* {
+    auto it = one.find(name);
+    return it == one.end() ? nullptr : &it->second;
+  };
 
-  if (auto& path = std::get<std::optional<std::string>>(in))
+  if (const std::string* path = value("in"))
     plan.inputs.push_back(*path == "-" ? std::nullopt : std::optional<std::string>(*path));
   for (std::size_t i = 1; i < a.operands.size(); ++i)
     plan.inputs.push_back(a.operands[i] == "-" ? std::nullopt : std::optional<std::string>(a.operands[i]));
-  if (auto& path = std::get<std::optional<std::string>>(out); path && *path != "-") plan.out = *path;
-  const bool outGiven = std::get<std::optional<std::string>>(out).has_value();
+  const bool outGiven = value("out") != nullptr;
+  if (outGiven && *value("out") != "-") plan.out = *value("out");
 
   plan.inPlace = a.has("in-place");
   if (plan.inPlace) {
@@ -128,29 +116,29 @@ std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
   if (outGiven && plan.inputs.size() > 1)
     return usageError(tr(u"--out takes the result of one input; use -i to rewrite several files"), "run");
 
-  if (auto& v = std::get<std::optional<std::string>>(type)) {
+  if (const std::string* v = value("type")) {
     plan.type = parseSelectionType(*v);
     if (!plan.type) return usageError(tr(u"--type takes plain, rtf, rtfd or none, not '%@'", {*v}), "run");
     if (*plan.type == SelectionType::None && !plan.inputs.empty())
       return usageError(tr(u"--type none reads no input"), "run");
   }
-  if (auto& v = std::get<std::optional<std::string>>(outType)) {
+  if (const std::string* v = value("out-type")) {
     plan.outType = parseOutputType(*v);
     if (!plan.outType)
       return usageError(tr(u"--out-type takes plain, rtf, rtfd or rtfd-data, not '%@'", {*v}), "run");
   }
-  if (auto& v = std::get<std::optional<std::string>>(encoding)) {
+  if (const std::string* v = value("encoding")) {
     if (!canonicalCharsetName(*v)) return usageError(tr(u"unknown encoding '%@'", {*v}), "run");
     plan.encoding = *v;
   }
-  if (auto& v = std::get<std::optional<std::string>>(tabWidth)) {
+  if (const std::string* v = value("tab-width")) {
     char* end = nullptr;
     long width = std::strtol(v->c_str(), &end, 10);
     if (v->empty() || *end != '\0' || width < 2 || width > 99)
       return usageError(tr(u"--tab-width takes a whole number from 2 to 99, not '%@'", {*v}), "run");
     Quillora::overrideTabs(static_cast<std::int32_t>(width));
   }
-  if (auto& v = std::get<std::optional<std::string>>(app)) plan.desktop.activeApplicationName = utf16FromUtf8(*v);
+  if (const std::string* v = value("app")) plan.desktop.activeApplicationName = utf16FromUtf8(*v);
   plan.strict = a.has("strict");
   plan.json = a.has("json");
   if (plan.json && plan.services.back() != kStatistics)
