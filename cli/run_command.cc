@@ -16,7 +16,6 @@
 #include "cli/messages.h"
 #include "cli/output_writer.h"
 #include "cli/selection_io.h"
-#include "cli/service_catalogue.h"
 #include "host/platform/desktop/local_desktop.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/text/utf.h"
@@ -148,8 +147,8 @@ std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
     // A service that takes no selection (the insert services) does not wait
     // for standard input.
     bool reads = plan.type != SelectionType::None;
-    for (const ServiceEntry& e : serviceCatalogue(programBundle()))
-      if (e.handler == plan.services.front()) reads = reads && e.readsSelection;
+    for (const ServiceDefinition& d : programBundle().serviceDefinitions())
+      if (d.handler == plan.services.front()) reads = reads && !d.sendTypes.empty();
     if (!reads) plan.type = SelectionType::None;
     plan.inputs.emplace_back(std::nullopt);
   }
@@ -193,7 +192,8 @@ int report(const OutputProblem& problem) {
 
 // One input through the chain; answers its exit status.
 int runOne(const Plan& plan, const std::optional<std::string>& input) {
-  const std::string shown = input ? *input : tr(u"standard input");
+  // Only messages name the input: the translation is not looked up otherwise.
+  auto shown = [&] { return input ? *input : tr(u"standard input"); };
   auto read = readSelection({.path = input, .type = plan.type, .encoding = plan.encoding});
   if (auto* wrong = std::get_if<InputProblem>(&read)) {
     printError(wrong->message);
@@ -216,12 +216,12 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
       std::optional<std::string> json = statisticsJson(pb, plan.desktop, input);
       if (!json && styledInput) {
         if (auto why = styledInputProblem(pb)) {
-          printError(shown + ": " + *why);
+          printError(shown() + ": " + *why);
           return kExitBadInput;
         }
       }
       if (!json) {
-        if (plan.strict) printError(tr(u"%@: %@ found no text to count", {shown, aliasOf(handler)}));
+        if (plan.strict) printError(tr(u"%@: %@ found no text to count", {shown(), aliasOf(handler)}));
         return plan.strict ? kExitUnchanged : kExitDone;
       }
       std::fputs(json->c_str(), stdout);
@@ -231,7 +231,7 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
     if (served.error) {
       std::fprintf(stderr, "%s\n", utf8FromUtf16(*served.error).c_str());
       if (auto why = styledInputProblem(pb)) {
-        printError(shown + ": " + *why);
+        printError(shown() + ": " + *why);
         return kExitBadInput;
       }
       return kExitServiceFailed;
@@ -241,7 +241,7 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
     } else {
       if (styledInput) {
         if (auto why = styledInputProblem(pb)) {
-          printError(shown + ": " + *why);
+          printError(shown() + ": " + *why);
           return kExitBadInput;
         }
       }
@@ -251,7 +251,7 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
 
   int status = kExitDone;
   if (plan.strict && !unchanged.empty()) {
-    for (const std::string& alias : unchanged) printError(tr(u"%@: %@ changed nothing", {shown, alias}));
+    for (const std::string& alias : unchanged) printError(tr(u"%@: %@ changed nothing", {shown(), alias}));
     status = kExitUnchanged;
   }
 
