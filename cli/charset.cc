@@ -1,98 +1,59 @@
 #include "cli/charset.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
-#include <memory>
+#include <algorithm>
 
 namespace quillora::cli {
 
 namespace {
 
-struct CloseConverter {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, CloseConverter>;
-
-// A converter that stops at the first sequence it cannot convert.
-Converter strictConverter(std::string_view name) {
-  UErrorCode status = U_ZERO_ERROR;
-  Converter c(ucnv_open(std::string(name).c_str(), &status));
-  if (U_FAILURE(status)) return nullptr;
-  ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  if (U_FAILURE(status)) return nullptr;
-  return c;
+// Whether the first `n` bytes read, as the start of a longer input.
+bool startReads(std::string_view bytes, std::size_t n, StringEncoding encoding) {
+  TextDecoder decoder(encoding);
+  std::u16string ignored;
+  return decoder.valid() && decoder.decode(bytes.substr(0, n), ignored, false);
 }
 
 }  // namespace
 
-std::optional<std::string> canonicalCharsetName(std::string_view name) {
+std::optional<StringEncoding> encodingNamed(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
-  Converter c = strictConverter(name);
-  if (!c) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  const char* canonical = ucnv_getName(c.get(), &status);
-  if (U_FAILURE(status) || !canonical) return std::string(name);
-  return std::string(canonical);
+  return encodingForCharsetName(name);
 }
 
-std::variant<std::u16string, CharsetError> decodeCharset(std::string_view bytes, std::string_view name) {
-  Converter c = strictConverter(name);
-  if (!c) return CharsetError{0, "unknown encoding " + std::string(name)};
-  std::u16string out;
-  // Every byte gives at most two units in the encodings ICU knows; the
-  // buffer is grown when one does more.
-  out.resize(bytes.size() + 16);
-  const char* source = bytes.data();
-  const char* sourceEnd = bytes.data() + bytes.size();
-  std::size_t written = 0;
-  for (;;) {
-    UChar* target = reinterpret_cast<UChar*>(out.data()) + written;
-    UChar* targetEnd = reinterpret_cast<UChar*>(out.data()) + out.size();
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(c.get(), &target, targetEnd, &source, sourceEnd, nullptr, true, &status);
-    written = static_cast<std::size_t>(target - reinterpret_cast<UChar*>(out.data()));
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    if (U_FAILURE(status)) {
-      char invalid[32];
-      int8_t length = sizeof invalid;
-      UErrorCode ignored = U_ZERO_ERROR;
-      ucnv_getInvalidChars(c.get(), invalid, &length, &ignored);
-      std::size_t offset = static_cast<std::size_t>(source - bytes.data()) - (U_SUCCESS(ignored) ? length : 0);
-      return CharsetError{offset, status == U_TRUNCATED_CHAR_FOUND ? "a sequence cut off at the end"
-                                                                     : "bytes that are no character of the encoding"};
-    }
-    break;
+std::variant<std::u16string, CharsetFault> decodeCharset(std::string_view bytes, StringEncoding encoding) {
+  if (std::optional<std::u16string> text = initWithData(bytes, encoding)) return std::move(*text);
+  // The longest readable start, by halving: a start that does not read
+  // cannot read once longer.
+  std::size_t good = 0, bad = bytes.size() + 1;
+  while (bad - good > 1) {
+    std::size_t mid = good + (bad - good) / 2;
+    if (startReads(bytes, mid, encoding)) good = mid;
+    else bad = mid;
   }
-  out.resize(written);
-  return out;
+  if (good < bytes.size()) return CharsetFault{good};
+  // Every start reads: the last sequence is cut off. It begins where the
+  // longest whole start ends, a few bytes back at most.
+  for (std::size_t back = 1; back <= std::min<std::size_t>(bytes.size(), 16); ++back) {
+    if (initWithData(bytes.substr(0, bytes.size() - back), encoding)) return CharsetFault{bytes.size() - back};
+  }
+  return CharsetFault{bytes.size()};
 }
 
-std::variant<std::string, CharsetError> encodeCharset(std::u16string_view text, std::string_view name) {
-  Converter c = strictConverter(name);
-  if (!c) return CharsetError{0, "unknown encoding " + std::string(name)};
-  std::string out;
-  out.resize(text.size() * static_cast<std::size_t>(ucnv_getMaxCharSize(c.get())) + 16);
-  const UChar* source = reinterpret_cast<const UChar*>(text.data());
-  const UChar* sourceEnd = source + text.size();
-  char* target = out.data();
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_fromUnicode(c.get(), &target, out.data() + out.size(), &source, sourceEnd, nullptr, true, &status);
-  if (U_FAILURE(status)) {
-    UChar invalid[8];
-    int8_t length = 8;
-    UErrorCode ignored = U_ZERO_ERROR;
-    ucnv_getInvalidUChars(c.get(), invalid, &length, &ignored);
-    std::size_t offset =
-        static_cast<std::size_t>(source - reinterpret_cast<const UChar*>(text.data())) - (U_SUCCESS(ignored) ? length : 0);
-    return CharsetError{offset, "a character the encoding cannot hold"};
+std::variant<Data, CharsetFault> encodeCharset(std::u16string_view text, StringEncoding encoding) {
+  if (std::optional<Data> bytes = dataUsingEncoding(text, encoding, false)) return std::move(*bytes);
+  // The longest start that encodes, never cut between the two units of a pair.
+  auto cut = [&](std::size_t n) {
+    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    return n;
+  };
+  std::size_t good = 0, bad = text.size();
+  while (bad - good > 1) {
+    std::size_t mid = cut(good + (bad - good) / 2);
+    if (mid <= good) break;
+    if (dataUsingEncoding(text.substr(0, mid), encoding, false)) good = mid;
+    else bad = mid;
   }
-  out.resize(static_cast<std::size_t>(target - out.data()));
-  return out;
+  return CharsetFault{good};
 }
 
 }  // namespace quillora::cli

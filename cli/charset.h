@@ -1,13 +1,12 @@
 // Plain text in an encoding named on the command line (--encoding), through
-// ICU's converters: "windows-1252", "ISO-8859-15", "Shift_JIS", "UTF-16", ...
+// the encodings of the text system (host/platform/text/encoding.h): its
+// names ("windows-1252", "latin1", "Shift_JIS", "UTF-16", ...), its strict
+// decoding and encoding, with the place of the first fault found for the
+// message.
 //
-//   auto text = decodeCharset(bytes, "latin1");
-//   if (auto* e = std::get_if<CharsetError>(&text)) report(e->offset);
-//   auto bytes = encodeCharset(std::get<std::u16string>(text), "latin1");
-//
-// Both directions are strict: a byte sequence the encoding does not define,
-// or a character it cannot hold, is an error with its place; nothing is
-// replaced by a substitute on the way.
+//   auto e = encodingNamed("latin1");
+//   auto text = decodeCharset(bytes, *e);
+//   if (auto* fault = std::get_if<CharsetFault>(&text)) report(fault->offset);
 #pragma once
 
 #include <cstddef>
@@ -16,17 +15,25 @@
 #include <string_view>
 #include <variant>
 
+#include "host/platform/text/encoding.h"
+
 namespace quillora::cli {
 
-struct CharsetError {
-  std::size_t offset;  // decoding: byte offset; encoding: UTF-16 unit offset
-  std::string message;
+struct CharsetFault {
+  // Decoding: the length of the longest start of the bytes that reads, so
+  // the offset of the first byte that does not. Encoding: the UTF-16 offset
+  // of the first character the encoding cannot hold.
+  std::size_t offset;
 };
 
-// ICU's name for the encoding, or none when ICU has no such converter.
-[[nodiscard]] std::optional<std::string> canonicalCharsetName(std::string_view name);
+// The encoding of a charset name, or none when the text system has no
+// converter by that name.
+[[nodiscard]] std::optional<StringEncoding> encodingNamed(std::string_view name);
 
-[[nodiscard]] std::variant<std::u16string, CharsetError> decodeCharset(std::string_view bytes, std::string_view name);
-[[nodiscard]] std::variant<std::string, CharsetError> encodeCharset(std::u16string_view text, std::string_view name);
+// Strict both ways: a byte sequence the encoding does not define, or a
+// character it cannot hold, is a fault; nothing becomes a substitute. The
+// place of a fault is searched only once there is one.
+[[nodiscard]] std::variant<std::u16string, CharsetFault> decodeCharset(std::string_view bytes, StringEncoding encoding);
+[[nodiscard]] std::variant<Data, CharsetFault> encodeCharset(std::u16string_view text, StringEncoding encoding);
 
 }  // namespace quillora::cli

@@ -99,13 +99,15 @@ std::optional<OutputProblem> writeWhole(std::string_view bytes, const Destinatio
 // beside the text; or whole in the destination's encoding.
 std::optional<OutputProblem> writePlain(std::u16string_view text, const Destination& to) {
   if (to.encoding) {
-    auto bytes = encodeCharset(text, *to.encoding);
-    if (auto* e = std::get_if<CharsetError>(&bytes)) {
+    std::optional<StringEncoding> encoding = encodingNamed(*to.encoding);
+    if (!encoding) return OutputProblem{tr(u"unknown encoding '%@'", {*to.encoding}), true};
+    auto bytes = encodeCharset(text, *encoding);
+    if (auto* e = std::get_if<CharsetFault>(&bytes)) {
       char16_t c = e->offset < text.size() ? text[e->offset] : 0;
       return OutputProblem{tr(u"cannot write %@ in %@: it has no character U+%04X (text offset %d)",
                               {shownName(to), *to.encoding, static_cast<int>(c), e->offset})};
     }
-    return writeWhole(std::get<std::string>(bytes), to);
+    return writeWhole(std::get<Data>(bytes), to);
   }
   Sink sink(to);
   if (auto wrong = sink.open()) return wrong;

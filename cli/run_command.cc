@@ -127,7 +127,7 @@ std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
       return usageError(tr(u"--out-type takes plain, rtf, rtfd or rtfd-data, not '%@'", {*v}), "run");
   }
   if (const std::string* v = value("encoding")) {
-    if (!canonicalCharsetName(*v)) return usageError(tr(u"unknown encoding '%@'", {*v}), "run");
+    if (!encodingNamed(*v)) return usageError(tr(u"unknown encoding '%@'", {*v}), "run");
     plan.encoding = *v;
   }
   if (const std::string* v = value("tab-width")) {

@@ -86,8 +86,10 @@ std::variant<Selection, InputProblem> readSelection(const SelectionSource& sourc
   s.type = source.type.value_or(detect(s.bytes));
   if (s.type != SelectionType::Plain) return s;
   if (source.encoding) {
-    auto text = decodeCharset(s.bytes, *source.encoding);
-    if (auto* e = std::get_if<CharsetError>(&text))
+    std::optional<StringEncoding> encoding = encodingNamed(*source.encoding);
+    if (!encoding) return InputProblem{tr(u"unknown encoding '%@'", {*source.encoding})};
+    auto text = decodeCharset(s.bytes, *encoding);
+    if (auto* e = std::get_if<CharsetFault>(&text))
       return InputProblem{tr(u"%@ is not valid %@ (byte offset %d)", {nameOf(source), *source.encoding, e->offset})};
     s.decoded = std::move(std::get<std::u16string>(text));
     return s;

@@ -31,7 +31,7 @@ enum class SelectionType { Plain, RTF, RTFD, None };
 struct SelectionSource {
   std::optional<std::string> path;  // none: standard input
   std::optional<SelectionType> type;
-  std::optional<std::string> encoding;  // plain text in this encoding (ICU's name), not UTF-8
+  std::optional<std::string> encoding;  // plain text in this encoding (a charset name), not UTF-8
 };
 
 struct Selection {
