@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/cli/run_quillora.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -22,29 +22,13 @@ using testing::runQuillora;
 
 class RunConventions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-conventions-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    env_ = {"XDG_CONFIG_HOME=" + (dir_ / "config").string(), "LANGUAGE=en", "LC_ALL=C.UTF-8"};
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   Outcome run(const std::vector<std::string>& args, const std::string& in = {}) { return runQuillora(args, in, env_); }
-  fs::path put(const std::string& name, std::string_view s) {
-    std::ofstream(dir_ / name, std::ios::binary) << s;
-    return dir_ / name;
-  }
-  static std::string get(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  fs::path put(const std::string& name, std::string_view s) { return scratch_.put(name, s); }
+  static std::string get(const fs::path& p) { return testing::ScratchFolder::get(p); }
 
-  fs::path dir_;
-  std::vector<std::string> env_;
+  testing::ScratchFolder scratch_{"quillora-conventions"};
+  const fs::path& dir_ = scratch_.path();
+  std::vector<std::string> env_{"XDG_CONFIG_HOME=" + (dir_ / "config").string(), "LANGUAGE=en", "LC_ALL=C.UTF-8"};
 };
 
 TEST_F(RunConventions, FilesAsOperandsInOrderLikeCat) {

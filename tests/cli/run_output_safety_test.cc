@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/cli/run_quillora.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -30,32 +30,15 @@ constexpr std::string_view kFolderText = "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;
 
 class RunOutputSafety : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-safety-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    // The defaults live apart, so that the work folder holds only what a test made.
-    env_ = {"XDG_CONFIG_HOME=" + dir_.string() + "-config", "LANGUAGE=en", "LC_ALL=C.UTF-8"};
-  }
   void TearDown() override {
     std::error_code ec;
-    fs::remove_all(dir_, ec);
-    fs::remove_all(dir_.string() + "-config", ec);
+    fs::remove_all(config_, ec);
   }
   Outcome run(const std::vector<std::string>& args, const std::string& in = {}) { return runQuillora(args, in, env_); }
 
   static void put(const fs::path& p, std::string_view s) { std::ofstream(p, std::ios::binary) << s; }
-  static std::string get(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  static std::string get(const fs::path& p) { return testing::ScratchFolder::get(p); }
+  static std::vector<std::string> names(const fs::path& folder) { return testing::ScratchFolder::names(folder); }
   // Runs quillora with writes limited to `bytes` a file: a full disk as an
   // ordinary user can make one.
   Outcome runWithFileLimit(rlim_t bytes, const std::vector<std::string>& args) {
@@ -80,8 +63,11 @@ class RunOutputSafety : public ::testing::Test {
     return src;
   }
 
-  fs::path dir_;
-  std::vector<std::string> env_;
+  testing::ScratchFolder scratch_{"quillora-safety"};
+  const fs::path& dir_ = scratch_.path();
+  // The defaults live apart, so that the work folder holds only what a test made.
+  const std::string config_ = dir_.string() + "-config";
+  std::vector<std::string> env_{"XDG_CONFIG_HOME=" + config_, "LANGUAGE=en", "LC_ALL=C.UTF-8"};
 };
 
 // Once written in place with O_TRUNC: a failed write left half a file and

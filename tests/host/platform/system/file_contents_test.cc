@@ -6,7 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -15,21 +16,9 @@ namespace fs = std::filesystem;
 
 class FileContents : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-contents-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static std::string get(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
+  static std::string get(const fs::path& p) { return testing::ScratchFolder::get(p); }
+  testing::ScratchFolder scratch_{"quillora-contents"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 // Opening a FIFO waits for a writer; the reader used to hang there before
