@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 
@@ -151,10 +152,36 @@ TEST_F(BusProvider, BadRequestsGetErrorsAndTheProviderGoesOn) {
   EXPECT_EQ(session_->providerPid(), pid);
 }
 
+// The wire form is refused before a byte of the data goes into the message.
+TEST_F(BusProvider, ContentsOverTheArrayLimitAreRefused) {
+  sd_bus_message* m = nullptr;
+  ASSERT_GE(sd_bus_message_new_method_call(bus_, &m, "org.quillora.Quillora", "/org/quillora/Quillora",
+                                           "org.quillora.Services", "doUpperService"),
+            0);
+  Pasteboard pb("big");
+  pb.declareTypes({kString, "other"});
+  pb.setData(std::string(bus::kMaxArrayBytes / 2, 'a'), kString);
+  pb.setData(std::string(bus::kMaxArrayBytes / 2, 'b'), "other");
+  EXPECT_EQ(bus::appendContents(m, pb), -E2BIG);
+  sd_bus_message_unref(m);
+  ASSERT_GE(sd_bus_message_new_method_call(bus_, &m, "org.quillora.Quillora", "/org/quillora/Quillora",
+                                           "org.quillora.Services", "doUpperService"),
+            0);
+  pb.setData(std::string(bus::kMaxArrayBytes / 2 - 64, 'b'), "other");
+  EXPECT_GE(bus::appendContents(m, pb), 0);
+  sd_bus_message_unref(m);
+}
+
 // A result too large for a bus message (32 MiB of line feeds, 64 MiB as
 // CR LF) once made the bus drop the provider, and with it every request
 // queued behind: it is refused, and the others are all answered.
 TEST_F(BusProvider, OversizedResultIsRefusedAndTheQueueStillAnswered) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A 32 MiB selection through the sanitized provider takes most of a minute;
+  // the release build runs this, and ContentsOverTheArrayLimitAreRefused
+  // checks the limit itself here too.
+  GTEST_SKIP() << "too slow under the sanitizers";
+#endif
   ASSERT_EQ(call("doUpperService", request({kString}, {{kString, "start"}})).errorName, "");
   struct Pending {
     std::string errorName, text;
