@@ -36,6 +36,7 @@ std::vector<std::string> unzipNames(const std::string& archive) {
 // Every path below a folder, relative, folders with a trailing "/".
 std::vector<std::string> tree(const std::string& folder) {
   std::vector<std::string> out;
+  if (!fs::exists(folder)) return out;
   for (auto& e : fs::recursive_directory_iterator(folder)) {
     std::string rel = fs::relative(e.path(), folder).string();
     if (e.is_directory() && !e.is_symlink()) rel += "/";
@@ -262,7 +263,7 @@ TEST_F(ZipArchiveTest, HostileArchivesWriteNothing) {
     EXPECT_FALSE(out.message.empty());
     EXPECT_EQ(readFile(outside), "keep");
     EXPECT_EQ(tree(dir / "outside"), std::vector<std::string>{"secret"});
-    EXPECT_TRUE(tree(dir / "dest").empty());
+    EXPECT_FALSE(fs::exists(dir / "dest"));  // not even the destination is made
   }
 }
 
