@@ -12,13 +12,13 @@
 #include "host/platform/base/subprocess.h"
 #include "host/platform/desktop/system_log.h"
 #include "host/platform/system/file_metadata.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 std::vector<std::string> unzipNames(const std::string& archive) {
   ProgramResult r = runProgram({"unzip", "-Z1", archive}, ProgramOptions().capture().quiet());
@@ -35,7 +35,7 @@ class CompressionTest : public ::testing::Test {
     dir.file("Project/a.txt", "alpha");
     dir.file("Project/sub/b.txt", "beta");
   }
-  ScratchFolder dir;
+  ScratchTree dir;
   std::vector<std::u16string> log;
   LogSinkScope capture{[this](std::u16string_view line) { log.emplace_back(line); }};
 };
@@ -58,7 +58,7 @@ TEST_F(CompressionTest, AFolderKeepsItsCommentsLabelsAndTypeCodesElsewhere) {
   ASSERT_TRUE(setTypeCodeAtPath(fourCharCode("TEXT"), a));
   ASSERT_TRUE(setLabelAtPath(7, dir.u16("Project/sub")));
   ASSERT_TRUE(compressFileAtPath(dir.u16("Project"), dir.u16("p.zip"), true));
-  ScratchFolder elsewhere;
+  ScratchTree elsewhere;
   ASSERT_TRUE(decompressFileAtPath(dir.u16("p.zip"), elsewhere.u16("here")));
   const std::u16string copy = elsewhere.u16("here/Project/a.txt");
   EXPECT_EQ(readFile(elsewhere / "here/Project/a.txt"), "alpha");

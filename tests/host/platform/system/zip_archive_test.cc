@@ -14,13 +14,13 @@
 #include "host/platform/base/subprocess.h"
 #include "host/platform/system/file_metadata.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 namespace fs = std::filesystem;
 
 // What Debian's unzip lists, one name a line: the archive as another
@@ -103,7 +103,7 @@ class ZipArchiveTest : public ::testing::Test {
     dir.folder("src/Project/empty");
     ASSERT_EQ(::symlink("a.txt", (dir / "src/Project/link").c_str()), 0);
   }
-  ScratchFolder dir;
+  ScratchTree dir;
   std::u16string project = dir.u16("src/Project");
 };
 
