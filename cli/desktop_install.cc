@@ -16,6 +16,7 @@
 
 #include "cli/handler_names.h"
 #include "cli/messages.h"
+#include "cli/open_location.h"
 #include "cli/service_catalogue.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/bus/bus_desktop.h"
@@ -248,6 +249,8 @@ std::vector<Planned> plan(const Folders& f, const std::string& program) {
                    "\"" + q + " menu --paste doLowerService\"\n  Mod4+Shift + l\n\n"
                    "# Trim the lines\n"
                    "\"" + q + " menu --paste doTrimService\"\n  Mod4+Shift + t\n"});
+  for (LocationDesktopFile& l : locationDesktopFiles(f.data, desktopExecWord(program)))
+    files.push_back({std::move(l.path), std::move(l.contents)});
   return files;
 }
 
@@ -330,6 +333,7 @@ int installDesktopCommand(const std::vector<std::string_view>& args) {
     if (!e.folder && std::none_of(entries.begin(), entries.end(), [&](const Entry& n) { return n.path == e.path; }))
       entries.push_back(e);
   if (auto wrong = record()) return failWith(*wrong);
+  refreshMimeDatabase(folders->data);
   reloadBus();
   return 0;
 }
@@ -368,6 +372,7 @@ int uninstallDesktopCommand(const std::vector<std::string_view>& args) {
   }
   std::error_code ec;
   fs::remove(manifest, ec);
+  refreshMimeDatabase(folders->data);
   // Deepest first; a folder that holds anything else stays.
   std::sort(made.begin(), made.end(), [](const fs::path& a, const fs::path& b) { return a.string() > b.string(); });
   for (const fs::path& folder : made)

@@ -7,6 +7,7 @@
 //   quillora defaults read [KEY] | write KEY [-TYPE] VALUE... | delete KEY
 //   quillora menu [HANDLER]        the Services menu on the desktop's selection
 //   quillora install-desktop | uninstall-desktop
+//   quillora open-location FILE    the address of an internet-location file, opened
 #include <unistd.h>
 
 #include <clocale>
@@ -24,6 +25,7 @@
 #include "cli/list_command.h"
 #include "cli/menu_command.h"
 #include "cli/messages.h"
+#include "cli/open_location.h"
 #include "cli/run_command.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/bus/bus_desktop.h"
@@ -81,6 +83,7 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
   if (command == "defaults") return defaultsCommand(rest, standardUserDefaults());
   if (command == "install-desktop") return installDesktopCommand(rest);
   if (command == "uninstall-desktop") return uninstallDesktopCommand(rest);
+  if (command == "open-location") return openLocationCommand(rest);
   if (command.starts_with("-")) return usageError(tr(u"unknown option '%@'", {command}));
   std::string message = tr(u"unknown command '%@'", {command});
   if (resolveHandler(command)) message += "; " + tr(u"did you mean 'quillora run %@'?", {command});
