@@ -407,4 +407,19 @@ std::optional<std::string> AtomicFolder::commit() {
   return std::nullopt;
 }
 
+// ---- For writers that place their files themselves ----
+
+bool writeAllBytes(int fd, std::string_view bytes) {
+  int error = 0;
+  if (writeAll(fd, bytes, error)) return true;
+  errno = error;
+  return false;
+}
+
+std::string temporaryNameBeside(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return temporaryName(path);
+  return path.substr(0, slash + 1) + temporaryName(path.substr(slash + 1));
+}
+
 }  // namespace quillora

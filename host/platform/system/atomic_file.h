@@ -131,4 +131,13 @@ class AtomicFolder {
   std::optional<std::string> failed_;
 };
 
+// Writes all the bytes to fd, going on after short writes and interrupts.
+// False, errno set, when a write fails.
+bool writeAllBytes(int fd, std::string_view bytes);
+
+// A fresh hidden name beside `path` (UTF-8), in its folder: "dir/.NAME.x7k2...".
+// For writers that build a file or folder under it (created exclusively,
+// trying again on EEXIST) and rename it into place themselves.
+[[nodiscard]] std::string temporaryNameBeside(const std::string& path);
+
 }  // namespace quillora
