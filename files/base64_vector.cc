@@ -218,9 +218,10 @@ QUILLORA_AVX2 std::size_t decodeAvx2(const char16_t* in, std::size_t n, unsigned
 
 bool kernelSupported(Kernel kernel) { return cpuRuns(kernel); }
 
-// AVX2 except where 256-bit vectors run in halves: there the AVX2 blocks
-// decode a quarter slower than the SSE4.1 ones and encode no faster
-// (bench/base64_bench.cc, BM_Base64DecodeKernel/1 against /2).
+// AVX2 except where 256-bit vectors run in halves: there the AVX2 blocks are
+// no faster than the SSE4.1 ones on long inputs and a third slower on short
+// ones, which are most (bench/base64_bench.cc, BM_Base64EncodeKernel and
+// BM_Base64DecodeKernel, /1 against /2).
 Kernel bestKernel() {
   static const Kernel best =
       bestSimdLevel() == Kernel::Avx2 && cpuSplitsWideVectors() ? Kernel::Sse41 : bestSimdLevel();

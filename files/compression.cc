@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 
 #include "files/finder_comments.h"
 #include "host/platform/base/subprocess.h"
 #include "host/platform/desktop/system_log.h"
+#include "host/platform/system/file_manager.h"
 #include "host/platform/system/zip_archive.h"
 #include "host/platform/text/utf.h"
+#include "separation/wildcard.h"
 
 namespace quillora {
 
@@ -50,6 +54,46 @@ bool decompressFileAtPath(std::u16string_view archive, std::u16string_view desti
                           std::optional<std::uint64_t> maximumBytes) {
   if (archive.empty() || destination.empty() || !somethingAt(archive)) return false;
   return static_cast<bool>(extractZipArchive(archive, destination, {.maximumBytes = maximumBytes, .metadata = true}));
+}
+
+std::optional<std::u16string> archiveDirectoryContentsAtPath(std::u16string_view folder, std::u16string_view prefix,
+                                                            std::size_t maximum) {
+  if (maximum == 0 || prefix.empty()) return std::nullopt;
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  char stamp[32];
+  if (!::localtime_r(&now, &local) || std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H-%M-%S", &local) == 0)
+    return std::nullopt;
+  std::u16string next(prefix);
+  next += utf16FromUtf8(stamp);
+
+  // Newest first; one date read per entry, an entry without one the oldest.
+  std::vector<std::pair<std::u16string, std::optional<Date>>> archives;
+  for (std::u16string& path : directoryContentsAtPath(folder, std::u16string(prefix) + u"*", true)) {
+    std::optional<Date> date = fileModificationDateAtPath(path);
+    archives.emplace_back(std::move(path), date);
+  }
+  std::stable_sort(archives.begin(), archives.end(), [](const auto& a, const auto& b) {
+    if (!a.second) return false;
+    if (!b.second) return true;
+    return *b.second < *a.second;
+  });
+  for (std::size_t i = maximum; i < archives.size(); ++i) {
+    std::error_code ignored;  // failures to delete are not the caller's concern
+    std::filesystem::remove_all(std::filesystem::path(utf8FromUtf16(archives[i].first)), ignored);
+  }
+  return next;
+}
+
+std::vector<std::u16string> directoryContentsAtPath(std::u16string_view folder,
+                                                    std::optional<std::u16string_view> wildcard, bool fullPath) {
+  std::vector<std::u16string> matching;
+  if (!wildcard) return matching;
+  for (std::u16string& name : contentsOfDirectoryAtPath(folder)) {
+    if (!isCaseInsensitiveLikeWildcard(name, *wildcard)) continue;
+    matching.push_back(fullPath ? stringByAppendingPathComponent(folder, name) : std::move(name));
+  }
+  return matching;
 }
 
 bool removePath(std::u16string_view path) {

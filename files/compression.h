@@ -47,6 +47,15 @@ bool compressFiles(const std::vector<std::u16string>& names, std::u16string_view
 bool decompressFileAtPath(std::u16string_view archive, std::u16string_view destination,
                           std::optional<std::uint64_t> maximumBytes = std::nullopt);
 
+// The name for the next archive in folder, prefix + " %Y-%m-%d %H-%M-%S" of
+// the local time now ("Backup 2024-03-05 14-07-09", no extension), after
+// deleting the oldest entries named prefix* (letter case ignored) beyond
+// `maximum`, by content-modification date (failures to delete ignored).
+// None for a maximum of 0 or an empty prefix.
+[[nodiscard]] std::optional<std::u16string> archiveDirectoryContentsAtPath(std::u16string_view folder,
+                                                                          std::u16string_view prefix,
+                                                                          std::size_t maximum);
+
 // Removes the file or folder tree at path (links are removed, never
 // followed). True when it is gone, also when nothing was there. Otherwise
 // tries unlinkFileAtPath, and when that fails too logs "Couldn't remove path
@@ -57,6 +66,14 @@ bool removePath(std::u16string_view path);
 // "getFileSystemRepresentation '%@':\n%@\n%@" with the path, a name and a
 // reason), or when unlink fails.
 bool unlinkFileAtPath(std::u16string_view path);
+
+// The names in folder (hidden ones included, in the file manager's order)
+// that match the wildcard ignoring letter case, as names or, with fullPath,
+// as paths joined to the folder. Empty for no wildcard or an unreadable
+// folder.
+[[nodiscard]] std::vector<std::u16string> directoryContentsAtPath(std::u16string_view folder,
+                                                                  std::optional<std::u16string_view> wildcard,
+                                                                  bool fullPath);
 
 // The content-modification and creation dates (links not followed); none
 // for an empty path, nothing there, or a file system that keeps no

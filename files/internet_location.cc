@@ -230,15 +230,25 @@ const std::vector<std::u16string>& InternetLocationTypes() {
   return types;
 }
 
-bool isInternetLocationExtension(std::optional<std::u16string_view> extension,
-                                 std::optional<std::u16string_view> type) {
-  if (type)
-    if (std::optional<FourCharCode> code = hfsTypeCodeFromFileType(*type))
-      if (std::find(std::begin(kLocationCodes), std::end(kLocationCodes), *code) != std::end(kLocationCodes))
-        return true;
+namespace {
+
+bool isLocationCode(FourCharCode code) {
+  return std::find(std::begin(kLocationCodes), std::end(kLocationCodes), code) != std::end(kLocationCodes);
+}
+
+bool isLocationExtension(std::optional<std::u16string_view> extension) {
   if (!extension) return false;
   return std::any_of(std::begin(kLocationExtensions), std::end(kLocationExtensions),
                      [&](std::u16string_view e) { return equalsIgnoringCase(*extension, e); });
+}
+
+}  // namespace
+
+bool isInternetLocationExtension(std::optional<std::u16string_view> extension,
+                                 std::optional<std::u16string_view> type) {
+  if (type)
+    if (std::optional<FourCharCode> code = hfsTypeCodeFromFileType(*type); code && isLocationCode(*code)) return true;
+  return isLocationExtension(extension);
 }
 
 bool isInternetLocationFile(std::u16string_view path) {
@@ -258,11 +268,13 @@ std::optional<std::u16string> resolveInternetLocation(std::u16string_view path) 
   // system calls (bench/compression_bench.cc).
   const FinderInfoAndFork metadata = finderInfoAndForkAtPath(path);
   if (!metadata.exists) return std::nullopt;
-  const std::u16string type = fileTypeForHFSTypeCode(metadata.finderInfo ? metadata.finderInfo->type() : 0);
-  if (!isInternetLocationExtension(ext, type)) return std::nullopt;
+  // The code itself, not its quoted text: the same test as
+  // isInternetLocationExtension without the round trip through text.
+  const FourCharCode type = metadata.finderInfo ? metadata.finderInfo->type() : 0;
+  if (!isLocationCode(type) && !isLocationExtension(ext)) return std::nullopt;
 
   const bool urlExtension = ext && equalsIgnoringCase(*ext, u"url");
-  if (urlExtension || type == u"'LINK'") return shortcutAddress(path, urlExtension);
+  if (urlExtension || type == kShortcut) return shortcutAddress(path, urlExtension);
   if (std::optional<std::u16string> address = forkAddress(path, metadata.resourceFork)) return address;
   return propertyListAddress(path);
 }

@@ -22,9 +22,18 @@ namespace quillora {
 
 namespace {
 
+// The names, or path + "/" + name for each: the folder part is made once
+// and every full path in one allocation.
 std::vector<std::u16string> joined(std::u16string_view path, std::vector<std::u16string> names, bool full) {
-  if (!full) return names;
-  for (std::u16string& name : names) name = stringByAppendingPathComponent(path, name);
+  if (!full || path.empty()) return names;
+  const std::u16string prefix = stringByAppendingPathComponent(path, u"");
+  std::u16string fullPath;
+  for (std::u16string& name : names) {
+    fullPath.reserve(prefix.size() + name.size());
+    fullPath.assign(prefix).append(name);
+    name.swap(fullPath);
+    fullPath = std::u16string();
+  }
   return names;
 }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "tests/cli/run_quillora.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using testing::Outcome;
 using testing::readFile;
 using testing::runQuillora;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 namespace fs = std::filesystem;
 
 // A stand-in xdg-open first on PATH that notes how many arguments it got and
@@ -33,7 +33,7 @@ class OpenLocation : public ::testing::Test {
   Outcome open(const std::string& file) { return runQuillora({"open-location", file}, {}, env); }
   std::string handedOver() { return readFile(dir / "bin/xdg-open.args"); }
 
-  ScratchFolder dir;
+  ScratchTree dir;
   std::vector<std::string> env;
 };
 
@@ -68,7 +68,7 @@ TEST_F(OpenLocation, RefusesWhatIsNoLocationOrCouldBeAnOption) {
 }
 
 TEST(InstallDesktopLocations, TypesAndOpenerComeAndGo) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const fs::path home = dir.folder("home");
   const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME=",
                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir / "no-bus")};

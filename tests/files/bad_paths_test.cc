@@ -11,16 +11,16 @@
 #include "files/listings.h"
 #include "files/path_text.h"
 #include "host/platform/text/utf.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 TEST(BadPaths, TextThatNamesNoFile) {
-  ScratchFolder dir, source;
+  ScratchTree dir, source;
   source.file("a.txt", "a");
   const std::u16string folder = dir.u16();
   const std::u16string bad[] = {
@@ -51,7 +51,7 @@ TEST(BadPaths, TextThatNamesNoFile) {
 }
 
 TEST(BadPaths, NamesAtTheLimit) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string name(255, u'n');  // exactly NAME_MAX bytes
   const std::u16string path = dir.u16() + u"/" + name;
   EXPECT_TRUE(createFile(path));

@@ -5,18 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <ctime>
 #include <sstream>
 
 #include "host/platform/base/subprocess.h"
 #include "host/platform/desktop/system_log.h"
 #include "host/platform/system/file_metadata.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 std::vector<std::string> unzipNames(const std::string& archive) {
   ProgramResult r = runProgram({"unzip", "-Z1", archive}, ProgramOptions().capture().quiet());
@@ -33,7 +35,7 @@ class CompressionTest : public ::testing::Test {
     dir.file("Project/a.txt", "alpha");
     dir.file("Project/sub/b.txt", "beta");
   }
-  ScratchFolder dir;
+  ScratchTree dir;
   std::vector<std::u16string> log;
   LogSinkScope capture{[this](std::u16string_view line) { log.emplace_back(line); }};
 };
@@ -56,7 +58,7 @@ TEST_F(CompressionTest, AFolderKeepsItsCommentsLabelsAndTypeCodesElsewhere) {
   ASSERT_TRUE(setTypeCodeAtPath(fourCharCode("TEXT"), a));
   ASSERT_TRUE(setLabelAtPath(7, dir.u16("Project/sub")));
   ASSERT_TRUE(compressFileAtPath(dir.u16("Project"), dir.u16("p.zip"), true));
-  ScratchFolder elsewhere;
+  ScratchTree elsewhere;
   ASSERT_TRUE(decompressFileAtPath(dir.u16("p.zip"), elsewhere.u16("here")));
   const std::u16string copy = elsewhere.u16("here/Project/a.txt");
   EXPECT_EQ(readFile(elsewhere / "here/Project/a.txt"), "alpha");
@@ -166,6 +168,50 @@ TEST_F(CompressionTest, LaunchAndWaitUntilExit) {
   ASSERT_TRUE(launchAndWaitUntilExit("/bin/sh", {"-c", "pwd > \"$0\"", "out; rm -rf x"}, dir / "Project"));
   EXPECT_EQ(readFile(dir / "Project/out; rm -rf x"), dir / "Project\n");
   EXPECT_FALSE(launchAndWaitUntilExit("/bin/true", {}, dir / "missing"));
+}
+
+TEST_F(CompressionTest, RotationKeepsTheNewestAndNamesTheNext) {
+  const std::string folder = dir.folder("Backups");
+  const char* names[] = {"Backup 1", "backup 2", "BACKUP 3", "Backup 4", "Backup 5"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string p = dir.file(std::string("Backups/") + names[i], "x");
+    struct timespec times[2] = {{1000000 + i * 100, 0}, {1000000 + i * 100, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  }
+  dir.file("Backups/Other", "keep");
+  const std::time_t before = std::time(nullptr);
+  std::optional<std::u16string> next = archiveDirectoryContentsAtPath(dir.u16("Backups"), u"Backup", 3);
+  const std::time_t after = std::time(nullptr);
+  ASSERT_TRUE(next);
+  // The two oldest went, whatever the letter case of their names.
+  EXPECT_EQ(directoryContentsAtPath(dir.u16("Backups"), u"*", false),
+            (std::vector<std::u16string>{u"BACKUP 3", u"Backup 4", u"Backup 5", u"Other"}));
+  // "Backup YYYY-MM-DD HH-MM-SS" of the local time now.
+  bool matched = false;
+  for (std::time_t t = before; t <= after; ++t) {
+    std::tm local {};
+    char stamp[32];
+    ::localtime_r(&t, &local);
+    std::strftime(stamp, sizeof stamp, "Backup %Y-%m-%d %H-%M-%S", &local);
+    matched = matched || *next == std::u16string(stamp, stamp + std::strlen(stamp));
+  }
+  EXPECT_TRUE(matched) << std::string(next->begin(), next->end());
+
+  EXPECT_EQ(archiveDirectoryContentsAtPath(dir.u16("Backups"), u"Backup", 0), std::nullopt);
+  EXPECT_EQ(archiveDirectoryContentsAtPath(dir.u16("Backups"), u"", 3), std::nullopt);
+  EXPECT_EQ(directoryContentsAtPath(dir.u16("Backups"), u"*", false).size(), 4u);
+}
+
+TEST_F(CompressionTest, WildcardListing) {
+  dir.file("L/.hidden.txt");
+  dir.file("L/A.TXT");
+  dir.file("L/b.txt");
+  dir.file("L/c.md");
+  EXPECT_EQ(directoryContentsAtPath(dir.u16("L"), u"*.txt", false),
+            (std::vector<std::u16string>{u".hidden.txt", u"A.TXT", u"b.txt"}));
+  EXPECT_EQ(directoryContentsAtPath(dir.u16("L"), u"?.md", true), std::vector<std::u16string>{dir.u16("L/c.md")});
+  EXPECT_TRUE(directoryContentsAtPath(dir.u16("L"), std::nullopt, false).empty());
+  EXPECT_TRUE(directoryContentsAtPath(dir.u16("missing"), u"*", false).empty());
 }
 
 }  // namespace

@@ -14,14 +14,14 @@
 #include "host/platform/system/property_list.h"
 #include "host/platform/text/utf.h"
 #include "tests/support/file_status.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 std::u16string u16(const std::string& s) { return utf16FromUtf8(s); }
 
@@ -32,7 +32,7 @@ struct ImmutableGuard {
 };
 
 TEST(FileLocked, MissingOwnerReadOrWriteLocks) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string file = dir.file("f");
   struct Case {
     mode_t mode;
@@ -48,7 +48,7 @@ TEST(FileLocked, MissingOwnerReadOrWriteLocks) {
 }
 
 TEST(FileLocked, UnlockingGivesTheOwnerReadAndWrite) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string file = dir.file("f", "x");
   ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
   EXPECT_TRUE(setFileLocked(false, u16(file)));
@@ -66,7 +66,7 @@ TEST(FileLocked, UnlockingGivesTheOwnerReadAndWrite) {
 }
 
 TEST(FileImmutable, SetWhereTheProcessMay) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string file = dir.file("f", "x");
   EXPECT_TRUE(setFileImmutable(false, u16(file)));  // already so: nothing to do
   EXPECT_FALSE(isFileImmutableAtPath(u16(file)));
@@ -82,7 +82,7 @@ TEST(FileImmutable, SetWhereTheProcessMay) {
 }
 
 TEST(FileImmutable, OnlyRegularFilesAndFolders) {
-  ScratchFolder dir;
+  ScratchTree dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_FALSE(isFileImmutableAtPath(dir.u16("fifo")));
   EXPECT_FALSE(setFileImmutable(true, dir.u16("fifo")));  // and no open that could block
@@ -92,7 +92,7 @@ TEST(FileImmutable, OnlyRegularFilesAndFolders) {
 }
 
 TEST(FileBusy, TheTypeCodeBrok) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string file = u16(dir.file("f"));
   EXPECT_FALSE(isFileBusyAtPath(file));
   ASSERT_TRUE(setFileBusy(true, file));
@@ -105,7 +105,7 @@ TEST(FileBusy, TheTypeCodeBrok) {
 }
 
 TEST(LockFile, OneHolderUntilReleased) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string data = dir.u16("sub/db");
   const std::optional<std::u16string> lock = lockFileAtPath(data, false);
   ASSERT_TRUE(lock);
@@ -122,7 +122,7 @@ TEST(LockFile, OneHolderUntilReleased) {
 }
 
 TEST(LockFile, AnotherProcesssLockIsNotOurs) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string data = dir.u16("db");
   const pid_t child = ::fork();
   if (child == 0) ::_exit(lockFileAtPath(data, false) ? 0 : 1);
@@ -136,7 +136,7 @@ TEST(LockFile, AnotherProcesssLockIsNotOurs) {
 }
 
 TEST(LockFile, WhatIsNoLockDictionaryIsNoLock) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string garbage = dir.file("db.lock", "not a property list");
   EXPECT_TRUE(lockFileAtPath(dir.u16("db"), false));
   EXPECT_TRUE(propertyListWithData(readFile(garbage)).asDictionary());
@@ -156,7 +156,7 @@ TEST(LockFile, WhatIsNoLockDictionaryIsNoLock) {
 // Checking and then writing lets two racers both win; the lock is taken in
 // one step, so exactly one of many does.
 TEST(LockFile, ExactlyOneOfManyRacersWins) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string data = dir.u16("contended");
   for (int round = 0; round < 5; ++round) {
     int go[2];

@@ -7,13 +7,13 @@
 #include "host/platform/desktop/local_desktop.h"
 #include "host/platform/desktop/run_loop.h"
 #include "host/platform/system/file_metadata.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 LocalDesktop::Options quiet() {
   LocalDesktop::Options o;
@@ -40,7 +40,7 @@ class FinderCommentsTest : public ::testing::Test {
                                                   [](auto& p) { return finderComment(p).has_value(); }));
   }
 
-  ScratchFolder dir;
+  ScratchTree dir;
   LocalDesktop desktop{Bundle(Bundle::defaultRoot()), quiet()};
 };
 
@@ -147,7 +147,7 @@ TEST_F(FinderCommentsTest, FlushWritesWhatIsPendingBeforeTheProcessEnds) {
 }
 
 TEST(ResourceValues, KeysOfAnEntry) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.file("f", "12345");
   ASSERT_EQ(::symlink("f", (dir / "l").c_str()), 0);
   std::error_code error = std::make_error_code(std::errc::io_error);

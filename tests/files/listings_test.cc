@@ -12,13 +12,13 @@
 #include "host/platform/system/file_metadata.h"
 #include "host/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 using Names = std::vector<std::u16string>;
 
@@ -37,7 +37,7 @@ class MixedFolder : public ::testing::Test {
     ASSERT_EQ(::mkfifo((dir_ / "f/fifo").c_str(), 0600), 0);
   }
   std::u16string f() const { return dir_.u16("f"); }
-  ScratchFolder dir_;
+  ScratchTree dir_;
 };
 
 TEST_F(MixedFolder, ListingsByKind) {
@@ -66,7 +66,7 @@ TEST_F(MixedFolder, DeepListingsOfOneKind) {
 }
 
 TEST(DirectoryContainsFiles, VisibleOnesOnlyWhenAsked) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.file("mac/.DS_Store");
   EXPECT_TRUE(directoryContainsFilesAtPath(dir.u16("mac"), false));
   EXPECT_FALSE(directoryContainsFilesAtPath(dir.u16("mac"), true));
@@ -85,7 +85,7 @@ TEST(DirectoryContainsFiles, VisibleOnesOnlyWhenAsked) {
 }
 
 TEST(DirectoryContainsFiles, LinkCyclesEnd) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.folder("tree/a/b");
   fs::create_symlink(dir / "tree", dir / "tree/a/b/up");
   fs::create_symlink("../a", dir / "tree/a/self");
@@ -120,7 +120,7 @@ TEST(VolumeMounted, OnlyPathsUnderTheMountRootsNeedAMount) {
 }
 
 TEST(Aliases, NoneOnLinuxAndFoldersAreNeverResolved) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.folder("folder");
   const std::u16string file = utf16FromUtf8(dir.file("file"));
   bool isFolder = false;
@@ -145,7 +145,7 @@ TEST(Aliases, NoneOnLinuxAndFoldersAreNeverResolved) {
 }
 
 TEST(Links, ResolvedForOnePathOrEveryComponent) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string real = fs::canonical(dir.path()).string();
   dir.file("a/b/file");
   fs::create_symlink(dir / "a", dir / "to-a");
@@ -163,7 +163,7 @@ TEST(Links, ResolvedForOnePathOrEveryComponent) {
 }
 
 TEST(CustomIcons, IconFilesDirectoryEntriesAndTheFinderBit) {
-  ScratchFolder dir;
+  ScratchTree dir;
   testing::ScopedEnvironment env;
   env.set("HOME", dir.path());
   dir.folder("Documents");
@@ -197,7 +197,7 @@ TEST(CustomIcons, IconFilesDirectoryEntriesAndTheFinderBit) {
 }
 
 TEST(FileTypeForWorkspace, FoldersAndKnownTypeCodes) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.folder("folder");
   const std::u16string plain = utf16FromUtf8(dir.file("plain"));
   const std::u16string typed = utf16FromUtf8(dir.file("typed"));

@@ -10,7 +10,7 @@
 #include "files/internet_location.h"
 #include "host/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
@@ -190,7 +190,7 @@ TEST(PathExtension, AppendReplaceAndMatch) {
 }
 
 TEST(PathExtension, MatchingTypesTakesTheFilesTypeCode) {
-  testing::ScratchFolder dir;
+  testing::ScratchTree dir;
   const std::u16string typed = utf16FromUtf8(dir.file("notes"));
   const std::u16string plain = utf16FromUtf8(dir.file("other"));
   ASSERT_TRUE(setFileHFSTypeCode(fourCharCode("TEXT"), typed));

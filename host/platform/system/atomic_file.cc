@@ -147,8 +147,11 @@ std::optional<std::string> AtomicFile::open(const std::filesystem::path& target,
   existed_ = fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!existed_ && errno != ENOENT) return fail("cannot look at " + target.string());
   if (existed_ && S_ISLNK(st.st_mode)) {
-    errno = ELOOP;
-    return fail("will not write " + target.string() + " through a symbolic link");
+    if (!options.replaceLink) {
+      errno = ELOOP;
+      return fail("will not write " + target.string() + " through a symbolic link");
+    }
+    existed_ = false;  // the rename replaces the link itself, as if nothing were there
   }
   if (existed_ && !S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -236,7 +239,7 @@ std::optional<std::string> AtomicFile::commit() {
       }
       ::close(old);
       int e = 0;
-      if (auto wrong = writeFileAtomically(target_.parent_path() / backup, bytes, {.newFileMode = mode_, .backupSuffix = std::nullopt}, &e)) {
+      if (auto wrong = writeFileAtomically(target_.parent_path() / backup, bytes, {.newFileMode = mode_, .backupSuffix = std::nullopt, .replaceLink = false}, &e)) {
         errno_ = e;
         failed_ = *wrong;
         discard();

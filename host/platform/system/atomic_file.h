@@ -43,6 +43,9 @@ struct AtomicWriteOptions {
   // this suffix appended ("notes.txt.bak"), replacing an older backup. The
   // suffix is one name part: it may not hold '/'.
   std::optional<std::string> backupSuffix;
+  // A symbolic link at the target is replaced by the new file, never
+  // followed; by default such a target is refused.
+  bool replaceLink = false;
 };
 
 // One file, written in as many pieces as the caller likes. Not copyable;

@@ -59,13 +59,14 @@ struct FolderId {
 
 // The entries of one folder: names side by side in one buffer, sorted
 // through small records rather than by moving strings, and compared by their
-// first eight bytes as one integer before any byte loop (names in one folder
-// often share a stem: "f00001", "f00002"). With one string per name and a
-// plain comparison the sort was a sixth of a listing's time
-// (bench/compare_rotate_encoding.sh).
+// first sixteen bytes as two integers before any byte loop. Names in one
+// folder often share a stem longer than eight bytes ("IMG_000123.jpg"): with
+// one integer the byte loops were a fifth of a 100,000-entry listing
+// (bench/compare_listing.sh); with one string per name and a plain
+// comparison the sort was a sixth of it (bench/compare_rotate_encoding.sh).
 struct Entries {
   struct Entry {
-    std::uint64_t key;  // the first eight bytes, big-endian, zero-padded
+    std::uint64_t key, key2;  // bytes 0-7 and 8-15, big-endian, zero-padded
     std::uint32_t offset;
     std::uint32_t length;
     unsigned char type;  // d_type: DT_UNKNOWN when the file system does not say
@@ -105,19 +106,22 @@ Entries readEntries(DIR* dir) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
     const std::size_t length = std::strlen(n);
-    std::uint64_t key = 0;
-    for (std::size_t k = 0; k < 8; ++k)
+    std::uint64_t key = 0, key2 = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
       key = (key << 8) | (k < length ? static_cast<unsigned char>(n[k]) : 0u);
-    out.entries.push_back(
-        {key, static_cast<std::uint32_t>(out.names.size()), static_cast<std::uint32_t>(length), e->d_type});
+      key2 = (key2 << 8) | (k + 8 < length ? static_cast<unsigned char>(n[k + 8]) : 0u);
+    }
+    out.entries.push_back({key, key2, static_cast<std::uint32_t>(out.names.size()),
+                           static_cast<std::uint32_t>(length), e->d_type});
     out.names.append(n, length);
   }
   closedir(dir);
   // Names hold no NUL, so the zero padding orders a name before its extensions.
   std::sort(out.entries.begin(), out.entries.end(), [&out](const Entries::Entry& a, const Entries::Entry& b) {
     if (a.key != b.key) return a.key < b.key;
-    if (a.length <= 8 || b.length <= 8) return a.length < b.length;
-    return out.name(a).substr(8) < out.name(b).substr(8);
+    if (a.key2 != b.key2) return a.key2 < b.key2;
+    if (a.length <= 16 || b.length <= 16) return a.length < b.length;
+    return out.name(a).substr(16) < out.name(b).substr(16);
   });
   return out;
 }

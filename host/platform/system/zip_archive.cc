@@ -520,12 +520,18 @@ class WorkingFolder {
   int previous_;
 };
 
-bool makeFolders(const std::string& path) {
+// mkdir -p, noting each folder it made, the outermost first.
+bool makeFolders(const std::string& path, std::vector<std::string>& made) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const std::size_t slash = path.find_last_not_of('/') == std::string::npos ? std::string::npos : path.rfind('/', path.find_last_not_of('/'));
-  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return false;
-  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+  const std::size_t end = path.find_last_not_of('/');
+  const std::size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), made)) return false;
+  if (::mkdir(path.c_str(), 0777) == 0) {
+    made.push_back(path);
+    return true;
+  }
+  return errno == EEXIST;
 }
 
 class Extraction {
@@ -543,11 +549,17 @@ class Extraction {
                                                     ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
                                                     ARCHIVE_EXTRACT_SAFE_WRITES);
     ZipOutcome result = extractAll(r.get(), plan);
-    if (result && metadata_) result = restoreMetadata();
-    if (result && archive_write_close(disk_.get()) != ARCHIVE_OK)
+    if (!result) {
+      disk_.reset();
+      undo();
+      return result;
+    }
+    // The items are all there; metadata that cannot be stored is reported
+    // but takes no item away.
+    if (metadata_) result = restoreMetadata();
+    if (archive_write_close(disk_.get()) != ARCHIVE_OK && result)
       result = outcome(ZipStatus::Failed, archiveError(disk_.get()));
     disk_.reset();
-    if (!result) undo();
     return result;
   }
 
@@ -671,7 +683,6 @@ class Extraction {
       if (::lstat(it->c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) ::rmdir(it->c_str());
       else ::unlink(it->c_str());
-      ::unlink(("._" + *it).c_str());
     }
   }
 
@@ -748,27 +759,36 @@ ZipOutcome extractZipArchive(std::u16string_view archivePath, std::u16string_vie
     *from = std::string(cwd) + "/" + *from;
   }
   Utf8Locale locale;
-  if (!makeFolders(*to)) return outcome(ZipStatus::Failed, *to + ": cannot make the folder: " + errnoText(errno));
-  char* real = ::realpath(to->c_str(), nullptr);
-  if (!real) return outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
-  const std::string folder = real;
-  ::free(real);
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return outcome(ZipStatus::Failed, folder + ": " + errnoText(errno));
+  // Checked against what is already there: the destination's own links count.
+  int folderFd = -1;
+  if (::stat(to->c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return outcome(ZipStatus::Failed, *to + ": not a folder");
+    folderFd = ::open(to->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
+  }
   Plan plan;
-  ZipOutcome planned = planExtraction(*from, limit, folderFd, plan);
-  if (!planned) {
-    ::close(folderFd);
-    return planned;
+  ZipOutcome result = planExtraction(*from, limit, folderFd, plan);
+  if (folderFd >= 0) ::close(folderFd);
+  if (!result) return result;  // nothing written, not even the destination
+
+  std::vector<std::string> made;
+  if (!makeFolders(*to, made)) return outcome(ZipStatus::Failed, *to + ": cannot make the folder: " + errnoText(errno));
+  {
+    char* real = ::realpath(to->c_str(), nullptr);
+    const std::string folder = real ? real : "";
+    ::free(real);
+    WorkingFolder previous;
+    if (folder.empty() || !previous.valid() || ::chdir(folder.c_str()) != 0) {
+      result = outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
+    } else {
+      Extraction extraction(*from, folder, limit, options.metadata);
+      result = extraction.run(plan);
+    }
   }
-  WorkingFolder previous;
-  if (!previous.valid() || ::fchdir(folderFd) != 0) {
-    ::close(folderFd);
-    return outcome(ZipStatus::Failed, folder + ": " + errnoText(errno));
-  }
-  ::close(folderFd);
-  Extraction extraction(*from, folder, limit, options.metadata);
-  return extraction.run(plan);
+  // A destination made for an extraction that failed goes again, if empty.
+  if (!result)
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+  return result;
 }
 
 }  // namespace quillora

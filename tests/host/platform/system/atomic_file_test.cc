@@ -10,9 +10,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -21,35 +22,17 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-atomic-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   static void put(const fs::path& p, std::string_view contents) { std::ofstream(p, std::ios::binary) << contents; }
-  static std::string get(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string get(const fs::path& p) { return testing::ScratchFolder::get(p); }
+  static std::vector<std::string> names(const fs::path& folder) { return testing::ScratchFolder::names(folder); }
   static mode_t modeOf(const fs::path& p) {
     struct stat st {};
     lstat(p.c_str(), &st);
     return st.st_mode & 07777;
   }
-  // The names in the folder: a leftover temporary file shows here.
-  std::vector<std::string> names(const fs::path& folder) const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 
-  fs::path dir_;
+  testing::ScratchFolder scratch_{"quillora-atomic"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(AtomicFileTest, NewAndReplacedFilesTakeTheRightMode) {

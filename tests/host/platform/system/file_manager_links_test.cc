@@ -9,16 +9,16 @@
 #include "host/platform/system/file_manager.h"
 #include "host/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 TEST(DirectoryEntries, KindsWithLinksFollowed) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.file("f/a.txt");
   dir.folder("f/sub");
   fs::create_symlink(dir / "f/sub", dir / "f/to-folder");
@@ -47,7 +47,7 @@ TEST(DirectoryEntries, KindsWithLinksFollowed) {
 }
 
 TEST(ResolvingSymlinks, ComponentByComponent) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string real = fs::canonical(dir.path()).string();
   dir.folder("a/b");
   dir.file("a/b/file");

@@ -14,13 +14,13 @@
 #include "host/platform/base/subprocess.h"
 #include "host/platform/system/file_metadata.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 namespace fs = std::filesystem;
 
 // What Debian's unzip lists, one name a line: the archive as another
@@ -36,6 +36,7 @@ std::vector<std::string> unzipNames(const std::string& archive) {
 // Every path below a folder, relative, folders with a trailing "/".
 std::vector<std::string> tree(const std::string& folder) {
   std::vector<std::string> out;
+  if (!fs::exists(folder)) return out;
   for (auto& e : fs::recursive_directory_iterator(folder)) {
     std::string rel = fs::relative(e.path(), folder).string();
     if (e.is_directory() && !e.is_symlink()) rel += "/";
@@ -102,7 +103,7 @@ class ZipArchiveTest : public ::testing::Test {
     dir.folder("src/Project/empty");
     ASSERT_EQ(::symlink("a.txt", (dir / "src/Project/link").c_str()), 0);
   }
-  ScratchFolder dir;
+  ScratchTree dir;
   std::u16string project = dir.u16("src/Project");
 };
 
@@ -262,7 +263,7 @@ TEST_F(ZipArchiveTest, HostileArchivesWriteNothing) {
     EXPECT_FALSE(out.message.empty());
     EXPECT_EQ(readFile(outside), "keep");
     EXPECT_EQ(tree(dir / "outside"), std::vector<std::string>{"secret"});
-    EXPECT_TRUE(tree(dir / "dest").empty());
+    EXPECT_FALSE(fs::exists(dir / "dest"));  // not even the destination is made
   }
 }
 
