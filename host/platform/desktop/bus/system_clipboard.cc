@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/platform/desktop/bus/clipboard_mapping.h"
 #include "host/platform/desktop/bus/x11_display.h"
 #include "host/platform/text/exception.h"
 #include "host/platform/rich/rich_text.h"
@@ -156,8 +157,10 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
   }
   if (!rtf && !plain && pboard.hasType(NSStringPboardType)) plain = pboard.stringForType(NSStringPboardType);
 
+  std::vector<std::pair<std::string, Data>> mapped = mappedTargets(pboard);
   std::vector<std::pair<std::string, Data>> contents;
   if (severalTypes) {
+    contents = std::move(mapped);
     if (rtf) {
       contents.emplace_back("text/rtf", *rtf);
       contents.emplace_back("application/rtf", *rtf);
@@ -171,13 +174,15 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
     contents.emplace_back("text/plain;charset=utf-8", utf8FromUtf16(*plain));
   } else if (rtf) {
     contents.emplace_back("text/rtf", std::move(*rtf));
+  } else if (!mapped.empty()) {
+    contents.push_back(std::move(mapped.front()));
   }
   return contents;
 }
 
 std::optional<std::string> SystemClipboard::store(SelectionKind kind, const Pasteboard& pboard) {
   auto contents = selectionContents(pboard, offersSeveralTypes());
-  if (contents.empty()) return "the result holds no text";
+  if (contents.empty()) return "the pasteboard holds nothing the clipboard can carry";
   return offer(kind, std::move(contents));
 }
 

@@ -46,12 +46,14 @@ class SystemClipboard {
   bool load(SelectionKind kind, Pasteboard& pboard);
   // Puts the text of `pboard` on the selection: styled text (RTF, or RTFD
   // turned into RTF) together with its plain characters, plain text as
-  // UTF-8. Answers an error, or none; the selection is untouched on error.
+  // UTF-8; links, file names, HTML and images go on as clipboard_mapping.h
+  // maps them. Answers an error, or none; the selection is untouched on error.
   [[nodiscard]] std::optional<std::string> store(SelectionKind kind, const Pasteboard& pboard);
 };
 
 // The selection contents `store` offers for a pasteboard: pairs of type and
-// bytes, richest first; empty when the pasteboard holds no text.
+// bytes, richest first; empty when the pasteboard holds nothing to offer.
+// With one type only, plain text wins, then RTF, then the richest other.
 [[nodiscard]] std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pboard,
                                                                           bool severalTypes);
 
