@@ -84,6 +84,26 @@ const CharacterSet& uppercaseLetterCharacterSet() {
   return *set;
 }
 
+const CharacterSet& punctuationCharacterSet() {
+  static const auto* set = new CharacterSet(U_GC_P_MASK, {});
+  return *set;
+}
+
+const CharacterSet& illegalCharacterSet() {
+  static const auto* set = new CharacterSet(U_GC_CN_MASK, {});
+  return *set;
+}
+
+const CharacterSet& controlCharacterSet() {
+  static const auto* set = new CharacterSet(U_GC_CC_MASK | U_GC_CF_MASK, {});
+  return *set;
+}
+
+const CharacterSet& symbolCharacterSet() {
+  static const auto* set = new CharacterSet(U_GC_S_MASK, {});
+  return *set;
+}
+
 namespace {
 
 using CaseMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);

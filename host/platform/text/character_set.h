@@ -59,6 +59,14 @@ class CharacterSet {
 [[nodiscard]] const CharacterSet& lowercaseLetterCharacterSet();
 // Lu and Lt.
 [[nodiscard]] const CharacterSet& uppercaseLetterCharacterSet();
+// P (every punctuation category).
+[[nodiscard]] const CharacterSet& punctuationCharacterSet();
+// Cn: code points the Unicode data does not assign, noncharacters included.
+[[nodiscard]] const CharacterSet& illegalCharacterSet();
+// Cc and Cf (control and format characters).
+[[nodiscard]] const CharacterSet& controlCharacterSet();
+// S (math, currency, modifier and other symbols).
+[[nodiscard]] const CharacterSet& symbolCharacterSet();
 
 // The full mapping of a one-unit text. Full mappings may change the length:
 // U+00DF upper-cases to "SS", U+0130 lower-cases to two units, and a
