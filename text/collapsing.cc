@@ -211,6 +211,14 @@ void removeCharactersOfString(AttributedText& text, std::optional<std::u16string
   collapse(text, UnitSet(*units), u"");
 }
 
+void removeCharactersInRep(std::u16string& text, const std::uint8_t* bitmap) {
+  if (bitmap) collapse(text, InSet{bitmap}, u"");
+}
+
+void removeCharactersInRep(AttributedText& text, const std::uint8_t* bitmap) {
+  if (bitmap) collapse(text, InSet{bitmap}, u"");
+}
+
 void removeMultipleSpacesAndFeeds(std::u16string& text, bool feeds) {
   if (feeds) collapseBlanks<true>(text);
   else collapseBlanks<false>(text);

@@ -24,6 +24,7 @@
 // characters and the runs (bench/cleanup_bench.cc).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ void removeCharacters(AttributedText& text, char16_t unit);
 // Deletes every unit that occurs in `units`; absent or empty deletes nothing.
 void removeCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units);
 void removeCharactersOfString(AttributedText& text, std::optional<std::u16string_view> units);
+
+// Deletes every unit that is a member of `bitmap` (a character-set bitmap of
+// character_classes.h); a null bitmap deletes nothing.
+void removeCharactersInRep(std::u16string& text, const std::uint8_t* bitmap);
+void removeCharactersInRep(AttributedText& text, const std::uint8_t* bitmap);
 
 void removeMultipleSpacesAndFeeds(std::u16string& text, bool feeds);
 void removeMultipleSpacesAndFeeds(AttributedText& text, bool feeds);

@@ -54,5 +54,26 @@ TEST(StringByRotating, Places) {
   }
 }
 
+// A negative count turns back: -1 undoes 1, and the count is taken modulo 26
+// on the right side of zero (-27 is 25 places on, not a wrong-way remainder).
+TEST(StringByRotating, NegativePlaces) {
+  struct Case {
+    std::int64_t n;
+    std::u16string_view want;
+  };
+  const Case cases[] = {
+      {-1, u"zyZY!"}, {-25, u"baBA!"}, {-26, u"azAZ!"}, {-27, u"zyZY!"}, {-13, u"nmNM!"},
+      {INT64_MIN, u"srSR!"},  // -2^63 = 18 mod 26, with no overflow on the way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(stringByRotating(u"azAZ!", c.n), c.want);
+  }
+  EXPECT_EQ(stringByRotating(stringByRotating(u"Hello, World", 5), -5), u"Hello, World");
+  std::u16string text = u"abc";
+  rotate(text, -2);
+  EXPECT_EQ(text, u"yza");
+}
+
 }  // namespace
 }  // namespace quillora

@@ -11,6 +11,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "host/platform/system/file_contents.h"
 #include "host/platform/system/key_value_file.h"
 #include "host/platform/text/utf.h"
 
@@ -58,53 +59,12 @@ FileRead readWholeFile(const fs::path& path) {
   return r;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Missing folders are made private (0700), as the XDG base directories ask.
 bool makeDirectories(const fs::path& dir) {
   std::error_code ec;
   if (dir.empty() || fs::is_directory(dir, ec)) return true;
   if (dir.has_parent_path() && dir.parent_path() != dir && !makeDirectories(dir.parent_path())) return false;
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// Writes `bytes` to `target` so that a reader sees either the old file or the
-// new one, never a part: temporary file in the same folder, fsync, rename.
-bool replaceFileAtomically(const fs::path& target, std::string_view bytes) {
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name(1, '.');
-  name += target.filename().string();
-  name += ".XXXXXX";
-  std::string tmp = (dir / name).string();
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
 }
 
 // Serialises read-merge-write between processes sharing the file. The lock is
@@ -279,7 +239,8 @@ bool UserDefaults::synchronize() {
                     [&](const KeyValueLine& l) { return l.kind == KeyValueLine::Kind::entry && l.key == removed; });
     }
   }
-  if (!replaceFileAtomically(target, file.text())) return false;
+  // Private, as the XDG base directories ask of what is in them.
+  if (!replaceFileAtomically(target, file.text(), 0600)) return false;
   readable_ = true;
   collectValues(file, values_);
   changed_.clear();

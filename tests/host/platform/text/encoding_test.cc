@@ -143,8 +143,10 @@ TEST(Encoding, UndefinedBytesGiveNone) {
 TEST(Encoding, EmptyAndUnknown) {
   EXPECT_EQ(dataUsingEncoding(u"", NSWindowsCP1252StringEncoding), std::optional<Data>(""));
   EXPECT_EQ(initWithData("", NSMacOSRomanStringEncoding), std::optional<std::u16string>(u""));
-  EXPECT_FALSE(dataUsingEncoding(u"a", 4));
-  EXPECT_FALSE(initWithData("a", 4));
+  // A number without a converter.
+  EXPECT_FALSE(dataUsingEncoding(u"a", 99));
+  EXPECT_FALSE(initWithData("a", 99));
+  EXPECT_FALSE(initWithData("a", 0));
 }
 
 // The one-pass form against the two steps it stands for: every unit on its
