@@ -25,14 +25,6 @@
 
 namespace quillora {
 
-int sortLocalizedCaseInsensitiveAscending(std::u16string_view receiver, std::u16string_view other) {
-  return compareLocalizedCaseInsensitive(receiver, other);
-}
-
-int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u16string_view other) {
-  return -compareLocalizedCaseInsensitive(receiver, other);
-}
-
 namespace {
 
 // A vector of n values whose pages are asked for as huge pages before they are

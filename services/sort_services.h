@@ -8,16 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "collections/sort_comparisons.h"
+
 namespace quillora {
 
 // An ordering of two lines: -1 when `receiver` sorts first, 0 when the two
 // are equal, +1 when it sorts last.
 using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view other);
 
-// The collation of the user's locale (LC_ALL, LC_COLLATE, LANG), case ignored.
-[[nodiscard]] int sortLocalizedCaseInsensitiveAscending(std::u16string_view receiver, std::u16string_view other);
-// The same with the sign inverted.
-[[nodiscard]] int sortLocalizedCaseInsensitiveDescending(std::u16string_view receiver, std::u16string_view other);
+// The comparisons of the two services are sortLocalizedCaseInsensitiveAscending
+// and sortLocalizedCaseInsensitiveDescending (collections/sort_comparisons.h):
+// the collation of the user's locale (LC_ALL, LC_COLLATE, LANG), case ignored.
 
 // The lines of `text` sorted by `comparison`, compared as they stand
 // (terminators included), while every position keeps the terminator it had:
