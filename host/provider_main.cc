@@ -1,5 +1,6 @@
 #include "host/provider_main.h"
 
+#include "host/platform/desktop/run_loop.h"
 #include "host/platform/text/exception.h"
 #include "host/platform/text/format.h"
 
@@ -23,6 +24,15 @@ int providerMain(Desktop& desktop, const ProviderHooks& hooks) {
     // terminate(): the orderly shutdown below is the process's end.
   }
   desktop.unregisterServicesProvider(kPortName);
+  // Deferred work that already answered true (a comment written in a batch
+  // 0.2 seconds later, say) is done before the process ends, not lost.
+  try {
+    flushDeferredCalls();
+  } catch (const PlatformException& e) {
+    desktop.log(formatString(u"%@", {e.description()}));
+  } catch (const ApplicationTerminated&) {
+    // already ending
+  }
   provider.reset();
   return 0;
 }

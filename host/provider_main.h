@@ -8,7 +8,8 @@
 // After each slice launchedAsApplication decides whether the user opened the
 // provider directly. A PlatformException that reaches the loop is logged with
 // "%@" and ends it; Desktop::terminate ends it too. Shutdown unregisters,
-// destroys the provider and answers 0.
+// runs the deferred calls still pending (flushDeferredCalls), destroys the
+// provider and answers 0.
 #pragma once
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include "host/platform/system/bundle.h"
 #include "host/platform/text/exception.h"
 #include "host/platform/desktop/local_desktop.h"
+#include "host/platform/desktop/run_loop.h"
 #include "host/provider_main.h"
 
 namespace quillora {
@@ -155,9 +156,19 @@ class TestProvider : public Service {
       didPerformService();
       desktop().terminate();
     }
+    if (handler == "defer") {
+      // One call due within the slices, one due long after the last.
+      (void)getStringOfPboard(pb, false);
+      for (double seconds : {0.5, 600.0}) {
+        RunLoop::current().performAfterDelay([this] { deferredRanAt.push_back(desktop().now()); },
+                                             std::chrono::duration<double>(seconds));
+      }
+      return true;
+    }
     return false;
   }
   static inline int calls = 0;
+  static inline std::vector<TimePoint> deferredRanAt;
 };
 
 ProviderHooks testHooks(int* settingsRead) {
@@ -204,6 +215,23 @@ TEST(ProviderMain, TerminateFromAHandlerShutsDown) {
   EXPECT_TRUE(d.terminated());
   EXPECT_EQ(d.slicesRun(), 1);
   EXPECT_FALSE(d.registered());
+}
+
+TEST(ProviderMain, DeferredCallsRunInTheSlicesAndThoseLeftRunAtShutdown) {
+  LocalDesktop d(Bundle(Bundle::defaultRoot()), quietOptions());
+  Pasteboard pb("service");
+  pb.declareTypes({kString});
+  pb.setString(u"hi", kString);
+  d.queueRequest("defer", pb);
+  TestProvider::deferredRanAt.clear();
+  int settings = 0;
+  const TimePoint start = d.now();
+  EXPECT_EQ(providerMain(d, testHooks(&settings)), 0);
+  ASSERT_EQ(TestProvider::deferredRanAt.size(), 2u);
+  EXPECT_EQ(TestProvider::deferredRanAt[0] - start, std::chrono::milliseconds(500));
+  // Flushed at shutdown, on the clock as the last slice left it.
+  EXPECT_EQ(TestProvider::deferredRanAt[1] - start, std::chrono::seconds(kSliceCount));
+  EXPECT_FALSE(RunLoop::current().hasPendingCalls());
 }
 
 // The launch alert and what its buttons do.

@@ -49,7 +49,8 @@ class Desktop {
   virtual void updateDynamicServices() = 0;
 
   // The run loop of the calling thread and the clock it runs on: requests are
-  // delivered inside runUntilDate.
+  // delivered inside runUntilDate, and so are the deferred calls of the
+  // thread's RunLoop (run_loop.h) that fall due before the deadline.
   [[nodiscard]] virtual TimePoint now() = 0;
   virtual void runUntilDate(TimePoint deadline) = 0;
 

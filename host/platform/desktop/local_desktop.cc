@@ -39,6 +39,9 @@ void LocalDesktop::runUntilDate(TimePoint deadline) {
     r.delivered = true;
     r.known = providers_.begin()->second->performService(r.handler, *r.pasteboard, r.userData, r.error);
   }
+  RunLoop::current().runDueCalls(deadline, [this](TimePoint due) {
+    if (due > clock_) clock_ = due;
+  });
   if (deadline > clock_) clock_ = deadline;
 }
 

@@ -9,7 +9,10 @@
 //
 // Requests wait in a queue and are delivered inside the run-loop slices once a
 // provider is registered. The clock is simulated: runUntilDate delivers what
-// is pending and then jumps to the deadline, so 30 slices take no 30 seconds.
+// is pending, runs the deferred calls of the thread's RunLoop that fall due
+// before the deadline (the clock stepping to each one's due time), and then
+// jumps to the deadline, so 30 slices take no 30 seconds. The desktop's clock
+// is the run loop's while the desktop lives.
 // Alerts go to the terminal (standard error); when standard input is a
 // terminal the user picks the button, otherwise the default button answers.
 // Tests script them with setAlertResponder.
@@ -25,6 +28,7 @@
 
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/desktop.h"
+#include "host/platform/desktop/run_loop.h"
 #include "host/platform/desktop/terminal.h"
 
 namespace quillora {
@@ -91,6 +95,7 @@ class LocalDesktop : public Desktop {
   std::deque<Request> requests_;  // deque: records stay put while more are queued
   std::size_t nextRequest_ = 0;
   TimePoint clock_;
+  RunLoop::ClockScope clockScope_{RunLoop::current(), [this] { return clock_; }};
   std::function<int(const Alert&)> alertResponder_;
   std::vector<Alert> alerts_;
   std::vector<std::u16string> logLines_;

@@ -14,6 +14,7 @@
 #include "host/platform/text/exception.h"
 #include "host/platform/text/format.h"
 #include "host/platform/base/subprocess.h"
+#include "host/platform/desktop/run_loop.h"
 #include "host/platform/desktop/terminal.h"
 #include "host/platform/text/utf.h"
 
@@ -136,10 +137,14 @@ void BusDesktop::dispatch(TimePoint deadline) {
       log(formatString(u"lost the session bus: %@", {std::string_view(std::strerror(-r))}));
       terminate();
     }
+    // Deferred calls run between bus messages, never inside a handler.
+    RunLoop& loop = RunLoop::current();
+    loop.runDueCalls(now());
     TimePoint current = now();
     if (current >= deadline) return;
     if (r > 0) continue;
-    auto wait = std::chrono::duration_cast<std::chrono::microseconds>(deadline - current).count();
+    const TimePoint wake = std::min(deadline, loop.nextDueTime().value_or(deadline));
+    auto wait = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(wake - current).count());
     r = sd_bus_wait(bus_, static_cast<uint64_t>(wait));
     if (r < 0 && r != -EINTR) {
       log(formatString(u"lost the session bus: %@", {std::string_view(std::strerror(-r))}));

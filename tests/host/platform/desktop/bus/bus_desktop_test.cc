@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "host/platform/desktop/bus/bus_desktop.h"
 #include "host/platform/desktop/bus/bus_protocol.h"
+#include "host/platform/desktop/run_loop.h"
 #include "tests/support/desktop_session.h"
 
 namespace quillora {
@@ -147,6 +149,32 @@ TEST_F(BusProvider, BadRequestsGetErrorsAndTheProviderGoesOn) {
   a = call("doUpperService", request({kString}, {{kString, "still here"}}));
   EXPECT_EQ(a.contents[kString], "STILL HERE");
   EXPECT_EQ(session_->providerPid(), pid);
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// Deferred calls on the bus desktop's real clock: run inside runUntilDate
+// when due, never early, and the wait for the bus wakes up for them.
+TEST(BusRunLoop, RunsDeferredCallsWhenDue) {
+  if (auto m = DesktopSession::missing({"Xvfb", "dbus-daemon"})) GTEST_SKIP() << *m << " is not installed";
+  DesktopSession session;
+  ASSERT_EQ(session.problem(), "");
+  bus::BusDesktop desktop(Bundle(Bundle::defaultRoot()));
+  RunLoop& loop = RunLoop::current();
+  std::vector<TimePoint> ran;
+  const TimePoint start = desktop.now();
+  loop.performAfterDelay([&] { ran.push_back(desktop.now()); }, std::chrono::milliseconds(200));
+  loop.performAfterDelay([&] { ran.push_back(desktop.now()); }, std::chrono::seconds(30));
+  desktop.runUntilDate(start + std::chrono::milliseconds(600));
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_GE(ran[0] - start, std::chrono::milliseconds(200));
+  EXPECT_LT(ran[0] - start, std::chrono::milliseconds(600));
+  EXPECT_GE(desktop.now() - start, std::chrono::milliseconds(600));
+  EXPECT_EQ(flushDeferredCalls(), 1u);
 }
 
 }  // namespace
