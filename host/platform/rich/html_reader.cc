@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unicode/ucnv.h>
 #include <unistd.h>
-#include <uriparser/Uri.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "host/platform/rich/rtfd.h"
+#include "host/platform/system/url.h"
 #include "host/platform/text/text_attributes.h"
 #include "host/platform/text/utf.h"
 
@@ -802,59 +802,48 @@ class NestingGuard {
 };
 
 // ---------------------------------------------------------------------------
-// URLs, resolved with uriparser (RFC 3986).
+// URLs (url.h, RFC 3986).
 
-struct UriHolder {
-  UriUriA uri{};
-  bool parsed = false;
-  ~UriHolder() {
-    if (parsed) uriFreeUriMembersA(&uri);
+// Browsers percent-encode what a written reference may hold beyond RFC 3986
+// (characters outside ASCII, blanks) before they resolve it.
+std::u16string encodedReference(std::string_view reference) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::u16string out;
+  out.reserve(reference.size());
+  for (char ch : reference) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || c <= 0x20 || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' || c == '|' ||
+        c == '\\' || c == '^') {
+      out += u'%';
+      out += static_cast<char16_t>(kHex[c >> 4]);
+      out += static_cast<char16_t>(kHex[c & 15]);
+    } else {
+      out += static_cast<char16_t>(c);
+    }
   }
-  bool parse(const std::string& text) {
-    const char* error = nullptr;
-    parsed = uriParseSingleUriA(&uri, text.c_str(), &error) == URI_SUCCESS;
-    return parsed;
-  }
-};
-
-std::optional<std::string> uriToString(const UriUriA& uri) {
-  int chars = 0;
-  if (uriToStringCharsRequiredA(&uri, &chars) != URI_SUCCESS) return std::nullopt;
-  std::string out(static_cast<std::size_t>(chars) + 1, '\0');
-  if (uriToStringA(out.data(), &uri, chars + 1, nullptr) != URI_SUCCESS) return std::nullopt;
-  out.resize(static_cast<std::size_t>(chars));
   return out;
 }
 
-// `reference` made absolute against `base`; as written when either does not
-// parse or there is no base.
-std::string resolveURL(std::string_view reference, const std::optional<std::string>& base) {
-  std::string ref(trimmed(reference));
-  if (!base) return ref;
-  UriHolder b, r;
-  if (!b.parse(*base) || !r.parse(ref)) return ref;
-  UriHolder resolved;
-  if (uriAddBaseUriA(&resolved.uri, &r.uri, &b.uri) != URI_SUCCESS) return ref;
-  resolved.parsed = true;
-  uriNormalizeSyntaxA(&resolved.uri);
-  return uriToString(resolved.uri).value_or(ref);
+// `reference` made absolute against `base`; as written (trimmed) when there
+// is no base or it does not resolve.
+std::string resolveURL(std::string_view reference, const std::optional<URL>& base) {
+  const std::string_view ref = trimmed(reference);
+  if (base)
+    if (auto url = URL::URLWithString(encodedReference(ref), *base)) return utf8FromUtf16(url->absoluteString());
+  return std::string(ref);
 }
 
 bool hasScheme(std::string_view url, std::string_view scheme) {
   return url.size() > scheme.size() && url[scheme.size()] == ':' && equalsIgnoringCase(url.substr(0, scheme.size()), scheme);
 }
 
-std::optional<std::filesystem::path> fileURLToPath(const std::string& url) {
-  if (!hasScheme(url, "file")) return std::nullopt;
-  UriHolder u;
-  if (!u.parse(url)) return std::nullopt;
-  // Drop query and fragment before turning the rest into a path.
-  std::string plain = url.substr(0, std::min(url.find('?'), url.find('#')));
-  std::string path(plain.size() + 1, '\0');
-  if (uriUriStringToUnixFilenameA(plain.c_str(), path.data()) != URI_SUCCESS) return std::nullopt;
-  path.resize(std::strlen(path.c_str()));
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
-  return std::filesystem::path(path);
+// The absolute path a file: URL names; none for any other URL.
+std::optional<std::filesystem::path> fileURLToPath(const std::string& text) {
+  auto url = URL::URLWithString(utf16FromUtf8(text));
+  if (!url || !url->isFileURL()) return std::nullopt;
+  std::optional<std::u16string> path = url->path();
+  if (!path || path->empty() || path->front() != u'/') return std::nullopt;
+  return std::filesystem::path(utf8FromUtf16(*path));
 }
 
 // Base64 of data: URIs; whitespace is skipped, padding ends the data.
@@ -1123,15 +1112,21 @@ std::u16string listMarker(ListType type, long counter) {
 
 class Converter {
  public:
-  Converter(const HTMLImportOptions& options, Clock::time_point deadline)
-      : options_(options), base_(options.baseURL), deadline_(deadline) {
-    if (options.baseURL && hasScheme(*options.baseURL, "file")) {
-      if (auto path = fileURLToPath(*options.baseURL)) {
-        std::filesystem::path folder = path->native().back() == '/' ? *path : path->parent_path();
-        std::error_code ec;
-        folder = std::filesystem::canonical(folder, ec);
-        if (!ec) imageFolder_ = folder;
-      }
+  Converter(const HTMLImportOptions& options, Clock::time_point deadline) : options_(options), deadline_(deadline) {
+    if (!options.baseURL) return;
+    base_ = URL::URLWithString(utf16FromUtf8(*options.baseURL));
+    if (!base_ || !base_->scheme()) {
+      base_.reset();
+      return;
+    }
+    // The folder of the base URL: the URL itself when it ends in "/".
+    if (auto path = fileURLToPath(*options.baseURL)) {
+      const bool folderURL = options.baseURL->find_first_of("?#") == std::string::npos
+                                 ? options.baseURL->back() == '/'
+                                 : (*options.baseURL)[options.baseURL->find_first_of("?#") - 1] == '/';
+      std::error_code ec;
+      std::filesystem::path folder = std::filesystem::canonical(folderURL ? *path : path->parent_path(), ec);
+      if (!ec) imageFolder_ = folder;
     }
   }
 
@@ -1200,7 +1195,16 @@ class Converter {
         const auto* e = static_cast<const GumboNode*>(head->v.element.children.data[j]);
         if (e->type != GUMBO_NODE_ELEMENT) continue;
         if (e->v.element.tag == GUMBO_TAG_BASE) {
-          if (const char* href = attributeOf(e->v.element, "href")) base_ = resolveURL(href, options_.baseURL);
+          if (const char* href = attributeOf(e->v.element, "href")) {
+            std::optional<URL> documentBase = base_;
+            if (!base_) {
+              // Without a base of the caller's, the document's own must be absolute.
+              if (auto u = URL::URLWithString(encodedReference(trimmed(href))); u && u->scheme()) documentBase = u;
+            } else if (auto u = URL::URLWithString(encodedReference(trimmed(href)), *base_)) {
+              documentBase = u;
+            }
+            base_ = documentBase;
+          }
         } else if (e->v.element.tag == GUMBO_TAG_TITLE && info) {
           std::string title;
           for (unsigned k = 0; k < e->v.element.children.length; ++k) {
@@ -1341,7 +1345,7 @@ class Converter {
   }
 
   const HTMLImportOptions& options_;
-  std::optional<std::string> base_;
+  std::optional<URL> base_;
   std::optional<std::filesystem::path> imageFolder_;
   Clock::time_point deadline_;
   std::vector<Frame> frames_;

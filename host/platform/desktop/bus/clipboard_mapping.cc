@@ -1,8 +1,7 @@
 #include "host/platform/desktop/bus/clipboard_mapping.h"
 
-#include <uriparser/Uri.h>
-
 #include "host/platform/rich/image.h"
+#include "host/platform/system/url.h"
 #include "host/platform/text/utf.h"
 
 namespace quillora::bus {
@@ -75,13 +74,10 @@ void addImage(const Pasteboard& pboard, std::vector<std::pair<std::string, Data>
 }  // namespace
 
 std::optional<std::string> fileURLOfPath(std::string_view path) {
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::string p(path);
-  // uriparser's worst case: every byte becomes %XX, plus "file://".
-  std::string out(p.size() * 3 + 8, '\0');
-  if (uriUnixFilenameToUriStringA(p.c_str(), out.data()) != URI_SUCCESS) return std::nullopt;
-  out.resize(std::char_traits<char>::length(out.c_str()));
-  return out;
+  if (path.empty() || path[0] != '/') return std::nullopt;
+  auto url = URL::fileURLWithPath(utf16FromUtf8(path));
+  if (!url) return std::nullopt;
+  return utf8FromUtf16(url->absoluteString());
 }
 
 std::vector<std::pair<std::string, Data>> mappedTargets(const Pasteboard& pboard) {

@@ -256,6 +256,11 @@ TEST(HTMLImport, LinksResolveAgainstTheBase) {
   // The document's <base> counts; without any base, a link stays as written.
   AttributedText based = load("<head><base href='https://b.example/x/'></head><a href='y'>y</a>", options);
   EXPECT_EQ(attributesOver(based, u"y").get<Link>(NSLinkAttributeName)->url, u"https://b.example/x/y");
+  // Characters a reference may not hold are percent-encoded first, as
+  // browsers do.
+  AttributedText cyrillic = load("<a href='\xD0\xB6 1.html'>zh</a>", options);
+  EXPECT_EQ(attributesOver(cyrillic, u"zh").get<Link>(NSLinkAttributeName)->url,
+            u"https://example.org/docs/guide/%D0%B6%201.html");
   AttributedText bare = load("<a href=' maps/pier.html '>pier</a>");
   EXPECT_EQ(attributesOver(bare, u"pier").get<Link>(NSLinkAttributeName)->url, u"maps/pier.html");
 }
