@@ -133,6 +133,21 @@ bool SystemClipboard::load(SelectionKind kind, Pasteboard& pboard) {
   return anyRead || !anyText;
 }
 
+bool SystemClipboard::loadAll(SelectionKind kind, Pasteboard& pboard) {
+  Pasteboard text(pboard.name());
+  const bool answered = load(kind, text);
+  auto mapped = mappedTypes(types(kind), [&](const std::string& t) { return read(kind, t); });
+  std::vector<std::string> names = text.types();
+  for (const auto& [type, data] : mapped) names.push_back(type);
+  pboard.declareTypes(names);
+  for (const std::string& t : text.types()) {
+    if (const std::u16string* s = text.storedString(t)) pboard.setString(*s, t);
+    else if (auto d = text.dataForType(t)) pboard.setData(std::move(*d), t);
+  }
+  for (auto& [type, data] : mapped) pboard.setData(std::move(data), type);
+  return answered;
+}
+
 std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pboard, bool severalTypes) {
   std::optional<Data> rtf;
   std::optional<std::u16string> plain;

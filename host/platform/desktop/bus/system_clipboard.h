@@ -44,6 +44,10 @@ class SystemClipboard {
   // UTF-8 plain text (Latin-1 STRING is converted); nothing when it holds
   // no text. Answers false when the selection's owner did not hand it over.
   bool load(SelectionKind kind, Pasteboard& pboard);
+  // Declares on `pboard` the richest text as load does and, beside it,
+  // whatever else clipboard_mapping.h maps: links, file names, HTML, images.
+  // Answers as load does.
+  bool loadAll(SelectionKind kind, Pasteboard& pboard);
   // Puts the text of `pboard` on the selection: styled text (RTF, or RTFD
   // turned into RTF) together with its plain characters, plain text as
   // UTF-8; links, file names, HTML and images go on as clipboard_mapping.h

@@ -9,6 +9,7 @@
 
 #include "host/platform/desktop/bus/system_clipboard.h"
 #include "host/platform/rich/image.h"
+#include "host/platform/system/property_list.h"
 #include "host/platform/text/utf.h"
 #include "tests/support/desktop_session.h"
 
@@ -82,6 +83,78 @@ TEST(ClipboardMapping, LinksHTMLAndImages) {
   EXPECT_EQ(single[0].first, "text/plain;charset=utf-8");
 }
 
+Data plistOf(const PropertyList& p) { return *dataWithPropertyList(p, PropertyListFormat::xml); }
+
+TEST(ClipboardMapping, SeveralLinksAndFileNames) {
+  Pasteboard pb("several");
+  pb.declareTypes({std::string(WebURLsWithTitlesPboardType), std::string(NSStringPboardType)});
+  pb.setData(plistOf(PropertyList::array(
+                 {PropertyList::array({PropertyList::text(u"https://a.example/"), PropertyList::text(u"ftp://b.example/f")}),
+                  PropertyList::array({PropertyList::text(u"A"), PropertyList::text(u"")})})),
+             WebURLsWithTitlesPboardType);
+  auto links = asMap(mappedTargets(pb));
+  EXPECT_EQ(links["text/x-moz-url"], utf16LE(u"https://a.example/\nA\nftp://b.example/f\nftp://b.example/f"));
+  EXPECT_EQ(links["text/uri-list"], "https://a.example/\r\nftp://b.example/f\r\n");
+
+  Pasteboard files("files");
+  files.declareTypes({std::string(NSFilenamesPboardType)});
+  files.setData(plistOf(PropertyList::array({PropertyList::text(u"/tmp/a b.txt"), PropertyList::text(u"relative"),
+                                             PropertyList::text(u"/home/\u00E9")})),
+                NSFilenamesPboardType);
+  auto f = asMap(mappedTargets(files));
+  EXPECT_EQ(f["text/uri-list"], "file:///tmp/a%20b.txt\r\nfile:///home/%C3%A9\r\n");
+  EXPECT_EQ(f["x-special/gnome-copied-files"], "copy\nfile:///tmp/a%20b.txt\nfile:///home/%C3%A9");
+
+  // Property lists that are not what they should be map to nothing.
+  Pasteboard bad("bad");
+  bad.declareTypes({std::string(WebURLsWithTitlesPboardType), std::string(NSFilenamesPboardType)});
+  bad.setData("not a plist", WebURLsWithTitlesPboardType);
+  bad.setData(plistOf(PropertyList::text(u"/tmp/x")), NSFilenamesPboardType);
+  EXPECT_TRUE(mappedTargets(bad).empty());
+}
+
+// What a clipboard offers, read back into pasteboard types.
+TEST(ClipboardMapping, TargetsReadBack) {
+  struct Case {
+    const char* name;
+    std::map<std::string, Data> offered;
+    std::map<std::string, std::string> want;  // type -> bytes, or for property lists their first texts
+  } cases[] = {
+      {"a link with a title", {{"text/x-moz-url", utf16LE(u"https://x.example/\nX \u2013 title")}},
+       {{std::string(NSURLPboardType), "https://x.example/"},
+        {std::string(CorePasteboardFlavorTypeURLName), "X \u2013 title"}}},
+      {"a uri-list of a file and a link",
+       {{"text/uri-list", "# comment\r\nfile:///tmp/a%20b\r\nhttps://y.example/\r\n"}},
+       {{std::string(NSURLPboardType), "https://y.example/"}, {std::string(NSFilenamesPboardType), "/tmp/a b"}}},
+      {"copied files", {{"x-special/gnome-copied-files", "cut\nfile:///srv/f.txt"}},
+       {{std::string(NSFilenamesPboardType), "/srv/f.txt"}}},
+      {"HTML in UTF-16 with its mark", {{"text/html", std::string("\xFF\xFE<\0b\0>\0", 8)}}, {{std::string(NSHTMLPboardType), "<b>"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> targets;
+    for (const auto& [t, d] : c.offered) targets.push_back(t);
+    auto got = asMap(mappedTypes(targets, [&](const std::string& t) -> std::optional<Data> {
+      auto it = c.offered.find(t);
+      return it == c.offered.end() ? std::nullopt : std::optional<Data>(it->second);
+    }));
+    for (const auto& [type, want] : c.want) {
+      ASSERT_TRUE(got.count(type)) << type;
+      if (type == NSFilenamesPboardType) {
+        EXPECT_EQ(*propertyListWithData(got[type]).objectAtIndex(0).asText(), utf16FromUtf8(want));
+      } else {
+        EXPECT_EQ(got[type], want);
+      }
+    }
+  }
+  // An image comes as TIFF, a PNG as itself too; a refused read gives nothing.
+  const std::string png = fixtureImage("alpha.png");
+  auto image = asMap(mappedTypes({"image/png"}, [&](const std::string&) { return std::optional<Data>(png); }));
+  EXPECT_EQ(image[std::string(ApplePNGPasteboardType)], png);
+  EXPECT_EQ(*Image::imageWithData(image[std::string(NSTIFFPboardType)]), *Image::imageWithData(png));
+  EXPECT_TRUE(mappedTypes({"image/png", "text/html"}, [](const std::string&) { return std::nullopt; }).empty());
+}
+
 TEST(ClipboardMapping, FileURLs) {
   EXPECT_EQ(fileURLOfPath("/tmp/a b/caf\xC3\xA9#1.txt"), "file:///tmp/a%20b/caf%C3%A9%231.txt");
   EXPECT_EQ(fileURLOfPath("relative/x"), std::nullopt);
@@ -109,6 +182,15 @@ TEST(ClipboardMapping, OtherClientsPasteTheLink) {
   auto png = session.selection("clipboard", "image/png");
   ASSERT_TRUE(png);
   EXPECT_TRUE(Image::imageWithData(*png));
+
+  // And what another client copies comes back as pasteboard types.
+  ASSERT_TRUE(session.select("clipboard", "text/uri-list", "file:///tmp/tide%20table.txt\r\nhttps://z.example/\r\n"));
+  Pasteboard back("back");
+  EXPECT_TRUE(clipboard->loadAll(SelectionKind::Clipboard, back));
+  EXPECT_EQ(back.stringForType(NSURLPboardType), u"https://z.example/");
+  ASSERT_TRUE(back.dataForType(NSFilenamesPboardType));
+  EXPECT_EQ(*propertyListWithData(*back.dataForType(NSFilenamesPboardType)).objectAtIndex(0).asText(),
+            u"/tmp/tide table.txt");
 }
 
 }  // namespace
