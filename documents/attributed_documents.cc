@@ -1,9 +1,5 @@
 #include "documents/attributed_documents.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -14,6 +10,7 @@
 #include "documents/text_file_types.h"
 #include "files/resource_fork.h"
 #include "host/platform/rich/rtfd.h"
+#include "host/platform/system/file_contents.h"
 #include "host/platform/system/path_components.h"
 #include "host/platform/system/property_list.h"
 #include "host/platform/text/text_attributes.h"
@@ -29,32 +26,21 @@ std::u16string addressOf(const LinkTarget& link) {
   return std::get<std::u16string>(link);
 }
 
-// The whole file, read without blocking on a special file; none for anything
-// but a regular file of at most `limit` bytes.
+// The whole file; none for anything but a regular file of at most `limit`
+// bytes, or when reading fails.
 std::optional<Data> readRegularFile(std::u16string_view path, std::size_t limit) {
-  const std::string p = utf8FromUtf16(path);
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<Data> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= limit) {
-    Data bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got < 0) {
-        ok = false;
-        break;
-      }
-      if (got == 0) break;  // the file shrank: what is there is the file
-      done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    if (ok) out = std::move(bytes);
+  std::optional<FileReader> reader = FileReader::open(utf8FromUtf16(path));
+  if (!reader || reader->size() > limit) return std::nullopt;
+  Data bytes;
+  bytes.reserve(static_cast<std::size_t>(reader->size()));
+  char buffer[1 << 16];
+  while (true) {
+    std::optional<std::string_view> piece = reader->read(buffer);
+    if (!piece) return std::nullopt;
+    if (piece->empty()) return bytes;
+    if (bytes.size() + piece->size() > limit) return std::nullopt;  // it grew while we read
+    bytes.append(*piece);
   }
-  ::close(fd);
-  return out;
 }
 
 DocumentAttributes documentType(const char* type) { return DocumentAttributes{{"DocumentType", type}}; }

@@ -27,6 +27,8 @@ class CustomExtensions : public ::testing::Environment {
     std::ofstream(config / "quillora" / "defaults")
         << "AdditionalPlainTextExtensions = nfo.diz.abcdefghijklmnopqr.x-y\n";
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // Read now: tests that run later may point the defaults elsewhere.
+    (void)CustomTextFileTypes();
   }
   void TearDown() override { folder_.reset(); }
 

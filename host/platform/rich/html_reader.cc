@@ -1,10 +1,7 @@
 #include "host/platform/rich/html_reader.h"
 
-#include <fcntl.h>
 #include <gumbo.h>
-#include <sys/stat.h>
 #include <unicode/ucnv.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "host/platform/rich/rtfd.h"
+#include "host/platform/system/file_contents.h"
 #include "host/platform/system/url.h"
 #include "host/platform/text/text_attributes.h"
 #include "host/platform/text/utf.h"
@@ -926,33 +924,24 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
   return p != path.end();
 }
 
-// An image file below the base folder, read without following a link at
-// its last component (the path is already resolved).
+// An image file below the base folder. The path is resolved with its links
+// first, so what is read is the file the check saw.
 std::optional<Attachment> fileImage(const std::filesystem::path& path, const std::filesystem::path& folder) {
   std::error_code ec;
   const std::filesystem::path real = std::filesystem::canonical(path, ec);
   if (ec || !isInside(real, folder)) return std::nullopt;
-  const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
+  std::optional<FileReader> reader = FileReader::open(real);
+  if (!reader || reader->size() == 0 || reader->size() > kHTMLMaxImageFileSize) return std::nullopt;
   std::string bytes;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-            static_cast<std::size_t>(st.st_size) <= kHTMLMaxImageFileSize;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got <= 0) {
-        ok = got == 0 && done > 0;
-        break;
-      }
-      done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
+  bytes.reserve(static_cast<std::size_t>(reader->size()));
+  char buffer[1 << 16];
+  while (true) {
+    std::optional<std::string_view> piece = reader->read(buffer);
+    if (!piece || bytes.size() + piece->size() > kHTMLMaxImageFileSize) return std::nullopt;
+    if (piece->empty()) break;
+    bytes.append(*piece);
   }
-  ::close(fd);
-  if (!ok) return std::nullopt;
+  if (bytes.empty()) return std::nullopt;
   return Attachment{sanitizedAttachmentName(real.filename().string()),
                     std::make_shared<const std::string>(std::move(bytes))};
 }
