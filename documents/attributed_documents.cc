@@ -21,11 +21,6 @@ namespace quillora {
 
 namespace {
 
-std::u16string addressOf(const LinkTarget& link) {
-  if (const auto* url = std::get_if<URL>(&link)) return url->absoluteString();
-  return std::get<std::u16string>(link);
-}
-
 // The whole file; none for anything but a regular file of at most `limit`
 // bytes, or when reading fails.
 std::optional<Data> readRegularFile(std::u16string_view path, std::size_t limit) {
@@ -158,11 +153,16 @@ void appendFormat(AttributedText& text, const Attributes& attributes, std::optio
 
 // ---- Links -----------------------------------------------------------------
 
+std::u16string linkAddress(const LinkTarget& link) {
+  if (const auto* url = std::get_if<URL>(&link)) return url->absoluteString();
+  return std::get<std::u16string>(link);
+}
+
 Attributes standardLinkAttributes(const LinkTarget& link, std::optional<Color> background) {
   Attributes a;
   a.set(NSForegroundColorAttributeName, kLinkColor);
   a.set(NSUnderlineStyleAttributeName, NSUnderlineStyleSingle);
-  a.set(NSLinkAttributeName, Link{addressOf(link)});
+  a.set(NSLinkAttributeName, Link{linkAddress(link)});
   if (background) a.set(NSBackgroundColorAttributeName, *background);
   return a;
 }
@@ -172,7 +172,7 @@ Attributes explicitLinkAttributes(const std::optional<LinkTarget>& link, const s
                                   const std::optional<Color>& background) {
   Attributes a;
   if (!link) return a;
-  a.set(NSLinkAttributeName, Link{addressOf(*link)});
+  a.set(NSLinkAttributeName, Link{linkAddress(*link)});
   a.set(NSUnderlineStyleAttributeName, underlined ? NSUnderlineStyleSingle : NSUnderlineStyleNone);
   if (!font) return a;
   a.set(NSFontAttributeName, *font);
@@ -206,7 +206,7 @@ void appendString(AttributedText& text, std::u16string_view item, const std::opt
 std::optional<AttributedText> attributedStringWithLink(const std::optional<LinkTarget>& link,
                                                        std::optional<std::u16string_view> description) {
   if (!link) return std::nullopt;
-  const std::u16string shown = description && !description->empty() ? std::u16string(*description) : addressOf(*link);
+  const std::u16string shown = description && !description->empty() ? std::u16string(*description) : linkAddress(*link);
   return AttributedText(shown, standardLinkAttributes(*link));
 }
 

@@ -86,6 +86,9 @@ void appendFormat(AttributedText& text, const Attributes& attributes, std::optio
 // A link is a URL or the text of one.
 using LinkTarget = std::variant<URL, std::u16string>;
 
+// The address of a link: a URL's absolute text, or the text itself.
+[[nodiscard]] std::u16string linkAddress(const LinkTarget& link);
+
 // The standard link set for `link`; `background`, when given, adds
 // NSBackgroundColor.
 [[nodiscard]] Attributes standardLinkAttributes(const LinkTarget& link, std::optional<Color> background = std::nullopt);
