@@ -11,6 +11,7 @@
 #include "host/platform/text/text_attributes.h"
 #include "separation/separator_sets.h"
 #include "strings/character_class_tests.h"
+#include "text/attributed_builder.h"
 #include "text/character_classes.h"
 
 namespace quillora {
@@ -19,10 +20,41 @@ namespace {
 
 constexpr Range kNoRange{kNotFound, 0};
 
-void mark(AttributedText& text, LayoutManager* layout, const Attributes& attributes, Range range) {
-  if (layout) layout->addTemporaryAttributes(attributes, range);
-  else overrideAttributes(text, attributes, range);
-}
+// Marks collected during a call and merged into the text in one pass at its
+// end: merging stretch by stretch would split the run list once per mark and
+// move its tail each time, quadratic in a long text with many hits
+// (bench/documents_bench.cc). All marks of a call carry the same set, so
+// overlapping ones are simply joined. With a layout manager each mark goes
+// in at once (its run store splits in O(log runs)), since a mark there can
+// depend on the marks before it.
+class Marks {
+ public:
+  Marks(AttributedText& text, LayoutManager* layout, const Attributes& attributes)
+      : text_(text), layout_(layout), attributes_(attributes) {}
+  ~Marks() { flush(); }
+  Marks(const Marks&) = delete;
+  Marks& operator=(const Marks&) = delete;
+
+  void add(Range range) {
+    if (layout_) layout_->addTemporaryAttributes(attributes_, range);
+    else ranges_.push_back(range);
+  }
+  // A link mark: as setAttributesOfLinkInRange makes it.
+  void addLink(Range range) {
+    if (layout_) setAttributesOfLinkInRange(layout_, text_, range.location, range.length, attributes_);
+    else ranges_.push_back(range);
+  }
+  void flush() {
+    overrideAttributesInRanges(text_, attributes_, std::move(ranges_));
+    ranges_.clear();
+  }
+
+ private:
+  AttributedText& text_;
+  LayoutManager* layout_;
+  const Attributes& attributes_;
+  std::vector<Range> ranges_;
+};
 
 // Without a layout manager every change of a call is one editing batch.
 class EditingBracket {
@@ -47,13 +79,14 @@ Range markHits(AttributedText& text, std::u16string_view searched, const Attribu
                const HighlightHandler& handler, LayoutManager* layout, Find&& find) {
   Range first = kNoRange;
   EditingBracket bracket(text, layout);
+  Marks marks(text, layout, attributes);
   const std::size_t n = searched.size();
   for (std::size_t pos = 0; pos < n;) {
     const Range hit = find(Range{pos, n - pos});
     if (hit.location == kNotFound || hit.length == 0) break;
     if (!handler || handler(text, searched, hit.location, hit.length)) {
       if (first.location == kNotFound) first = hit;
-      mark(text, layout, attributes, hit);
+      marks.add(hit);
     }
     pos = hit.end();
   }
@@ -66,15 +99,13 @@ Attributes displaySet(const Attributes& attributes, const LayoutManager* layout)
   return set;
 }
 
-void markMashedWords(AttributedText& text, const char16_t* units, Range range, const Attributes& set,
-                     LayoutManager* layout) {
+void markMashedWords(const char16_t* units, Range range, Marks& marks) {
   const std::uint8_t* alphaNum = alphaNumCharacterSetRep();
   const std::size_t w = range.length;
   for (std::size_t p = 0; p < w;) {
     std::size_t q = p;
     while (q < w && isMember(alphaNum, units[q])) ++q;
-    if (q > p && isMashedWordCharacters(units + p, q - p))
-      setAttributesOfLinkInRange(layout, text, range.location + p, q - p, set);
+    if (q > p && isMashedWordCharacters(units + p, q - p)) marks.addLink({range.location + p, q - p});
     p = q + 1;
   }
 }
@@ -112,6 +143,39 @@ void overrideAttributes(AttributedText& text, const std::optional<Attributes>& a
     text.setAttributes(merged, run);
     at = run.end();
   }
+}
+
+void overrideAttributesInRanges(AttributedText& text, const Attributes& attributes, std::vector<Range> ranges) {
+  if (attributes.empty() || ranges.empty() || text.empty()) return;
+  std::sort(ranges.begin(), ranges.end(), [](Range a, Range b) { return a.location < b.location; });
+  const std::size_t n = text.length();
+  const std::u16string_view chars = text.string();
+  AttributedBuilder builder(text);
+  std::size_t done = 0;  // everything before it is in the builder
+  const Attributes* source = nullptr;
+  Attributes merged;
+  for (Range r : ranges) {
+    const std::size_t start = std::max(r.location, done);
+    const std::size_t end = std::min(r.end() < r.location ? n : r.end(), n);
+    if (start >= end) continue;
+    builder.copy(done, start);
+    for (std::size_t at = start; at < end;) {
+      Range run;
+      const Attributes& own = text.attributesAtIndex(at, &run);
+      if (&own != source) {
+        source = &own;
+        merged = own;
+        for (const auto& [name, value] : attributes) merged.set(name, value);
+      }
+      const std::size_t stop = std::min(end, run.end());
+      builder.put(chars.substr(at, stop - at), merged);
+      at = stop;
+    }
+    done = end;
+  }
+  if (done == 0) return;  // every range lay past the end
+  builder.copy(done, n);
+  text = std::move(builder).finish();
 }
 
 Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms, std::optional<Color> foreground,
@@ -213,6 +277,7 @@ void highlightLinks(AttributedText& text, std::span<const std::u16string> linkNa
 
   const Attributes set = displaySet(*attributes, layoutManager);
   EditingBracket bracket(text, layoutManager);
+  Marks marks(text, layoutManager, set);
   if (searchNames) {
     const std::uint8_t* separators = defaultWordSeparators();
     const std::size_t maxLength = std::min(w, kMaxLinkNameLength);
@@ -225,12 +290,11 @@ void highlightLinks(AttributedText& text, std::span<const std::u16string> linkNa
         if (units[p] != name[0] || units[p + 1] != name[1] ||
             !std::equal(name.begin() + 2, name.end(), units + p + 2))
           continue;
-        if (p == last || isMember(separators, units[p + length]))
-          setAttributesOfLinkInRange(layoutManager, text, range.location + p, length, set);
+        if (p == last || isMember(separators, units[p + length])) marks.addLink({range.location + p, length});
       }
     }
   }
-  if (mashedWords) markMashedWords(text, units, range, set, layoutManager);
+  if (mashedWords) markMashedWords(units, range, marks);
 }
 
 void highlightMashedWordsInRange(AttributedText& text, Range range) {
@@ -243,7 +307,8 @@ void highlightMashedWordsInRange(AttributedText& text, Range range, const std::o
   if (!attributes || range.length < 4 || text.empty()) return;
   const Attributes set = displaySet(*attributes, layoutManager);
   EditingBracket bracket(text, layoutManager);
-  markMashedWords(text, text.string().data() + range.location, range, set, layoutManager);
+  Marks marks(text, layoutManager, set);
+  markMashedWords(text.string().data() + range.location, range, marks);
 }
 
 void setAttributesOfLinkInRange(LayoutManager* layoutManager, AttributedText& text, std::size_t location,

@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/platform/base/range.h"
 #include "host/platform/text/attributed_text.h"
@@ -57,9 +58,14 @@ using HighlightHandler =
 // the text), run by run. Absent or empty: nothing.
 void overrideAttributes(AttributedText& text, const std::optional<Attributes>& attributes);
 void overrideAttributes(AttributedText& text, const std::optional<Attributes>& attributes, Range range);
+// The same over many ranges at once (in any order, overlapping or not), in
+// one pass over the text and its runs: linear however many ranges there are.
+void overrideAttributesInRanges(AttributedText& text, const Attributes& attributes, std::vector<Range> ranges);
 
 // Marks every hit of the terms (term_finder.h rules), left to right, hits not
-// overlapping. With ignoreDiacritics both the text and the terms are compared
+// overlapping. Without a layout manager the marks go into the text together
+// at the end of the call, in one pass; a handler thus sees the text as it was
+// before the call. With ignoreDiacritics both the text and the terms are compared
 // through umlautsCharsTable (one unit for one, so positions stay). Absent
 // set, no terms or empty text: {kNotFound, 0}.
 Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms, std::optional<Color> foreground,

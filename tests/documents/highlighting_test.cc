@@ -64,6 +64,20 @@ TEST(Highlighting, DefaultColoursAndMerging) {
   EXPECT_EQ(t, before);
 }
 
+TEST(Highlighting, ManyRangesInOnePass) {
+  AttributedText t(u"abcdefghij", kFont);
+  t.addAttribute(NSForegroundColorAttributeName, kGreen, {4, 4});
+  // Out of order, overlapping, touching, empty and past the end.
+  overrideAttributesInRanges(t, marker(), {{6, 3}, {0, 2}, {1, 2}, {5, 0}, {8, 1}, {20, 3}});
+  EXPECT_EQ(marked(t, NSBackgroundColorAttributeName), "[abc][gh][i]");
+  EXPECT_TRUE(t.attributesAtIndex(6).contains(NSForegroundColorAttributeName));  // kept under the mark
+  EXPECT_FALSE(t.attributesAtIndex(8).contains(NSForegroundColorAttributeName));
+  const AttributedText before = t;
+  overrideAttributesInRanges(t, marker(), {{10, 5}});
+  overrideAttributesInRanges(t, Attributes{}, {{0, 5}});
+  EXPECT_EQ(t, before);
+}
+
 TEST(Highlighting, StringsAreMarkedAndTheFirstIsAnswered) {
   AttributedText t(u"Tide tables: the tide turns at the pier.", kFont);
   const std::vector<std::u16string> terms{u"tide", u"pier"};
