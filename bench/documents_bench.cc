@@ -52,6 +52,20 @@ AttributedText styledText(std::size_t units) {
   return t;
 }
 
+// Times `edit` on a fresh copy of `source` per iteration; copying it and
+// freeing the last result stay outside the timing.
+template <class Edit>
+void timeEdits(benchmark::State& state, const AttributedText& source, Edit&& edit) {
+  std::unique_ptr<AttributedText> text;
+  for (auto _ : state) {
+    state.PauseTiming();
+    text = std::make_unique<AttributedText>(source);
+    state.ResumeTiming();
+    edit(*text);
+  }
+  state.SetComplexityN(static_cast<std::int64_t>(source.length()));
+}
+
 void HTMLImport(benchmark::State& state) {
   const std::string html = bench::htmlPage(static_cast<std::size_t>(state.range(0)) << 20);
   for (auto _ : state) benchmark::DoNotOptimize(initWithHTML(html));
@@ -65,45 +79,25 @@ void HighlightStrings(benchmark::State& state) {
   // Ten terms that together make about half the words of the text hits.
   const std::vector<std::u16string> terms = {u"harbour", u"ferry", u"tide", u"pier",  u"usual",
                                              u"later",   u"first", u"opens", u"little", u"six"};
-  std::unique_ptr<AttributedText> text;
-  for (auto _ : state) {
-    state.PauseTiming();
-    text.reset();  // the last result goes outside the timing
-    text = std::make_unique<AttributedText>(source);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(highlightStrings(*text, terms, std::nullopt, std::nullopt, false, false, true, false));
-  }
-  state.SetComplexityN(static_cast<std::int64_t>(source.length()));
+  timeEdits(state, source, [&](AttributedText& text) {
+    benchmark::DoNotOptimize(highlightStrings(text, terms, std::nullopt, std::nullopt, false, false, true, false));
+  });
 }
 BENCHMARK(HighlightStrings)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void ReplaceString(benchmark::State& state) {
   const AttributedText source = styledText(static_cast<std::size_t>(state.range(0)) << 20);
   std::size_t replaced = 0;
-  std::unique_ptr<AttributedText> text;
-  for (auto _ : state) {
-    state.PauseTiming();
-    text.reset();
-    text = std::make_unique<AttributedText>(source);
-    state.ResumeTiming();
-    replaced = replaceString(*text, u"MARK", u"NOTE here");
-  }
+  timeEdits(state, source, [&](AttributedText& text) { replaced = replaceString(text, u"MARK", u"NOTE here"); });
   state.counters["occurrences"] = static_cast<double>(replaced);
-  state.SetComplexityN(static_cast<std::int64_t>(source.length()));
 }
 BENCHMARK(ReplaceString)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void ReplaceStringWithLink(benchmark::State& state) {
   const AttributedText source = styledText(static_cast<std::size_t>(state.range(0)) << 20);
-  std::unique_ptr<AttributedText> text;
-  for (auto _ : state) {
-    state.PauseTiming();
-    text.reset();
-    text = std::make_unique<AttributedText>(source);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(replaceStringWithLink(*text, u"MARK", LinkTarget(u"https://example.org/m"), u"m"));
-  }
-  state.SetComplexityN(static_cast<std::int64_t>(source.length()));
+  timeEdits(state, source, [&](AttributedText& text) {
+    benchmark::DoNotOptimize(replaceStringWithLink(text, u"MARK", LinkTarget(u"https://example.org/m"), u"m"));
+  });
 }
 BENCHMARK(ReplaceStringWithLink)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
