@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -185,6 +187,13 @@ TEST(ClipboardMapping, OtherClientsPasteTheLink) {
 
   // And what another client copies comes back as pasteboard types.
   ASSERT_TRUE(session.select("clipboard", "text/uri-list", "file:///tmp/tide%20table.txt\r\nhttps://z.example/\r\n"));
+  // xclip takes the selection from a process of its own: wait until it has
+  // (our owner offered x-moz-url, xclip does not).
+  for (int i = 0; i < 300; ++i) {
+    const auto offered = clipboard->types(SelectionKind::Clipboard);
+    if (std::find(offered.begin(), offered.end(), "text/x-moz-url") == offered.end()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   Pasteboard back("back");
   EXPECT_TRUE(clipboard->loadAll(SelectionKind::Clipboard, back));
   EXPECT_EQ(back.stringForType(NSURLPboardType), u"https://z.example/");
