@@ -166,6 +166,7 @@ struct Style {
   bool preformatted = false;
   bool hidden = false;
   ListType listType = ListType::None;  // for the items of a list
+  friend bool operator==(const Style&, const Style&) = default;
 };
 
 // CSS lengths in points (1px = 0.75pt); `relative` is what 1em is.
@@ -1148,12 +1149,12 @@ class Converter {
     unsigned next;
     Style style;
     const HTMLTagRule* rule;
-    std::optional<Attributes> attributes;  // made on first use
+    std::shared_ptr<const Attributes> attributes;  // made on first use, shared with an equal parent
     bool list = false;                     // ol or ul: its counter is on lists_
   };
 
   const Attributes& attributesOf(Frame& f) {
-    if (!f.attributes) f.attributes = makeAttributes(f.style);
+    if (!f.attributes) f.attributes = std::make_shared<const Attributes>(makeAttributes(f.style));
     return *f.attributes;
   }
 
@@ -1257,7 +1258,13 @@ class Converter {
       return;
     }
 
-    frames_.push_back(Frame{node, 0, std::move(style), rule, {}, false});
+    // Most elements draw their text as their parent does: one set serves all.
+    std::shared_ptr<const Attributes> shared;
+    if (style == parent.style) {
+      attributesOf(parent);
+      shared = parent.attributes;
+    }
+    frames_.push_back(Frame{node, 0, std::move(style), rule, std::move(shared), false});
     Frame& f = frames_.back();
     switch (display) {
       case HTMLDisplay::Block:

@@ -386,40 +386,50 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
   EXPECT_EQ(no.asked[0], "file://" + (page / "img" / "dot.png").string());
 }
 
-TEST(HTMLImport, HostileInputLoadsOrAnswersNone) {
-  auto repeat = [](std::string_view s, std::size_t n) {
-    std::string out;
-    out.reserve(s.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += s;
-    return out;
-  };
-  struct Case {
-    const char* name;
-    std::string html;
-    std::u16string_view contains;
-  } cases[] = {
-      {"100,000 open divs", repeat("<div>", 100000) + "deep" + repeat("</div>", 100000) + "after", u"deep\nafter"},
-      {"100,000 open bold tags", repeat("<b>", 100000) + "deep", u"deep"},
-      {"100,000 nested tables", repeat("<table><tr><td>", 100000) + "deep", u"deep"},
-      {"100,000 nested lists", repeat("<ul><li>", 100000) + "deep", u"deep"},
-      {"100,000 unclosed links", repeat("<a href=x>", 100000) + "deep", u"deep"},
-      {"100,000 fonts", repeat("<font size=2>", 100000) + "deep", u"deep"},
-      {"a 4 MB attribute", "<p title=\"" + std::string(4 << 20, 'a') + "\">giant</p>", u"giant"},
-      {"cut in a tag", "<p>abc<b>de<a href=\"x", u"abcde"},
-      {"cut in a reference", "<p>a &am", u"a &am"},
-      {"a comment that never ends", "a<!-- b", u"a"},
-      {"only a doctype", "<!DOCTYPE html>", u""},
-      {"nothing", "", u""},
-      {"binary noise", std::string("\0\xFF<\x01>\x80<b\0>", 10), u""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto t = initWithHTML(c.html);
-    ASSERT_TRUE(t);
-    EXPECT_NE(t->string().find(c.contains), std::u16string::npos) << utf8FromUtf16(t->string().substr(0, 200));
-  }
-  // Within the depth limit nothing is dropped.
-  AttributedText kept = load(repeat("<i>", 400) + "x");
+std::string repeated(std::string_view s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct HostileCase {
+  const char* name;
+  std::string html;
+  std::u16string_view contains;
+};
+
+// One test per input, so that each stays short under the sanitizers.
+class HTMLHostileInput : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HTMLHostileInput, LoadsWithItsText) {
+  auto t = initWithHTML(GetParam().html);
+  ASSERT_TRUE(t);
+  EXPECT_NE(t->string().find(GetParam().contains), std::u16string::npos)
+      << utf8FromUtf16(t->string().substr(0, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HTMLHostileInput,
+    ::testing::Values(
+        HostileCase{"OpenDivs", repeated("<div>", 100000) + "deep" + repeated("</div>", 100000) + "after",
+                    u"deep\nafter"},
+        HostileCase{"OpenBoldTags", repeated("<b>", 100000) + "deep", u"deep"},
+        HostileCase{"NestedTables", repeated("<table><tr><td>", 100000) + "deep", u"deep"},
+        HostileCase{"NestedLists", repeated("<ul><li>", 100000) + "deep", u"deep"},
+        HostileCase{"UnclosedLinks", repeated("<a href=x>", 100000) + "deep", u"deep"},
+        HostileCase{"Fonts", repeated("<font size=2>", 100000) + "deep", u"deep"},
+        HostileCase{"GiantAttribute", "<p title=\"" + std::string(4 << 20, 'a') + "\">giant</p>", u"giant"},
+        HostileCase{"CutInATag", "<p>abc<b>de<a href=\"x", u"abcde"},
+        HostileCase{"CutInAReference", "<p>a &am", u"a &am"},
+        HostileCase{"CommentNeverEnds", "a<!-- b", u"a"},
+        HostileCase{"OnlyADoctype", "<!DOCTYPE html>", u""},
+        HostileCase{"Nothing", "", u""},
+        HostileCase{"BinaryNoise", std::string("\0\xFF<\x01>\x80<b\0>", 10), u""}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST(HTMLImport, WithinTheDepthLimitNothingIsDropped) {
+  AttributedText kept = load(repeated("<i>", 400) + "x");
   EXPECT_TRUE(kept.attributesAtIndex(0).get<Font>(NSFontAttributeName)->italic);
 }
 
