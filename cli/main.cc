@@ -4,7 +4,7 @@
 //   quillora --bus                 the provider on the session bus (bus activation)
 //   quillora run HANDLER [opts]    one service request from a file or stdin
 //   quillora list                  the services
-//   quillora defaults read|write KEY [VALUE]
+//   quillora defaults read [KEY] | write KEY [-TYPE] VALUE... | delete KEY
 //   quillora menu [HANDLER]        the Services menu on the desktop's selection
 //   quillora install-desktop | uninstall-desktop
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/defaults_command.h"
 #include "cli/desktop_install.h"
 #include "cli/handler_names.h"
 #include "cli/menu_command.h"
@@ -48,8 +49,9 @@ constexpr const char* kUsage =
     "                      empty pasteboard (default: detected; a folder is RTFD)\n"
     "      --app NAME      the name of the frontmost application (default: Terminal)\n"
     "  list          list the services: handler, alias and menu title\n"
-    "  defaults read [KEY] | defaults write KEY VALUE\n"
-    "                read or write the user defaults\n"
+    "  defaults read [KEY] | defaults write KEY [-TYPE] VALUE... | defaults delete KEY\n"
+    "                read or write the user defaults; TYPE is string, int, float,\n"
+    "                bool, date, data, array, array-add, dict or dict-add\n"
     "  menu [HANDLER] transform the desktop's selection, as the Services menu does;\n"
     "                without HANDLER, offers the services to choose from\n"
     "      --clipboard     take the CLIPBOARD instead of the PRIMARY selection\n"
@@ -152,32 +154,6 @@ int listCommand() {
   return 0;
 }
 
-int defaultsCommand(const std::vector<std::string_view>& args) {
-  UserDefaults& defaults = standardUserDefaults();
-  if (!args.empty() && args[0] == "read" && args.size() <= 2) {
-    if (args.size() == 1) {
-      std::printf("%s\n", defaults.file().c_str());
-      return 0;
-    }
-    auto value = defaults.objectForKey(args[1]);
-    if (!value) {
-      std::fprintf(stderr, "quillora: no value for '%s'\n", std::string(args[1]).c_str());
-      return 1;
-    }
-    std::printf("%s\n", utf8FromUtf16(*value).c_str());
-    return 0;
-  }
-  if (args.size() == 3 && args[0] == "write") {
-    defaults.setObjectForKey(utf16FromUtf8(args[2]), args[1]);
-    if (!defaults.synchronize()) {
-      std::fprintf(stderr, "quillora: cannot write %s\n", defaults.file().c_str());
-      return 1;
-    }
-    return 0;
-  }
-  return usageError("defaults: use 'defaults read [KEY]' or 'defaults write KEY VALUE'");
-}
-
 int mainWithArgs(const std::vector<std::string_view>& args) {
   if (args.empty()) {
     LocalDesktop desktop(Bundle(Bundle::defaultRoot()));
@@ -204,7 +180,7 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
   }
   if (command == "run") return runCommand(rest);
   if (command == "list") return listCommand();
-  if (command == "defaults") return defaultsCommand(rest);
+  if (command == "defaults") return defaultsCommand(rest, standardUserDefaults());
   if (command == "menu") return menuCommand(rest);
   if (command == "install-desktop") return installDesktopCommand(rest);
   if (command == "uninstall-desktop") return uninstallDesktopCommand(rest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace quillora {
 
@@ -74,7 +75,13 @@ std::int32_t Quillora::readTabs(UserDefaults& defaults) {
   // wrap into the valid one.
   auto width = static_cast<std::int32_t>(std::clamp<std::int64_t>(defaults.integerForKey(kKey, 4), 2, 99));
   defaults.setIntegerForKey(width, kKey);
-  defaults.synchronize();
+  if (!defaults.synchronize()) {
+    // A defaults file that is a link or no regular file is never written;
+    // the user hears of it once, and the width holds for this run.
+    if (const auto why = defaults.writeRefusal()) {
+      std::fprintf(stderr, "quillora: %s; the tab width %d is not stored\n", why->c_str(), static_cast<int>(width));
+    }
+  }
   return width;
 }
 

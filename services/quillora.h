@@ -42,7 +42,9 @@ class Quillora : public Service {
   [[nodiscard]] static std::span<const HandlerEntry> handlers();
 
   // The tab width: read from TabulatorWidth once per process, clamped to 2..99,
-  // written back and synchronised.
+  // written back and synchronised. When the defaults file must not be written
+  // (a symbolic link, not a regular file) and the width needed writing, one
+  // line on standard error says so.
   static std::int32_t tabs();
   // Steps of tabs() after the cache check, on the given defaults.
   static std::int32_t readTabs(UserDefaults& defaults);

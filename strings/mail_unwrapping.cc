@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/platform/base/memory.h"
 #include "text/character_classes.h"
-#include "text/unit_scan.h"
 
 namespace quillora {
 
@@ -12,6 +15,47 @@ namespace {
 
 bool keepsLineBefore(char16_t c) { return c == u' ' || c == u'-' || c == u'/' || c == u'>' || c == u'}'; }
 bool keepsLineAfter(char16_t c) { return c == u':' || c == u'>'; }
+
+// Nothing in [U+0021, U+009F] is a blank or a feed.
+constexpr bool isPlain(char16_t c) { return c >= 0x21 && c <= 0x9F; }
+
+// The end of the run from `i` that the steps copy as it stands: units that
+// are neither blank nor feed, and lone spaces between two such units (the
+// blank step writes a lone space back as itself). Eight units a step over
+// plain units; the rest are tested exactly.
+std::size_t endOfUnchanged(const char16_t* d, std::size_t i, std::size_t n, const std::uint8_t* blanks) {
+  for (;;) {
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i low = _mm_set1_epi16(static_cast<short>(0x21 ^ 0x8000));
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0x9F ^ 0x8000));
+    const __m128i space = _mm_set1_epi16(0x20);
+    const auto plain = [&](__m128i v) {
+      const __m128i x = _mm_xor_si128(v, flip);
+      return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi16(x, low), _mm_cmpgt_epi16(x, high)), _mm_set1_epi16(-1));
+    };
+    for (; i + 17 <= n; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
+      const __m128i keep = _mm_or_si128(plain(v), _mm_and_si128(_mm_cmpeq_epi16(v, space), plain(next)));
+      const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(keep)) & 0xFFFFu;
+      if (stop != 0) {
+        i += static_cast<unsigned>(__builtin_ctz(stop)) >> 1;
+        break;
+      }
+    }
+#endif
+    if (i >= n) return n;
+    const char16_t c = d[i];
+    if (isPlain(c) || (c == u' ' && i + 1 < n && isPlain(d[i + 1]))) {
+      i += c == u' ' ? 2 : 1;
+    } else if (c >= 0xA0 && !isFeedCharacter(c) && !isMember(blanks, c)) {
+      ++i;
+    } else {
+      return i;
+    }
+  }
+}
 
 }  // namespace
 
@@ -53,14 +97,9 @@ std::u16string reformattedMailing(std::u16string_view text) {
       if (i == n) break;
     }
     if (isFeedCharacter(d[i])) continue;
-    // The units up to the next blank or feed go through unchanged. Nothing in
-    // [U+0021, U+009F] is either, so those are skipped sixteen at a time.
-    std::size_t end = i + 1;
-    while (end < n) {
-      end = skipUnitsInRange(d, end, n, 0x21, 0x9F);
-      if (end == n || isFeedCharacter(d[end]) || isMember(blanks, d[end])) break;
-      ++end;
-    }
+    // A unit that is neither blank nor feed: it and what follows it unchanged
+    // go through as they are, in one move.
+    const std::size_t end = endOfUnchanged(d, i + 1, n, blanks);
     if (w != i) std::memmove(d + w, d + i, (end - i) * sizeof(char16_t));
     w += end - i;
     i = end;

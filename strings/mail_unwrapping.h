@@ -13,7 +13,7 @@
 // (isFeedCharacter).
 //
 // Cost: one pass over one buffer, written behind the reading position; the
-// result is never longer than the text (bench/mail_unwrapping_bench.cc).
+// result is never longer than the text (bench/searching_bench.cc).
 #pragma once
 
 #include <string>

@@ -36,7 +36,10 @@ bool decodeFile(FileReader& file, StringEncoding encoding, std::u16string& out, 
   if (bytesRead) *bytesRead = 0;
   TextDecoder decoder(encoding);
   if (!decoder.valid() || !file.rewind()) return false;
-  if (out.capacity() == 0) reserveLarge(out, decoder.maxUnits(static_cast<std::size_t>(file.size())));
+  // Room for the whole text at once (a later attempt reuses it), so that it
+  // is neither moved nor copied while it grows.
+  const std::size_t room = decoder.maxUnits(static_cast<std::size_t>(file.size()));
+  if (out.capacity() < room) reserveLarge(out, room);
   for (;;) {
     const std::optional<std::string_view> piece = file.read(buffer.span());
     if (!piece) return false;
@@ -95,13 +98,6 @@ bool isAscii(std::u16string_view text) {
   char16_t any = 0;
   for (char16_t c : text) any |= c;
   return any < 0x80;
-}
-
-// The bytes UTF-8 needs for `text`, pairs as four.
-std::size_t utf8Length(std::u16string_view text) {
-  std::size_t bytes = 0;
-  for (char16_t c : text) bytes += c < 0x80 ? 1 : (c < 0x800 || (c >= 0xD800 && c < 0xE000)) ? 2 : 3;
-  return bytes;
 }
 
 bool writeUsing(std::u16string_view text, const std::filesystem::path& path, bool atomically,

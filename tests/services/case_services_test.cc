@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -138,6 +139,41 @@ TEST(Tabs, ClampedAndWrittenBack) {
     EXPECT_EQ(reread.integerForKey("TabulatorWidth", -1), c.want);
     std::filesystem::remove_all(dir);
   }
+}
+
+// A linked defaults file had "TabulatorWidth = 4" appended to its target.
+TEST(Tabs, ALinkedDefaultsFileIsNotWrittenAndTheUserIsToldOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("quillora-tabs-link-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    const char* target;
+    int want;
+    std::size_t lines;  // on standard error
+  } cases[] = {{"Other = 1\n", 4, 1}, {"TabulatorWidth = 8\n", 8, 0}, {"TabulatorWidth = 150\n", 99, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const fs::path target = dir / "dotfiles-defaults";
+    const fs::path link = dir / "defaults";
+    fs::remove(link);
+    std::ofstream(target) << c.target;
+    fs::create_symlink(target, link);
+    ::testing::internal::CaptureStderr();
+    {
+      UserDefaults defaults(link);
+      EXPECT_EQ(Quillora::readTabs(defaults), c.want);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(err.begin(), err.end(), '\n')), c.lines) << err;
+    if (c.lines) {
+      EXPECT_NE(err.find("symbolic link"), std::string::npos) << err;
+    }
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.target);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,16 +11,18 @@
 namespace quillora {
 namespace {
 
+// A search for one unit from a start, and the position or count it gives.
+struct Case {
+  const char* name;
+  std::u16string_view text;
+  char16_t c;
+  std::size_t start;
+  bool caseInsensitive;
+  std::size_t want;
+};
+
 TEST(FindCharacter, Positions) {
   constexpr std::size_t none = kNotFound;
-  struct Case {
-    const char* name;
-    std::u16string_view text;
-    char16_t c;
-    std::size_t start;
-    bool caseInsensitive;
-    std::size_t want;
-  };
   const Case cases[] = {
       {"first of several", u"axx", u'x', 0, false, 1},
       {"from a start on it", u"axx", u'x', 2, false, 2},
@@ -57,14 +59,6 @@ TEST(FindCharacter, FlagAloneIgnoresCaseAndAnIntegerIsAStart) {
 }
 
 TEST(FindLastCharacter, Positions) {
-  struct Case {
-    const char* name;
-    std::u16string_view text;
-    char16_t c;
-    std::size_t start;
-    bool caseInsensitive;
-    std::size_t want;
-  };
   const Case cases[] = {
       {"last of two", u"xax", u'x', 0, false, 2},
       {"start below the last", u"xax", u'x', 1, false, 2},
@@ -81,14 +75,6 @@ TEST(FindLastCharacter, Positions) {
 }
 
 TEST(CountCharacter, Counts) {
-  struct Case {
-    const char* name;
-    std::u16string_view text;
-    char16_t c;
-    std::size_t start;
-    bool caseInsensitive;
-    std::size_t want;
-  };
   const Case cases[] = {
       {"ignoring case", u"AaB", u'a', 0, true, 2},
       {"case-sensitive", u"AaB", u'a', 0, false, 1},

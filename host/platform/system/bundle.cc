@@ -122,23 +122,44 @@ fs::path cataloguePath(const fs::path& root, std::string_view language, std::str
   return root / "locale" / std::string(language) / "LC_MESSAGES" / (std::string(domain) + ".mo");
 }
 
-// The language whose catalogue of `domain` answers: the first the user asks
-// for that the bundle has, else the bundle's development language, as the
-// desktop falls back to it. None when the bundle has no catalogue at all.
-std::optional<std::string> catalogueLanguage(const fs::path& root, std::string_view domain,
-                                             std::string_view developmentRegion) {
+// The languages whose catalogue of `domain` the bundle has, in the order the
+// user asks for them, then the bundle's development language, as the desktop
+// falls back to it; with `firstOnly`, the first of them alone. Empty when the
+// bundle has no catalogue at all.
+std::vector<std::string> catalogueLanguages(const fs::path& root, std::string_view domain,
+                                            std::string_view developmentRegion, bool firstOnly) {
   std::error_code ec;
+  std::vector<std::string> out;
+  auto add = [&](const std::string& name) {
+    for (const std::string& s : out) {
+      if (s == name) return;
+    }
+    out.push_back(name);
+  };
   for (const std::string& requested : requestedLanguages()) {
     if (isPlainC(requested)) break;  // "C" in the list ends the search, as in gettext
     if (!isSafeName(requested)) continue;
     for (const std::string& name : catalogueNames(requested)) {
-      if (fs::is_regular_file(cataloguePath(root, name, domain), ec)) return name;
+      if (fs::is_regular_file(cataloguePath(root, name, domain), ec)) {
+        add(name);
+        if (firstOnly) return out;
+        break;  // the narrowest catalogue answers for this request
+      }
     }
   }
   if (isSafeName(developmentRegion) && fs::is_regular_file(cataloguePath(root, developmentRegion, domain), ec)) {
-    return std::string(developmentRegion);
+    add(std::string(developmentRegion));
   }
-  return std::nullopt;
+  return out;
+}
+
+// The language whose catalogue of `domain` answers; none when the bundle has
+// no catalogue at all.
+std::optional<std::string> catalogueLanguage(const fs::path& root, std::string_view domain,
+                                             std::string_view developmentRegion) {
+  std::vector<std::string> languages = catalogueLanguages(root, domain, developmentRegion, true);
+  if (languages.empty()) return std::nullopt;
+  return std::move(languages.front());
 }
 
 // Sets LANGUAGE for one gettext call and puts the caller's value back.
@@ -252,6 +273,20 @@ std::optional<std::u16string> Bundle::objectForInfoDictionaryKey(std::string_vie
   return std::nullopt;
 }
 
+const Bundle& Bundle::mainBundle() {
+  static const Bundle bundle(defaultRoot());
+  return bundle;
+}
+
+std::string Bundle::developmentRegion() const {
+  if (auto r = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); r && !r->empty()) return utf8FromUtf16(*r);
+  return std::string(kDevelopmentRegion);
+}
+
+std::vector<std::string> Bundle::preferredLocalizations() const {
+  return catalogueLanguages(root_, kDefaultDomain, developmentRegion(), false);
+}
+
 std::u16string Bundle::localizedStringForKey(std::u16string_view key, std::u16string_view value,
                                              std::string_view table) const {
   const std::u16string fallback(value.empty() ? key : value);
@@ -259,9 +294,7 @@ std::u16string Bundle::localizedStringForKey(std::u16string_view key, std::u16st
   if (key.empty() || key.find(u'\0') != std::u16string_view::npos) return fallback;
   const std::string domain(table.empty() ? kDefaultDomain : table);
   if (!isSafeName(domain) || domain.find('@') != std::string::npos) return fallback;
-  std::string region(kDevelopmentRegion);
-  if (auto r = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); r && !r->empty()) region = utf8FromUtf16(*r);
-  const std::optional<std::string> language = catalogueLanguage(root_, domain, region);
+  const std::optional<std::string> language = catalogueLanguage(root_, domain, developmentRegion());
   if (!language) return fallback;
   const std::optional<std::string> found = translate(root_, domain, *language, utf8FromUtf16(key));
   return found ? utf16FromUtf8(*found) : fallback;

@@ -43,17 +43,25 @@ class Bundle {
   // The installed bundle: $QUILLORA_RESOURCES, else the folder beside the
   // executable's (../share/quillora), else the build tree's staged copy.
   [[nodiscard]] static std::filesystem::path defaultRoot();
+  // The process's bundle, on defaultRoot(); made on first use and kept.
+  [[nodiscard]] static const Bundle& mainBundle();
 
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
   [[nodiscard]] std::optional<std::u16string> objectForInfoDictionaryKey(std::string_view key) const;
   // The translation in the user's language, else `value` when not empty, else the key.
   [[nodiscard]] std::u16string localizedStringForKey(std::u16string_view key, std::u16string_view value = {},
                                                      std::string_view table = {}) const;
+  // The bundle's languages (its catalogue folders, "de") in the order the
+  // user prefers them, as the language choice above reads the environment,
+  // ending with the development language: under LANGUAGE=fr:de, LANG=fr_FR
+  // a bundle with German gives {"de", "en"}. Read anew on every call.
+  [[nodiscard]] std::vector<std::string> preferredLocalizations() const;
   // The path of resource `name`.`type`, or none.
   [[nodiscard]] std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
   [[nodiscard]] const std::vector<ServiceDefinition>& serviceDefinitions() const;
 
  private:
+  [[nodiscard]] std::string developmentRegion() const;
   std::filesystem::path root_;
   mutable std::optional<std::vector<std::pair<std::string, std::u16string>>> info_;
   mutable std::optional<std::vector<ServiceDefinition>> services_;

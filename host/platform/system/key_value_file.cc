@@ -59,7 +59,17 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
     line.kind = KeyValueLine::Kind::comment;
     return line;
   }
-  if (s.front() == '[') {
+  std::string_view type;
+  if (s.front() == '[' && options.typedEntries) {
+    // "[type] key = literal": the literal stays as written, for the caller.
+    const std::size_t close = s.find(']');
+    if (close == std::string_view::npos) return malformed("a type tag without its closing ']'");
+    type = s.substr(1, close - 1);
+    if (type.empty() || type.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos)
+      return malformed("a type tag that is not a word in lower case");
+    s = trim(s.substr(close + 1));
+    if (s.empty()) return malformed("a type tag without an entry");
+  } else if (s.front() == '[') {
     if (!options.sections) return malformed("a section header, but this file has no sections");
     if (s.back() != ']') return malformed("a section header without its closing ']'");
     const std::string_view name = trim(s.substr(1, s.size() - 2));
@@ -80,9 +90,10 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
     const auto column = static_cast<std::size_t>(rawValue.data() - raw.data()) + *bad + 1;
     return malformed("a value that is not valid UTF-8 (at byte " + std::to_string(column) + ")");
   }
-  std::u16string value = utf16FromUtf8(unescape(rawValue));
+  std::u16string value = utf16FromUtf8(type.empty() ? unescape(rawValue) : std::string(rawValue));
   line.kind = KeyValueLine::Kind::entry;
   line.key = std::string(key);
+  line.type = std::string(type);
   line.value = std::move(value);
   line.section = std::string(section);
   return line;

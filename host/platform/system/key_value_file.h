@@ -32,7 +32,8 @@ struct KeyValueLine {
   std::size_t number = 0;  // 1-based
   std::string text;        // the line as it stands, without its terminator
   std::string key;         // entry: the key; section: its name
-  std::u16string value;    // entry: the value, trimmed and unescaped
+  std::u16string value;    // entry: the value, trimmed and unescaped (typed: the literal as written)
+  std::string type;        // typed entry: the word of its "[type]" tag; empty otherwise
   std::string section;     // entry: the section it is in ("" before any)
   std::string problem;     // malformed: why
 };
@@ -44,6 +45,10 @@ struct KeyValueProblem {
 
 struct KeyValueOptions {
   bool sections = false;  // whether "[name]" lines start sections
+  // Whether "[word] key = literal" lines are typed entries (the user
+  // defaults, defaults_syntax.h); without it they are malformed, as every
+  // line starting with '[' is in a file without sections.
+  bool typedEntries = false;
 };
 
 class KeyValueFile {

@@ -73,28 +73,35 @@ unsigned daysInMonth(std::int64_t y, unsigned m) {
   return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
 }
 
-// Unix seconds of 0001-01-01 and of 10000-01-01.
-const double kFirstSecond = static_cast<double>(daysFromCivil(1, 1, 1)) * 86400.0;
-const double kPastLastSecond = static_cast<double>(daysFromCivil(10000, 1, 1)) * 86400.0;
+// Seconds since the reference date of 0001-01-01 and of 10000-01-01.
+const double kFirstSecond = static_cast<double>(daysFromCivil(1, 1, 1)) * 86400.0 - Date::kReferenceDateUnixTime;
+const double kPastLastSecond =
+    static_cast<double>(daysFromCivil(10000, 1, 1)) * 86400.0 - Date::kReferenceDateUnixTime;
 
 }  // namespace
 
+// Texts carry dates to the microsecond. A fraction never carries into the
+// next second, and where the year 9999 ends faster than a double can count
+// microseconds, the last moment before the year 10000 stands in.
 std::optional<std::string> iso8601StringFromDate(Date date) {
-  const double unix = date.timeIntervalSince1970();
-  if (!std::isfinite(unix) || unix < kFirstSecond || unix >= kPastLastSecond) return std::nullopt;
-  double whole = std::floor(unix);
-  // Microseconds are as fine as the formats that read this keep.
-  auto micros = static_cast<std::int64_t>(std::llround((unix - whole) * 1e6));
+  const double t = date.timeIntervalSinceReferenceDate;
+  if (!std::isfinite(t) || t < kFirstSecond || t >= kPastLastSecond) return std::nullopt;
+  auto whole = static_cast<std::int64_t>(std::floor(t));
+  // In long double, so that the fraction of a date far from 2001 is exact.
+  auto micros = static_cast<std::int64_t>(std::llround((static_cast<long double>(t) - whole) * 1e6L));
   if (micros >= 1000000) {
-    micros -= 1000000;
-    whole += 1;
-    if (whole >= kPastLastSecond) return std::nullopt;
+    if (static_cast<double>(whole + 1) < kPastLastSecond) {
+      ++whole;
+      micros = 0;
+    } else {
+      micros = 999999;
+    }
   }
-  const auto seconds = static_cast<std::int64_t>(whole);
+  const auto seconds = whole + static_cast<std::int64_t>(Date::kReferenceDateUnixTime);
   const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
   const std::int64_t inDay = seconds - days * 86400;
   const Civil c = civilFromDays(days);
-  char buf[40];
+  char buf[48];
   int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(c.year),
                         c.month, c.day, static_cast<long long>(inDay / 3600),
                         static_cast<long long>(inDay / 60 % 60), static_cast<long long>(inDay % 60));
@@ -122,23 +129,29 @@ std::optional<Date> dateFromIso8601String(std::string_view s) {
   const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
   if (!year || !month || !day || s[4] != '-' || s[7] != '-') return std::nullopt;
   if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month)) return std::nullopt;
-  double seconds = static_cast<double>(daysFromCivil(*year, *month, *day)) * 86400.0;
-  if (s.size() == 10) return Date::fromTimeIntervalSince1970(seconds);
+  std::int64_t seconds = daysFromCivil(*year, *month, *day) * 86400 - static_cast<std::int64_t>(Date::kReferenceDateUnixTime);
+  if (s.size() == 10) return Date{static_cast<double>(seconds)};
   const auto hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
   if (s[10] != 'T' || !hour || !minute || !second || s[13] != ':' || s[16] != ':') return std::nullopt;
   if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-  seconds += *hour * 3600.0 + *minute * 60.0 + *second;
+  seconds += *hour * 3600 + *minute * 60 + *second;
   std::size_t i = 19;
+  std::int64_t micros = 0;
   if (i < s.size() && s[i] == '.') {
-    double scale = 0.1, fraction = 0;
-    std::size_t start = ++i;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) fraction += (s[i] - '0') * scale;
+    const std::size_t start = ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
     if (i == start) return std::nullopt;
-    seconds += fraction;
+    // The first six digits, rounded by the seventh; no carry into the next second.
+    for (std::size_t k = 0; k < 6; ++k) micros = micros * 10 + (start + k < i ? s[start + k] - '0' : 0);
+    if (start + 6 < i && s[start + 6] >= '5') micros = std::min<std::int64_t>(micros + 1, 999999);
   }
   if (i + 1 != s.size() || s[i] != 'Z') return std::nullopt;
-  return Date::fromTimeIntervalSince1970(seconds);
+  double t = static_cast<double>(seconds) + static_cast<double>(micros) / 1e6;
+  if (t >= kPastLastSecond) t = std::nextafter(kPastLastSecond, 0.0);
+  return Date{t};
 }
+
+
 
 // ---------------------------------------------------------------------------
 // Values
@@ -502,7 +515,7 @@ namespace {
 constexpr std::size_t kSmallDictionary = 12;
 }  // namespace
 
-void PropertyList::Dictionary::rebuildIndex() const {
+void PropertyList::Dictionary::rebuildIndex() {
   auto index = std::make_shared<Index>();
   index->positions.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) index->positions.emplace(entries_[i].first, i);
@@ -510,13 +523,12 @@ void PropertyList::Dictionary::rebuildIndex() const {
 }
 
 std::optional<std::size_t> PropertyList::Dictionary::indexOf(std::u16string_view key) const {
-  if (entries_.size() <= kSmallDictionary) {
+  if (!index_) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].first == key) return i;
     }
     return std::nullopt;
   }
-  if (!index_) rebuildIndex();
   auto it = index_->positions.find(key);
   return it == index_->positions.end() ? std::nullopt : std::optional<std::size_t>(it->second);
 }
@@ -541,11 +553,14 @@ void PropertyList::Dictionary::set(std::u16string_view key, PropertyList value) 
     return;
   }
   entries_.emplace_back(std::u16string(key), std::move(value));
-  // A copied dictionary shares the index until it changes.
+  // The index is kept up to date by the changes, never built by a lookup,
+  // so that reading a shared dictionary from several threads is safe. A
+  // copied dictionary shares the index until one of the two changes.
+  if (entries_.size() <= kSmallDictionary) return;
   if (index_ && index_.use_count() == 1) {
     index_->positions.emplace(entries_.back().first, entries_.size() - 1);
   } else {
-    index_.reset();
+    rebuildIndex();
   }
 }
 
@@ -554,6 +569,7 @@ bool PropertyList::Dictionary::remove(std::u16string_view key) {
   if (!i) return false;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*i));
   index_.reset();
+  if (entries_.size() > kSmallDictionary) rebuildIndex();
   return true;
 }
 

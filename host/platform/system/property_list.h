@@ -172,7 +172,8 @@ class PropertyList {
 };
 
 // The storage of a dictionary: text keys in insertion order. Lookups are
-// linear while the dictionary is small and go through a hash index beyond.
+// linear while the dictionary is small and go through a hash index beyond;
+// removing a key is linear in the size.
 class PropertyList::Dictionary {
  public:
   using Entry = std::pair<std::u16string, PropertyList>;
@@ -192,11 +193,11 @@ class PropertyList::Dictionary {
 
  private:
   std::optional<std::size_t> indexOf(std::u16string_view key) const;
-  void rebuildIndex() const;
+  void rebuildIndex();
 
   std::vector<Entry> entries_;
   struct Index;
-  mutable std::shared_ptr<Index> index_;  // built on the first lookup past the small size
+  std::shared_ptr<Index> index_;  // past the small size only; shared by copies until they change
 };
 
 enum class PropertyListFormat { xml, binary };

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <stdexcept>
 
+#include "host/platform/system/defaults_syntax.h"
 #include "host/platform/system/file_contents.h"
 #include "host/platform/system/key_value_file.h"
 #include "host/platform/text/utf.h"
@@ -25,17 +25,27 @@ struct FileRead {
   enum class Status { ok, missing, unreadable };
   Status status = Status::missing;
   std::string bytes;
+  // Set when the file must never be written: why.
+  std::optional<std::string> refusal;
 };
 
-FileRead readWholeFile(const fs::path& path) {
+// Reads the defaults file without following a link and without waiting: a
+// FIFO opened for reading would block until a writer came, forever.
+FileRead readDefaultsFile(const fs::path& path) {
   FileRead r;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == ELOOP) {
+    // A symbolic link: read what it leads to, once, and never write.
+    r.refusal = "it is a symbolic link";
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  }
   if (fd < 0) {
     r.status = errno == ENOENT ? FileRead::Status::missing : FileRead::Status::unreadable;
     return r;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!r.refusal) r.refusal = "it is not a regular file";
     ::close(fd);
     r.status = FileRead::Status::unreadable;
     return r;
@@ -68,8 +78,8 @@ bool makeDirectories(const fs::path& dir) {
 }
 
 // Serialises read-merge-write between processes sharing the file. The lock is
-// a file of its own: the defaults file is replaced by rename, so a lock on it
-// would guard an inode that no longer has the name.
+// a file of its own in the defaults folder: the defaults file is replaced by
+// rename, so a lock on it would guard an inode that no longer has the name.
 class WriteLock {
  public:
   explicit WriteLock(const fs::path& target) {
@@ -77,7 +87,7 @@ class WriteLock {
     name += target.filename().string();
     name += ".lock";
     const fs::path lock = target.parent_path() / name;
-    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ >= 0) {
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
       }
@@ -93,34 +103,19 @@ class WriteLock {
   int fd_ = -1;
 };
 
-void collectValues(const KeyValueFile& file, std::map<std::string, std::u16string, std::less<>>& values) {
-  values.clear();
-  for (const KeyValueLine& l : file.lines()) {
-    if (l.kind == KeyValueLine::Kind::entry) values[l.key] = l.value;  // the last one counts
-  }
+KeyValueFile parseDefaultsText(std::string_view bytes) { return parseKeyValueText(bytes, {.typedEntries = true}); }
+
+// The value an entry line gives: its text, or its typed literal read; none
+// for a typed line whose tag or literal does not read.
+PropertyList entryValue(const KeyValueLine& l) {
+  if (l.kind != KeyValueLine::Kind::entry) return {};
+  if (l.type.empty()) return PropertyList::text(l.value);
+  const auto type = defaultsTypeNamed(l.type);
+  if (!type) return {};
+  return parseDefaultsLiteral(utf8FromUtf16(l.value), *type).value;
 }
 
-// The leading integer of a stored text, as strtoll reads it: blanks, a sign,
-// digits; 0 without digits; held within the 64-bit range.
-std::int64_t leadingInteger(std::u16string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && (s[i] == u' ' || (s[i] >= u'\t' && s[i] <= u'\r'))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
-  constexpr std::uint64_t kMaxMagnitude = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
-  std::uint64_t magnitude = 0;
-  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(s[i] - u'0');
-    if (magnitude >= kMaxMagnitude) {
-      magnitude = kMaxMagnitude;
-      break;
-    }
-  }
-  if (negative) return magnitude == kMaxMagnitude ? std::numeric_limits<std::int64_t>::min()
-                                                  : -static_cast<std::int64_t>(magnitude);
-  return magnitude >= kMaxMagnitude ? std::numeric_limits<std::int64_t>::max()
-                                    : static_cast<std::int64_t>(magnitude);
-}
+bool sameValue(const PropertyList& a, const PropertyList& b) { return a.type() == b.type() && a == b; }
 
 void checkKey(std::string_view key) {
   if (!isValidKeyValueKey(key)) throw std::invalid_argument("not a valid user-defaults key: '" + std::string(key) + "'");
@@ -146,103 +141,168 @@ fs::path UserDefaults::defaultFile() {
   return home / ".config" / "quillora" / "defaults";
 }
 
+void UserDefaults::collect(const KeyValueFile& file) {
+  values_.clear();
+  order_.clear();
+  for (const KeyValueLine& l : file.lines()) {
+    PropertyList v = entryValue(l);
+    if (v.isNone()) continue;
+    auto [it, added] = values_.insert_or_assign(l.key, std::move(v));  // the last one counts
+    if (added) order_.push_back(l.key);
+  }
+}
+
 void UserDefaults::load() {
   if (loaded_) return;
   loaded_ = true;
-  FileRead r = readWholeFile(file_);
-  readable_ = r.status != FileRead::Status::unreadable;
-  if (r.status == FileRead::Status::ok) collectValues(parseKeyValueText(r.bytes), values_);
+  FileRead r = readDefaultsFile(file_);
+  refusal_ = r.refusal;
+  if (r.status == FileRead::Status::ok) collect(parseDefaultsText(r.bytes));
 }
 
-std::optional<std::u16string> UserDefaults::objectForKey(std::string_view key) {
+const PropertyList* UserDefaults::changedValue(std::string_view key) const {
+  for (const auto& [k, v] : changed_) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
+
+PropertyList UserDefaults::objectForKey(std::string_view key) {
   load();
-  if (auto c = changed_.find(key); c != changed_.end()) return c->second;
+  if (const PropertyList* c = changedValue(key)) return *c;
   if (auto v = values_.find(key); v != values_.end()) return v->second;
+  return {};
+}
+
+std::optional<std::u16string> UserDefaults::stringForKey(std::string_view key) {
+  const PropertyList v = objectForKey(key);
+  if (const std::u16string* text = v.asText()) return *text;
   return std::nullopt;
 }
 
 std::int64_t UserDefaults::integerForKey(std::string_view key, std::int64_t defaultValue) {
-  const std::optional<std::u16string> value = objectForKey(key);
-  return value ? leadingInteger(*value) : defaultValue;
+  const PropertyList v = objectForKey(key);
+  return v.isNone() ? defaultValue : v.integerValue();
+}
+
+bool UserDefaults::boolForKey(std::string_view key, bool defaultValue) {
+  const PropertyList v = objectForKey(key);
+  return v.isNone() ? defaultValue : v.boolValue();
+}
+
+double UserDefaults::doubleForKey(std::string_view key, double defaultValue) {
+  const PropertyList v = objectForKey(key);
+  return v.isNone() ? defaultValue : v.doubleValue();
+}
+
+float UserDefaults::floatForKey(std::string_view key, float defaultValue) {
+  const PropertyList v = objectForKey(key);
+  return v.isNone() ? defaultValue : v.floatValue();
+}
+
+std::vector<std::pair<std::string, PropertyList>> UserDefaults::dictionaryRepresentation() {
+  load();
+  std::vector<std::pair<std::string, PropertyList>> out;
+  for (const std::string& key : order_) {
+    if (PropertyList v = objectForKey(key); !v.isNone()) out.emplace_back(key, std::move(v));
+  }
+  for (const auto& [key, value] : changed_) {
+    if (!value.isNone() && !values_.contains(key)) out.emplace_back(key, value);
+  }
+  return out;
+}
+
+void UserDefaults::setObjectForKey(const PropertyList& value, std::string_view key) {
+  checkKey(key);
+  if (!value.isNone() && !formatDefaultsEntry(key, value)) {
+    throw std::invalid_argument(value.asText() ? "a user-defaults text must be well-formed UTF-16"
+                                               : "a user-defaults date must lie within the years 1 to 9999");
+  }
+  // Storing what is stored already changes nothing, so synchronize has nothing
+  // to write: every launch stores the tab width, and must not pay an fsync
+  // for it.
+  const PropertyList current = objectForKey(key);
+  if (value.isNone() ? current.isNone() : sameValue(current, value)) return;
+  for (auto& [k, v] : changed_) {
+    if (k == key) {
+      v = value;
+      return;
+    }
+  }
+  changed_.emplace_back(std::string(key), value);
+}
+
+void UserDefaults::setObjectForKey(std::u16string_view text, std::string_view key) {
+  setObjectForKey(PropertyList::text(std::u16string(text)), key);
 }
 
 void UserDefaults::setIntegerForKey(std::int64_t value, std::string_view key) {
+  checkKey(key);
+  if (objectForKey(key).type() == PropertyList::Type::integer) {
+    setObjectForKey(PropertyList::integer(value), key);
+    return;
+  }
   const std::string digits = std::to_string(value);
   setObjectForKey(std::u16string(digits.begin(), digits.end()), key);
 }
 
-void UserDefaults::setObjectForKey(std::u16string_view value, std::string_view key) {
-  checkKey(key);
-  if (!isWellFormedUtf16(value)) throw std::invalid_argument("a user-defaults value must be well-formed UTF-16");
-  load();
-  // Storing what the file already holds changes nothing, so synchronize has
-  // nothing to write: every launch stores the tab width, and must not pay an
-  // fsync for it.
-  if (auto it = values_.find(key); it != values_.end() && it->second == value && !changed_.contains(key)) return;
-  changed_.insert_or_assign(std::string(key), std::u16string(value));
-}
-
 void UserDefaults::removeObjectForKey(std::string_view key) {
   checkKey(key);
+  setObjectForKey(PropertyList(), key);
+}
+
+std::optional<std::string> UserDefaults::writeRefusal() {
   load();
-  changed_.insert_or_assign(std::string(key), std::nullopt);
+  if (!refusal_) return std::nullopt;
+  return file_.string() + " is not written: " + *refusal_;
 }
 
 bool UserDefaults::synchronize() {
   load();
-  // Write through a symbolic link rather than replace it.
-  std::error_code ec;
-  fs::path target = file_;
-  if (fs::is_symlink(file_, ec)) {
-    fs::path resolved = fs::weakly_canonical(file_, ec);
-    if (!ec) target = resolved;
-  }
   if (changed_.empty()) {
-    // Nothing to write; pick up what other processes stored.
-    FileRead r = readWholeFile(target);
-    if (r.status == FileRead::Status::unreadable) {
-      readable_ = false;
-      return false;
-    }
-    readable_ = true;
-    collectValues(parseKeyValueText(r.status == FileRead::Status::ok ? r.bytes : std::string()), values_);
+    // Nothing to write. A file that is never written was read once; any
+    // other is read again to pick up what other processes stored.
+    if (refusal_) return true;
+    FileRead r = readDefaultsFile(file_);
+    refusal_ = r.refusal;
+    if (r.status == FileRead::Status::unreadable) return false;
+    collect(parseDefaultsText(r.status == FileRead::Status::ok ? r.bytes : std::string()));
     return true;
   }
-  if (!makeDirectories(target.parent_path())) return false;
-  WriteLock lock(target);
+  if (refusal_) return false;
+  if (!makeDirectories(file_.parent_path())) return false;
+  WriteLock lock(file_);
   // Merge into the file as it is now, so that keys written by another process
   // since load() and lines this reader does not understand are kept.
-  FileRead r = readWholeFile(target);
-  if (r.status == FileRead::Status::unreadable) {
-    readable_ = false;
-    return false;
-  }
-  KeyValueFile file = parseKeyValueText(r.status == FileRead::Status::ok ? r.bytes : std::string());
+  FileRead r = readDefaultsFile(file_);
+  if (r.refusal) refusal_ = r.refusal;
+  if (r.status == FileRead::Status::unreadable || refusal_) return false;
+  KeyValueFile file = parseDefaultsText(r.status == FileRead::Status::ok ? r.bytes : std::string());
   std::vector<KeyValueLine>& lines = file.lines();
   for (const auto& [key, value] : changed_) {
-    if (value) {
-      KeyValueLine* last = nullptr;
-      for (KeyValueLine& l : lines) {
-        if (l.kind == KeyValueLine::Kind::entry && l.key == key) last = &l;
-      }
-      if (!last) {
-        lines.emplace_back();
-        last = &lines.back();
-        last->kind = KeyValueLine::Kind::entry;
-        last->key = key;
-      }
-      last->text = formatKeyValueEntry(key, *value);
-      last->value = *value;
-    } else {
-      const std::string& removed = key;  // a structured binding cannot be captured before C++20's fix in clang 16
-      std::erase_if(lines,
-                    [&](const KeyValueLine& l) { return l.kind == KeyValueLine::Kind::entry && l.key == removed; });
+    const std::string& k = key;  // a structured binding cannot be captured before C++20's fix in clang 16
+    if (value.isNone()) {
+      std::erase_if(lines, [&](const KeyValueLine& l) { return l.kind == KeyValueLine::Kind::entry && l.key == k; });
+      continue;
     }
+    // The line whose value counts now: the last one that reads.
+    KeyValueLine* last = nullptr;
+    for (KeyValueLine& l : lines) {
+      if (l.kind == KeyValueLine::Kind::entry && l.key == k && !entryValue(l).isNone()) last = &l;
+    }
+    if (!last) {
+      lines.emplace_back();
+      last = &lines.back();
+      last->kind = KeyValueLine::Kind::entry;
+      last->key = k;
+    }
+    last->text = *formatDefaultsEntry(k, value);  // checked when it was set
+    *last = parseDefaultsText(last->text).lines().front();
   }
-  // Private, as the XDG base directories ask of what is in them.
-  if (!replaceFileAtomically(target, file.text(), 0600)) return false;
-  readable_ = true;
-  collectValues(file, values_);
+  // Private when new, as the XDG base directories ask of what is in them;
+  // an existing file keeps its permissions.
+  if (!replaceFileAtomically(file_, file.text(), 0600)) return false;
+  collect(file);
   changed_.clear();
   return true;
 }

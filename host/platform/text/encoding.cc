@@ -12,6 +12,10 @@
 
 #include "host/platform/text/utf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillora {
 
 namespace {
@@ -243,20 +247,32 @@ bool icuDecode(UConverter* cnv, std::string_view bytes, std::u16string& out, boo
 }
 
 // One unit per byte through `unitOf`, which answers kUndefined for a byte the
-// encoding does not define. The test is folded into a flag rather than a
-// branch, so the loop is a plain gather that the compiler keeps tight.
+// encoding does not define. The loop is a plain gather into a slice in
+// cache; the slice is then searched for kUndefined sixteen units a step,
+// which costs less than a test per byte in the gather (bench/encoding_bench.cc).
+bool holdsUndefined(const char16_t* units, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i undefined = _mm_set1_epi16(static_cast<short>(SingleByteTables::kUndefined));
+  __m128i any = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8)
+    any = _mm_or_si128(any, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), undefined));
+  if (_mm_movemask_epi8(any) != 0) return true;
+#endif
+  for (; i < n; ++i)
+    if (units[i] == SingleByteTables::kUndefined) return true;
+  return false;
+}
+
 template <class UnitOf>
 bool decodeSingleBytes(std::string_view bytes, std::u16string& out, UnitOf unitOf) {
   char16_t buffer[kSlice];
-  bool undefined = false;
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t take = std::min(kSlice, bytes.size() - done);
-    for (std::size_t i = 0; i < take; ++i) {
-      const char16_t u = unitOf(static_cast<unsigned char>(bytes[done + i]));
-      buffer[i] = u;
-      undefined |= u == SingleByteTables::kUndefined;
-    }
-    if (undefined) return false;
+    const unsigned char* p = in + done;
+    for (std::size_t i = 0; i < take; ++i) buffer[i] = unitOf(p[i]);
+    if (holdsUndefined(buffer, take)) return false;
     out.append(buffer, take);
     done += take;
   }

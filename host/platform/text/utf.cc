@@ -209,18 +209,45 @@ char* utf_internal::encodeUtf8Scalar(std::u16string_view in, char* d) {
   return d;
 }
 
-void appendUtf8(std::u16string_view in, std::string& out) {
-  // Through a buffer in cache, for the reason decodeUtf8 gives.
-  constexpr std::size_t kSlice = 1 << 14;
-  char buffer[kSlice * 3 + 3];
-  for (std::size_t i = 0; i < in.size();) {
-    std::size_t n = std::min(kSlice, in.size() - i);
-    char16_t last = in[i + n - 1];
-    if (i + n < in.size() && last >= 0xD800 && last <= 0xDBFF) ++n;  // keep a pair whole
-    char* end = utf_internal::encodeUtf8Fast(in.substr(i, n), buffer);
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
-    i += n;
+std::size_t utf_internal::utf8LengthScalar(std::u16string_view in) {
+  // 1, 2 or 3 bytes by value; a surrogate counts 3 (a lone one becomes the
+  // three bytes of U+FFFD), and a pair's 3 + 3 is corrected to 4. Branch-free
+  // so that the compiler vectorises it.
+  const char16_t* s = in.data();
+  const std::size_t n = in.size();
+  std::size_t total = n;
+  // 32-bit sums over blocks keep the vector lanes narrow.
+  constexpr std::size_t kBlock = 1 << 16;
+  for (std::size_t b = 0; b + 1 < n; b += kBlock) {
+    const std::size_t end = std::min(b + kBlock, n - 1);
+    std::uint32_t extra = 0;
+    for (std::size_t i = b; i < end; ++i) {
+      const std::uint32_t c = s[i], next = s[i + 1];
+      const std::uint32_t pair = ((c & 0xFC00u) == 0xD800u) & ((next & 0xFC00u) == 0xDC00u);
+      extra += (c >= 0x80u) + (c >= 0x800u) - 2 * pair;
+    }
+    total += extra;
   }
+  if (n) total += (s[n - 1] >= 0x80u) + (s[n - 1] >= 0x800u);
+  return total;
+}
+
+std::size_t utf8Length(std::u16string_view in) { return utf_internal::utf8LengthFast(in); }
+
+void appendUtf8(std::u16string_view in, std::string& out) {
+  // Sized exactly first, so the result is allocated once and never copied
+  // while it grows (bench/utf8_encode_bench.cc: this beats u_strToUTF8).
+  const std::size_t start = out.size();
+  out.resize(start + utf8Length(in));
+  char* d = out.data() + start;
+  // The vector kernels store up to 28 bytes ahead of their position and stop
+  // 16 units before the end of what they are given; 32 more units, encoded
+  // exactly by the scalar code, keep every store inside the result.
+  constexpr std::size_t kSlack = 32;
+  std::size_t bulk = in.size() > kSlack ? in.size() - kSlack : 0;
+  if (bulk && in[bulk - 1] >= 0xD800 && in[bulk - 1] <= 0xDBFF) --bulk;  // keep a pair whole
+  d = utf_internal::encodeUtf8Fast(in.substr(0, bulk), d);
+  utf_internal::encodeUtf8Scalar(in.substr(bulk), d);
 }
 
 std::string utf8FromUtf16(std::u16string_view in) {
@@ -327,6 +354,27 @@ constexpr EncodeTable makeEncodeTable() {
 }
 
 constexpr EncodeTable kEncode = makeEncodeTable();
+
+// For eight units below U+0800 held in 16-bit lanes as their UTF-8 bytes
+// (lead in the low byte): bit k of the key says lane k is two bytes.
+struct TwoByteTable {
+  alignas(16) unsigned char shuffle[256][16];
+};
+
+constexpr TwoByteTable makeTwoByteTable() {
+  TwoByteTable t{};
+  for (int key = 0; key < 256; ++key) {
+    int pos = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      t.shuffle[key][pos++] = static_cast<unsigned char>(2 * lane);
+      if ((key >> lane) & 1) t.shuffle[key][pos++] = static_cast<unsigned char>(2 * lane + 1);
+    }
+    for (; pos < 16; ++pos) t.shuffle[key][pos] = 0x80;
+  }
+  return t;
+}
+
+constexpr TwoByteTable kTwoByte = makeTwoByteTable();
 
 #define QUILLORA_SSE41 __attribute__((target("sse4.1,popcnt")))
 
@@ -497,13 +545,29 @@ QUILLORA_SSE41 __attribute__((always_inline)) inline char* encodeFour(__m128i c,
   return d + kEncode.length[key];
 }
 
-// The scalar code takes the units up to the first surrogate of the eight at
-// in[i] (bit pairs of `surrogates`) and its partner, if it has one; the
-// block after starts afresh. Needs one unit after the eight.
-inline char* encodeThroughSurrogate(std::u16string_view in, std::size_t& i, unsigned surrogates, char* d) {
-  const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(surrogates)) / 2;
-  const bool pair = in[at] <= 0xDBFF && in[at + 1] >= 0xDC00 && in[at + 1] <= 0xDFFF;
-  const std::size_t take = at - i + (pair ? 2 : 1);
+// Eight units below U+0800 (Latin, Greek, Cyrillic, Hebrew, Arabic), in
+// 16-bit lanes: twice the units of encodeFour a step, the common case of
+// alphabetic text beyond ASCII.
+QUILLORA_SSE41 __attribute__((always_inline)) inline char* encodeEightBelow800(__m128i c, char* d) {
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(c, 6), _mm_set1_epi16(0xC0));
+  const __m128i tail = _mm_or_si128(_mm_and_si128(c, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+  const __m128i two = _mm_or_si128(lead, _mm_slli_epi16(tail, 8));
+  const __m128i ge80 = _mm_cmpgt_epi16(c, _mm_set1_epi16(0x7F));
+  const __m128i lanes = _mm_blendv_epi8(c, two, ge80);
+  const auto key = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ge80, _mm_setzero_si128())));
+  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kTwoByte.shuffle[key]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(lanes, shuffle));
+  return d + 8 + __builtin_popcount(key);
+}
+
+// A block of eight with a surrogate goes to the scalar code whole: text with
+// one surrogate mostly has many (emoji, historic scripts), and restarting the
+// vector loop after every pair cost more than it saved
+// (bench/utf8_encode_bench.cc). A pair across the block's end is taken
+// whole. Needs one unit after the eight.
+inline char* encodeThroughSurrogate(std::u16string_view in, std::size_t& i, char* d) {
+  const bool pairAcross = in[i + 7] >= 0xD800 && in[i + 7] <= 0xDBFF && in[i + 8] >= 0xDC00 && in[i + 8] <= 0xDFFF;
+  const std::size_t take = pairAcross ? 9 : 8;
   d = encodeUtf8Scalar(in.substr(i, take), d);
   i += take;
   return d;
@@ -527,10 +591,8 @@ QUILLORA_SSE41 char* encodeSse41(std::u16string_view in, char* d) {
       i += 16;
       continue;
     }
-    const auto surrogates =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)));
-    if (surrogates) {
-      d = encodeThroughSurrogate(in, i, surrogates, d);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate))) {
+      d = encodeThroughSurrogate(in, i, d);
       continue;
     }
     if (_mm_testz_si128(v, nonAscii)) {
@@ -539,8 +601,12 @@ QUILLORA_SSE41 char* encodeSse41(std::u16string_view in, char* d) {
       i += 8;
       continue;
     }
-    d = encodeFour(_mm_cvtepu16_epi32(v), d);
-    d = encodeFour(_mm_cvtepu16_epi32(_mm_srli_si128(v, 8)), d);
+    if (_mm_testz_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)))) {
+      d = encodeEightBelow800(v, d);
+    } else {
+      d = encodeFour(_mm_cvtepu16_epi32(v), d);
+      d = encodeFour(_mm_cvtepu16_epi32(_mm_srli_si128(v, 8)), d);
+    }
     i += 8;
   }
   return encodeUtf8Scalar(in.substr(i), d);
@@ -737,16 +803,46 @@ __attribute__((target("avx2,popcnt"))) char* encodeAvx2(std::u16string_view in, 
       continue;
     }
     const __m128i v = _mm256_castsi256_si128(both);
-    const auto surrogates =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)));
-    if (surrogates) {
-      d = encodeThroughSurrogate(in, i, surrogates, d);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate))) {
+      d = encodeThroughSurrogate(in, i, d);
       continue;
     }
-    d = encodeEight(v, d);
+    d = _mm_testz_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))) ? encodeEightBelow800(v, d) : encodeEight(v, d);
     i += 8;
   }
   return encodeSse41(in.substr(i), d);
+}
+
+// utf8LengthScalar sixteen units a step: the per-unit extras (-1 masks)
+// summed in 16-bit lanes, widened before they can overflow.
+__attribute__((target("avx2,popcnt"))) std::size_t utf8LengthAvx2(std::u16string_view in) {
+  const char16_t* s = in.data();
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  std::int64_t masks = 0;  // minus the units below 0x80, below 0x800, and the pairs twice
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi16(1);
+  while (i + 17 <= n) {
+    __m256i acc = zero;
+    // At most -4 a lane a step: 4,096 steps stay inside 16 bits.
+    for (int step = 0; step < 4096 && i + 17 <= n; ++step, i += 16) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+      const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+      const __m256i below800 = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+      const __m256i surrogateBits = _mm256_set1_epi16(static_cast<short>(0xFC00));
+      const __m256i pair = _mm256_and_si256(
+          _mm256_cmpeq_epi16(_mm256_and_si256(v, surrogateBits), _mm256_set1_epi16(static_cast<short>(0xD800))),
+          _mm256_cmpeq_epi16(_mm256_and_si256(next, surrogateBits), _mm256_set1_epi16(static_cast<short>(0xDC00))));
+      acc = _mm256_add_epi16(acc, _mm256_add_epi16(_mm256_add_epi16(ascii, below800), _mm256_add_epi16(pair, pair)));
+    }
+    const __m256i wide = _mm256_madd_epi16(acc, ones);  // eight 32-bit sums
+    alignas(32) std::int32_t parts[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts), wide);
+    for (std::int32_t part : parts) masks += part;
+  }
+  // Each unit is 1 byte plus 2 before the masks; the tail as the scalar code does it.
+  return static_cast<std::size_t>(static_cast<std::int64_t>(3 * i) + masks) + utf8LengthScalar(in.substr(i));
 }
 
 bool haveAvx2() {
@@ -812,6 +908,12 @@ Utf8Result validateUtf8Fast(std::string_view in) { return validateUtf8With(bestK
 
 char* encodeUtf8Fast(std::u16string_view in, char* d) { return encodeUtf8With(bestKernel(), in, d); }
 
+std::size_t utf8LengthWith(Kernel kernel, std::u16string_view in) {
+  return kernel == Kernel::Avx2 ? utf8LengthAvx2(in) : utf8LengthScalar(in);
+}
+
+std::size_t utf8LengthFast(std::u16string_view in) { return utf8LengthWith(bestKernel(), in); }
+
 }  // namespace quillora::utf_internal
 
 #else
@@ -827,6 +929,8 @@ char* encodeUtf8With(Kernel, std::u16string_view in, char* d) { return encodeUtf
 Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final) { return decodeUtf8Scalar(in, d, final); }
 Utf8Result validateUtf8Fast(std::string_view in) { return validateUtf8Scalar(in); }
 char* encodeUtf8Fast(std::u16string_view in, char* d) { return encodeUtf8Scalar(in, d); }
+std::size_t utf8LengthWith(Kernel, std::u16string_view in) { return utf8LengthScalar(in); }
+std::size_t utf8LengthFast(std::u16string_view in) { return utf8LengthScalar(in); }
 
 }  // namespace quillora::utf_internal
 

@@ -38,7 +38,11 @@ Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final = tru
 // at the end is invalid).
 [[nodiscard]] Utf8Result validateUtf8(std::string_view in);
 
+// The number of bytes of the UTF-8 form of `in` (a lone surrogate counts as
+// the three bytes of U+FFFD). One vectorised pass.
+[[nodiscard]] std::size_t utf8Length(std::u16string_view in);
 // Appends the UTF-8 form of `in` to `out`; a lone surrogate becomes U+FFFD.
+// `out` grows once, by exactly the bytes appended.
 void appendUtf8(std::u16string_view in, std::string& out);
 [[nodiscard]] std::string utf8FromUtf16(std::u16string_view in);
 // For texts known to be valid (literals, our own files); invalid bytes become U+FFFD.

@@ -16,6 +16,8 @@ Utf8Result validateUtf8Scalar(std::string_view in);
 // Encodes into raw storage with room for three bytes per unit; returns the
 // end of what was written.
 char* encodeUtf8Scalar(std::u16string_view in, char* d);
+// The bytes encodeUtf8Scalar writes for `in`.
+std::size_t utf8LengthScalar(std::u16string_view in);
 
 // The vector paths, by instruction set. Each gives the same results as the
 // scalar code for every input; kernelSupported says whether this processor
@@ -25,11 +27,13 @@ enum class Kernel { Scalar, Sse41, Avx2 };
 Utf8Result decodeUtf8With(Kernel kernel, std::string_view in, char16_t*& d, bool final);
 Utf8Result validateUtf8With(Kernel kernel, std::string_view in);
 char* encodeUtf8With(Kernel kernel, std::u16string_view in, char* d);
+std::size_t utf8LengthWith(Kernel kernel, std::u16string_view in);
 
 // The versions decodeUtf8, validateUtf8 and appendUtf8 use: the best kernel
 // the processor runs.
 Utf8Result decodeUtf8Fast(std::string_view in, char16_t*& d, bool final);
 Utf8Result validateUtf8Fast(std::string_view in);
 char* encodeUtf8Fast(std::u16string_view in, char* d);
+std::size_t utf8LengthFast(std::u16string_view in);
 
 }  // namespace quillora::utf_internal

@@ -136,6 +136,25 @@ TEST_F(BundleTest, LanguageFollowsTheEnvironment) {
   }
 }
 
+TEST_F(BundleTest, PreferredLocalizationsFollowTheSameChoice) {
+  struct Case {
+    const char* name;
+    std::initializer_list<ScopedEnv::Setting> env;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"nothing set", {}, {"en"}},
+      {"German", {{"LANG", "de_DE.UTF-8"}}, {"de", "en"}},
+      {"untranslated first", {{"LANGUAGE", "fr:de"}, {"LANG", "fr_FR.UTF-8"}}, {"de", "en"}},
+      {"English before German", {{"LANGUAGE", "en:de"}, {"LANG", "de_DE.UTF-8"}}, {"en", "de"}},
+      {"plain C", {{"LANGUAGE", "de"}, {"LANG", "C"}}, {"en"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Language language(c.env);
+    EXPECT_EQ(bundle.preferredLocalizations(), c.want);
+  }
+}
+
 TEST_F(BundleTest, LookupLeavesTheEnvironmentAsItWas) {
   Language language({{"LANGUAGE", "fr"}, {"LANG", "de_DE.UTF-8"}});
   EXPECT_EQ(bundle.localizedStringForKey(u"Help"), u"Hilfe");

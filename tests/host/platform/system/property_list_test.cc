@@ -405,6 +405,23 @@ TEST(Iso8601, ReadsAndWritesTheFormsWeUse) {
     EXPECT_EQ(iso8601StringFromDate(*d), std::string(c.written ? c.written : c.text));
   }
   EXPECT_EQ(iso8601StringFromDate(Date{NAN}), std::nullopt);
+  // Texts keep the microsecond; what they say reads back as the very same
+  // moment, and a fraction never carries into the next second (here: the
+  // year 10000).
+  for (const char* text : {"9999-12-31T23:59:59.9999999Z", "2024-03-05T14:07:09.123456789Z"}) {
+    SCOPED_TRACE(text);
+    const Date d = *dateFromIso8601String(text);
+    const std::optional<std::string> written = iso8601StringFromDate(d);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->substr(0, 20), std::string(text).substr(0, 20));
+    EXPECT_EQ(dateFromIso8601String(*written), d);
+  }
+  for (double t : {0.1, 1e-300, -0.3, 7.5e8 + 1.0 / 3, -6e10 + 0.9999996}) {
+    SCOPED_TRACE(t);
+    const Date once = *dateFromIso8601String(*iso8601StringFromDate(Date{t}));
+    EXPECT_NEAR(once.timeIntervalSinceReferenceDate, t, 1e-6);
+    EXPECT_EQ(dateFromIso8601String(*iso8601StringFromDate(once)), once);
+  }
   // A double keeps today's dates to well under a microsecond.
   const TimePoint now = std::chrono::system_clock::now();
   EXPECT_LT(std::chrono::abs(Date::fromTimePoint(now).timePoint() - now), std::chrono::microseconds(1));

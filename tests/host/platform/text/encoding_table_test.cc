@@ -1,5 +1,6 @@
-// The encodings of the table beyond the two single-byte tables: known byte
-// forms, strictness, byte-order marks, decoding in pieces, detection.
+// The encodings of the table: every entry has a converter, strict decoding,
+// byte-order marks, decoding in pieces, charset names and detection. The byte
+// forms of each encoding are in encoding_test.cc.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -28,44 +29,6 @@ TEST(EncodingTable, EveryEntryHasAConverter) {
   EXPECT_TRUE(isParticularEncoding(0xFFFFFFEF));
 }
 
-TEST(EncodingTable, KnownByteForms) {
-  struct Case {
-    const char* name;
-    StringEncoding encoding;
-    std::u16string_view text;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"ASCII", NSASCIIStringEncoding, u"A~\x7F", "A~\x7F"},
-      {"ISO Latin 1", NSISOLatin1StringEncoding, u"\u00E9\u00FF\u0085", "\xE9\xFF\x85"},
-      {"UTF-8", NSUTF8StringEncoding, u"\u00E9\u20AC\U0001F600", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"Shift JIS", NSShiftJISStringEncoding, u"a\u3042\uFF71", "a\x82\xA0\xB1"},
-      {"EUC-JP", NSJapaneseEUCStringEncoding, u"a\u3042", "a\xA4\xA2"},
-      {"ISO-2022-JP", NSISO2022JPStringEncoding, u"a\u3042b", "a\x1B$B$\"\x1B(Bb"},
-      {"Windows-1251", NSWindowsCP1251StringEncoding, u"\u0416\u044F", "\xC6\xFF"},
-      {"Windows-1250", NSWindowsCP1250StringEncoding, u"\u0141\u0151", "\xA3\xF5"},
-      {"ISO Latin 2", NSISOLatin2StringEncoding, u"\u0141", "\xA3"},
-      {"GB 18030, two bytes", GB18030StringEncoding, u"\u4E2D", "\xD6\xD0"},
-      {"GB 18030, four bytes", GB18030StringEncoding, u"\u00E9\U0001F600", "\xA8\xA6\x94\x39\xFC\x36"},
-      {"Big5", Big5StringEncoding, u"\u4E2D", "\xA4\xA4"},
-      {"EUC-KR", EUCKRStringEncoding, u"\uAC00", "\xB0\xA1"},
-      {"KOI8-R", KOI8RStringEncoding, u"\u0416", "\xF6"},
-      // The forms with a mark are written in the machine's order, here little-endian.
-      {"UTF-16 with its mark", NSUnicodeStringEncoding, u"a\u00E9", std::string("\xFF\xFE" "a\0\xE9\0", 6)},
-      {"UTF-16BE", NSUTF16BigEndianStringEncoding, u"a\U0001F600", std::string("\0a\xD8\x3D\xDE\x00", 6)},
-      {"UTF-16LE", NSUTF16LittleEndianStringEncoding, u"a\U0001F600", std::string("a\0\x3D\xD8\x00\xDE", 6)},
-      {"UTF-32 with its mark", NSUTF32StringEncoding, u"a", std::string("\xFF\xFE\0\0a\0\0\0", 8)},
-      {"UTF-32BE", NSUTF32BigEndianStringEncoding, u"\U0001F600", std::string("\0\x01\xF6\x00", 4)},
-      {"UTF-32LE", NSUTF32LittleEndianStringEncoding, u"\U0001F600", std::string("\x00\xF6\x01\0", 4)},
-      {"empty", NSUTF8StringEncoding, u"", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(dataUsingEncoding(c.text, c.encoding), std::optional<Data>(c.bytes));
-    EXPECT_EQ(initWithData(c.bytes, c.encoding), std::optional<std::u16string>(c.text));
-  }
-}
-
 TEST(EncodingTable, InvalidBytesGiveNone) {
   struct Case {
     const char* name;
@@ -89,33 +52,6 @@ TEST(EncodingTable, InvalidBytesGiveNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(initWithData(c.bytes, c.encoding));
-  }
-}
-
-TEST(EncodingTable, UnencodableText) {
-  struct Case {
-    const char* name;
-    StringEncoding encoding;
-    std::u16string_view text;
-    std::string lossy;
-  };
-  const Case cases[] = {
-      {"ASCII", NSASCIIStringEncoding, u"a\u00E9b", "a?b"},
-      {"ISO Latin 1, a pair is one character", NSISOLatin1StringEncoding, u"a\U0001F600b", "a?b"},
-      {"UTF-8, a lone surrogate", NSUTF8StringEncoding, u"a\xD800" "b", "a?b"},
-      {"Shift JIS", NSShiftJISStringEncoding, u"a\u0416\u00E9", "a\x84\x47?"},
-      {"Windows-1251", NSWindowsCP1251StringEncoding, u"\u4E00x", "?x"},
-      {"UTF-16, a lone surrogate", NSUTF16BigEndianStringEncoding, u"\xDC00", std::string("\0?", 2)},
-      // ICU's converter would drop these without a word, or write bytes
-      // that read back as another character.
-      {"EUC-JP, a soft hyphen", NSJapaneseEUCStringEncoding, u"a\u00ADb", "a?b"},
-      {"Big5, a zero-width no-break space", Big5StringEncoding, u"\uFEFFa", "?a"},
-      {"Shift JIS, a one-way mapping", NSShiftJISStringEncoding, u"\uF86F", "?"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(dataUsingEncoding(c.text, c.encoding));
-    EXPECT_EQ(dataUsingEncoding(c.text, c.encoding, true), std::optional<Data>(c.lossy));
   }
 }
 

@@ -137,6 +137,7 @@ class FastMatchesScalar : public ::testing::Test {
     std::string want(in.size() * 3, '\0');
     want.resize(static_cast<std::size_t>(utf_internal::encodeUtf8Scalar(in, want.data()) - want.data()));
     for (utf_internal::Kernel kernel : kernels()) {
+      ASSERT_EQ(utf_internal::utf8LengthWith(kernel, in), want.size()) << "length, kernel " << static_cast<int>(kernel);
       std::unique_ptr<char[]> room(new char[in.size() * 3]);
       std::string got(room.get(), static_cast<std::size_t>(utf_internal::encodeUtf8With(kernel, in, room.get()) - room.get()));
       ASSERT_EQ(got, want) << "kernel " << static_cast<int>(kernel);

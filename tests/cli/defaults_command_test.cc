@@ -1,0 +1,165 @@
+// `quillora defaults` as a user of the desktop's defaults command would use it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/cli/run_quillora.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Outcome;
+using testing::runQuillora;
+
+class DefaultsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::path(::testing::TempDir()) /
+            ("quillora-defaults-command-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    file_ = home_ / "quillora" / "defaults";
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  Outcome defaults(std::vector<std::string> args) {
+    args.insert(args.begin(), "defaults");
+    return runQuillora(args, "", {"XDG_CONFIG_HOME=" + home_.string()});
+  }
+  static std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path home_, file_;
+};
+
+TEST_F(DefaultsCommand, TypeFlagsWriteTypedLinesThatReadBack) {
+  struct Case {
+    std::vector<std::string> write;
+    const char* line;  // in the file
+    const char* read;  // what `defaults read KEY` prints
+  } cases[] = {
+      {{"Text", "two words"}, "Text = two words", "two words\n"},
+      {{"Text2", "-string", "-5"}, "Text2 = -5", "-5\n"},
+      {{"Int", "-int", "-42"}, "[integer] Int = -42", "-42\n"},
+      {{"Float", "-float", "2.5"}, "[real] Float = 2.5", "2.5\n"},
+      {{"Bool", "-bool", "YES"}, "[boolean] Bool = true", "true\n"},
+      {{"Date", "-date", "2024-03-05T14:07:09Z"}, "[date] Date = 2024-03-05T14:07:09Z", "2024-03-05T14:07:09Z\n"},
+      {{"Data", "-data", "0fbd77ff"}, "[data] Data = <0fbd77ff>", "<0fbd77ff>\n"},
+      {{"List", "-array", "a", "-int", "2", "-bool", "no", "b c"}, "[array] List = (\"a\", 2, false, \"b c\")",
+       "(\"a\", 2, false, \"b c\")\n"},
+      {{"Dict", "-dict", "width", "-int", "10", "title", "Main"}, "[dictionary] Dict = {width = 10; title = \"Main\"}",
+       "{width = 10; title = \"Main\"}\n"},
+  };
+  std::string all;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args{"write"};
+    args.insert(args.end(), c.write.begin(), c.write.end());
+    const Outcome w = defaults(args);
+    ASSERT_EQ(w.status, 0) << w.err;
+    const Outcome r = defaults({"read", c.write[0]});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.read);
+    all += std::string(c.line) + "\n";
+  }
+  EXPECT_EQ(contents(file_), all);
+  // With no key, every key and value, as lines of the file.
+  EXPECT_EQ(defaults({"read"}).out, all);
+}
+
+TEST_F(DefaultsCommand, AddingToArraysAndDictionaries) {
+  ASSERT_EQ(defaults({"write", "List", "-array-add", "a"}).status, 0);  // made when missing
+  ASSERT_EQ(defaults({"write", "List", "-array-add", "b", "-int", "3"}).status, 0);
+  EXPECT_EQ(defaults({"read", "List"}).out, "(\"a\", \"b\", 3)\n");
+  ASSERT_EQ(defaults({"write", "Dict", "-dict", "a", "1", "b", "2"}).status, 0);
+  ASSERT_EQ(defaults({"write", "Dict", "-dict-add", "b", "-int", "20", "c", "3"}).status, 0);
+  EXPECT_EQ(defaults({"read", "Dict"}).out, "{a = \"1\"; b = 20; c = \"3\"}\n");
+
+  const Outcome wrongKind = defaults({"write", "Dict", "-array-add", "x"});
+  EXPECT_EQ(wrongKind.status, 2);
+  EXPECT_NE(wrongKind.err.find("Dict holds a dictionary, not an array"), std::string::npos) << wrongKind.err;
+}
+
+TEST_F(DefaultsCommand, DeleteRemovesTheKey) {
+  ASSERT_EQ(defaults({"write", "A", "1"}).status, 0);
+  ASSERT_EQ(defaults({"write", "B", "-int", "2"}).status, 0);
+  EXPECT_EQ(defaults({"delete", "A"}).status, 0);
+  EXPECT_EQ(contents(file_), "[integer] B = 2\n");
+  const Outcome again = defaults({"delete", "A"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("no value for 'A'"), std::string::npos);
+  EXPECT_EQ(defaults({"read", "A"}).status, 1);
+}
+
+TEST_F(DefaultsCommand, BadValuesAreRefusedAndNothingIsWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      // Stored and read as 0, then clamped to 2, until it was refused here.
+      {{"write", "TabulatorWidth", "abc"}, "TabulatorWidth must be a whole number"},
+      {{"write", "TabulatorWidth", "-float", "4.5"}, "TabulatorWidth must be a whole number"},
+      {{"write", "TabulatorWidth", "-array", "4"}, "TabulatorWidth must be a whole number"},
+      {{"write", "N", "-int", "abc"}, "'abc' is not a number"},
+      {{"write", "N", "-int", "4.5"}, "not a whole number"},
+      {{"write", "N", "-bool", "maybe"}, "not a boolean"},
+      {{"write", "N", "-date", "tomorrow"}, "not a date"},
+      {{"write", "N", "-data", "0g"}, "not a hex digit"},
+      {{"write", "N", "-date", "10000-01-01"}, "not a date"},
+      {{"write", "N", "-dict", "k"}, "the key 'k' has no value"},
+      {{"write", "N", "-array", "-int"}, "-int needs a value"},
+      {{"write", "N", "-array", "-colour", "red"}, "'-colour' is no type flag here"},
+      {{"write", "N", "-int", "1", "2"}, "-int takes one value"},
+      {{"write", "N", "-colour", "red"}, "'-colour' is no type flag"},
+      {{"write", "a=b", "x"}, "not a valid key"},
+      {{"write", "N"}, "use 'defaults read"},
+      {{"frobnicate"}, "use 'defaults read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1 < c.args.size() ? 1 : 0] + " " + c.says);
+    const Outcome r = defaults(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file_));
+  }
+  EXPECT_EQ(defaults({"write", "TabulatorWidth", "-int", "8"}).status, 0);
+  EXPECT_EQ(defaults({"write", "TabulatorWidth", " 6 "}).status, 0);
+}
+
+// A defaults file that links elsewhere had "TabulatorWidth = 4" appended to
+// the link's target by every run.
+TEST_F(DefaultsCommand, ALinkedFileIsReadButNeverWritten) {
+  const fs::path target = home_ / "dotfiles" / "defaults";
+  fs::create_directories(target.parent_path());
+  fs::create_directories(file_.parent_path());
+  { std::ofstream(target) << "Other = 1\n"; }
+  fs::create_symlink(target, file_);
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home_.string()};
+
+  const Outcome run = runQuillora({"run", "upper"}, "hello", env);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "HELLO");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("symbolic link"), std::string::npos) << run.err;
+
+  EXPECT_EQ(defaults({"read", "Other"}).out, "1\n");
+  const Outcome write = defaults({"write", "Other", "2"});
+  EXPECT_EQ(write.status, 5);
+  EXPECT_NE(write.err.find("symbolic link"), std::string::npos) << write.err;
+
+  EXPECT_EQ(contents(target), "Other = 1\n");
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_FALSE(fs::exists(target.parent_path() / ".defaults.lock"));
+}
+
+}  // namespace
+}  // namespace quillora
