@@ -11,6 +11,7 @@
 #include "host/platform/text/text_attributes.h"
 #include "separation/separator_sets.h"
 #include "strings/character_class_tests.h"
+#include "strings/normalization.h"
 #include "text/attributed_builder.h"
 #include "text/character_classes.h"
 
@@ -201,14 +202,10 @@ Range highlightStrings(AttributedText& text, std::span<const std::u16string> ter
   std::u16string folded;
   std::vector<std::u16string> foldedTerms;
   if (ignoreDiacritics) {
-    const char16_t* table = umlautsCharsTable();
-    folded.assign(searched);
-    for (char16_t& c : folded) c = table[c];
+    // One unit for one unit, so the positions of hits stay those of the text.
+    folded = nonUmlautedString(searched);
     searched = folded;
-    for (std::u16string term : terms) {
-      for (char16_t& c : term) c = table[c];
-      foldedTerms.push_back(std::move(term));
-    }
+    for (const std::u16string& term : terms) foldedTerms.push_back(nonUmlautedString(term));
     terms = foldedTerms;
   }
   const QueryTermFinder finder(terms, caseSensitive, anchored, exactPhrase);

@@ -8,6 +8,7 @@
 #include "files/internet_location.h"
 #include "files/path_text.h"
 #include "host/platform/system/path_components.h"
+#include "host/platform/system/property_list.h"
 #include "host/platform/system/user_defaults.h"
 #include "host/platform/text/utf.h"
 #include "text/character_classes.h"
@@ -125,21 +126,33 @@ std::optional<std::string> mimeTypeOfFile(std::u16string_view path) {
 
 const std::vector<std::u16string>& CustomTextFileTypes() {
   static const auto* custom = [] {
-    auto* out = new std::vector<std::u16string>;
-    std::optional<std::u16string> value = standardUserDefaults().objectForKey("AdditionalPlainTextExtensions");
-    if (!value) return out;
-    // A text of extensions separated by ".".
-    std::u16string_view rest = *value;
-    while (true) {
-      const std::size_t dot = rest.find(u'.');
-      const std::u16string_view part = rest.substr(0, dot);
-      if (isValidPathExtension(part)) out->emplace_back(part);
-      if (dot == std::u16string_view::npos) break;
-      rest.remove_prefix(dot + 1);
-    }
-    return out;
+    return new std::vector<std::u16string>(
+        plainTextExtensionsOfDefault(standardUserDefaults().objectForKey("AdditionalPlainTextExtensions")));
   }();
   return *custom;
+}
+
+std::vector<std::u16string> plainTextExtensionsOfDefault(const PropertyList& value) {
+  std::vector<std::u16string> out;
+  {
+    std::vector<std::u16string> parts;
+    if (const std::u16string* text = value.asText()) {
+      // A text of extensions separated by ".".
+      std::u16string_view rest = *text;
+      while (true) {
+        const std::size_t dot = rest.find(u'.');
+        parts.emplace_back(rest.substr(0, dot));
+        if (dot == std::u16string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+      }
+    } else if (value.asArray()) {
+      for (std::size_t i = 0; i < value.count(); ++i)
+        if (const std::u16string* element = value.objectAtIndex(i).asText()) parts.push_back(*element);
+    }
+    for (std::u16string& part : parts)
+      if (isValidPathExtension(part)) out.push_back(std::move(part));
+  }
+  return out;
 }
 
 std::vector<std::u16string> AttributedFileTypes() { return list({kAttributedTypes}); }

@@ -27,10 +27,16 @@
 #include <string_view>
 #include <vector>
 
+#include "host/platform/system/property_list.h"
+
 namespace quillora {
 
 // The custom plain-text extensions, as read from the user default.
 [[nodiscard]] const std::vector<std::u16string>& CustomTextFileTypes();
+// The extensions a value of that default names: the parts of a text split at
+// every ".", or the texts of a list; only valid ones, in order. Empty for
+// none or a value of another kind.
+[[nodiscard]] std::vector<std::u16string> plainTextExtensionsOfDefault(const PropertyList& value);
 
 // The lists; each call answers a new list.
 // What this library loads as styled text: rtf, rtfd, html, htm and the RTF

@@ -118,6 +118,17 @@ TEST(TextFileTypes, TheLists) {
   EXPECT_EQ(AttributedFileTypes(), (std::vector<std::u16string>{u"rtf", u"rtfd", u"html", u"htm", u"'RTF '"}));
 }
 
+TEST(TextFileTypes, TheDefaultAsTextOrList) {
+  using V = std::vector<std::u16string>;
+  EXPECT_EQ(plainTextExtensionsOfDefault(PropertyList::text(u"nfo.diz..x-y.abcdefghijklmnopqr")), (V{u"nfo", u"diz"}));
+  EXPECT_EQ(plainTextExtensionsOfDefault(PropertyList::array(
+                {PropertyList::text(u"md"), PropertyList::integer(3), PropertyList::text(u"a.b"),
+                 PropertyList::text(u"abcdefghijklmnopq"), PropertyList::text(u"\u00E9t\u00E9")})),
+            (V{u"md", u"abcdefghijklmnopq", u"\u00E9t\u00E9"}));
+  EXPECT_TRUE(plainTextExtensionsOfDefault(PropertyList()).empty());
+  EXPECT_TRUE(plainTextExtensionsOfDefault(PropertyList::integer(7)).empty());
+}
+
 TEST(TextFileTypes, Files) {
   testing::ScratchFolder dir;
   const std::u16string readme = utf16FromUtf8(dir.file("README", "Tide tables for the week.\nMonday 05:12\n"));
