@@ -161,8 +161,9 @@ inline constexpr StringEncoding kNoParticularEncoding = 0xFFFFFFFF;
     std::string_view data, std::optional<std::string_view> resourceFork, StringEncoding encoding,
     std::optional<DocumentAttributes>* out = nullptr);
 // HTML with html_reader.h: the base URL resolves links and bounds the images
-// read, the delegate may refuse them, and the timeout is 60 seconds. `out` is
-// left as it was on failure.
+// read, the delegate may refuse them, and the timeout is 60 seconds. (The
+// desktop's importer also took "UseWebKit": there is one importer here, so
+// it has nothing to choose.) `out` is left as it was on failure.
 [[nodiscard]] std::optional<AttributedText> initWithHTML(std::string_view data, const std::optional<URL>& baseURL,
                                                          HTMLResourceLoadDelegate* delegate,
                                                          std::optional<DocumentAttributes>* out = nullptr);
