@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,13 +177,12 @@ std::optional<double> parseLength(std::string_view v, double relative) {
   while (i < v.size() && (std::isdigit(static_cast<unsigned char>(v[i])) || v[i] == '.' || v[i] == '-' || v[i] == '+'))
     ++i;
   if (i == 0) return std::nullopt;
+  // from_chars reads "1.5" whatever the process's locale says.
   double number = 0;
-  try {
-    number = std::stod(std::string(v.substr(0, i)));
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(number)) return std::nullopt;
+  std::string_view digits = v.substr(0, i);
+  if (digits.front() == '+') digits.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(number)) return std::nullopt;
   const std::string unit = lowerCase(trimmed(v.substr(i)));
   if (unit == "px") return number * 0.75;
   if (unit == "pt") return number;
@@ -1380,8 +1380,11 @@ std::span<const std::string_view> htmlStyleProperties() {
 
 std::optional<AttributedText> initWithHTML(std::string_view data, const HTMLImportOptions& options,
                                            DocumentAttributes* documentAttributes) {
+  // A timeout that has passed (or is not a number) answers none at once.
+  const double seconds = options.timeout.count();
+  if (!(seconds >= 0)) return std::nullopt;
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::min(options.timeout, std::chrono::duration<double>(1e9)));
+                                           std::chrono::duration<double>(std::min(seconds, 1e9)));
   std::optional<Decoded> decoded = decode(data, options.textEncodingName);
   if (!decoded) return std::nullopt;
   NestingGuard guard;

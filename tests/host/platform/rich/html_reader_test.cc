@@ -437,6 +437,10 @@ TEST(HTMLImport, ATimeoutThatHasPassedAnswersNone) {
   HTMLImportOptions options;
   options.timeout = std::chrono::duration<double>(-1);
   EXPECT_FALSE(initWithHTML("<p>late</p>", options));
+  options.timeout = std::chrono::duration<double>(std::nan(""));
+  EXPECT_FALSE(initWithHTML("<p>late</p>", options));
+  options.timeout = std::chrono::duration<double>(1e300);  // far away is fine
+  EXPECT_TRUE(initWithHTML("<p>late</p>", options));
 }
 
 // LibreOffice shows the same text for the three documents, and reads our
