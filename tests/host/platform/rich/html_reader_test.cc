@@ -399,6 +399,9 @@ struct HostileCase {
   std::u16string_view contains;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 // One test per input, so that each stays short under the sanitizers.
 class HTMLHostileInput : public ::testing::TestWithParam<HostileCase> {};
 
