@@ -15,6 +15,9 @@
 #include <string>
 
 #include "cli/handler_names.h"
+#include "cli/messages.h"
+#include "cli/open_location.h"
+#include "cli/service_catalogue.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/bus/bus_desktop.h"
 #include "host/platform/desktop/bus/bus_protocol.h"
@@ -194,23 +197,34 @@ std::vector<Planned> plan(const Folders& f, const std::string& program) {
                    "Exec=" + shellWord(program) + " --bus\n"});
 
   Bundle bundle(Bundle::defaultRoot());
+  // Name= is the untranslated text; Name[de]= and the like come from every
+  // catalogue of the bundle, so the entry speaks each user's language
+  // whoever installed it.
+  const std::vector<std::string> languages = bundle.localizations();
+  auto localized = [&](const std::string& key, std::u16string_view text, bool title) {
+    auto shown = [&](std::u16string_view t) { return oneLine(utf8FromUtf16(title ? shownTitle(t) : std::u16string(t))); };
+    std::string lines = key + "=" + shown(text) + "\n";
+    for (const std::string& language : languages) {
+      std::optional<std::u16string> translated = bundle.localizedStringForKeyInLanguage(text, language);
+      if (translated && *translated != text) lines += key + "[" + language + "]=" + shown(*translated) + "\n";
+    }
+    return lines;
+  };
   std::string actions, sections;
   for (const ServiceDefinition& d : bundle.serviceDefinitions()) {
     if (d.port != kPortName) continue;
-    std::u16string title = bundle.localizedStringForKey(d.menuTitle);
-    if (std::size_t slash = title.rfind(u'/'); slash != std::u16string::npos) title.erase(0, slash + 1);
     actions += d.handler + ";";
-    sections += "\n[Desktop Action " + d.handler + "]\n"
-                "Name=" + oneLine(utf8FromUtf16(title)) + "\n"
+    sections += "\n[Desktop Action " + d.handler + "]\n" + localized("Name", d.menuTitle, true) +
                 "Exec=" + desktopExecWord(program) + " menu " + d.handler + "\n";
   }
   files.push_back({f.data / "applications" / (busName + ".desktop"),
                    "# Made by 'quillora install-desktop'; 'quillora uninstall-desktop' removes it.\n"
                    "[Desktop Entry]\n"
                    "Type=Application\n"
-                   "Name=Quillora\n"
-                   "GenericName=Text Services\n"
-                   "Comment=Transforms the selected text: case, lines, tabs, quotes, encodings and more\n"
+                   "Name=Quillora\n" +
+                   localized("GenericName", u"Text Services", false) +
+                   localized("Comment", u"Transforms the selected text: case, lines, tabs, quotes, encodings and more",
+                             false) +
                    "Exec=" + desktopExecWord(program) + " --bus\n"
                    "Icon=accessories-text-editor\n"
                    "Terminal=false\n"
@@ -235,6 +249,8 @@ std::vector<Planned> plan(const Folders& f, const std::string& program) {
                    "\"" + q + " menu --paste doLowerService\"\n  Mod4+Shift + l\n\n"
                    "# Trim the lines\n"
                    "\"" + q + " menu --paste doTrimService\"\n  Mod4+Shift + t\n"});
+  for (LocationDesktopFile& l : locationDesktopFiles(f.data, desktopExecWord(program)))
+    files.push_back({std::move(l.path), std::move(l.contents)});
   return files;
 }
 
@@ -255,14 +271,27 @@ int failWith(const std::string& message) {
 }  // namespace
 
 int installDesktopCommand(const std::vector<std::string_view>& args) {
-  if (!args.empty()) return failWith("install-desktop takes no arguments");
+  // For packages: the application entry of a program installed elsewhere,
+  // printed instead of installed.
+  if (args.size() == 2 && args[0] == "--print-entry") {
+    const std::string entryName = *bus::busNameForPort(kPortName) + ".desktop";
+    for (const Planned& f : plan(Folders{"/", "/"}, std::string(args[1]))) {
+      if (f.path.filename() != entryName) continue;
+      std::string text = f.contents;
+      if (text.starts_with("# Made by")) text.erase(0, text.find('\n') + 1);
+      std::fputs(text.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return failWith(tr(u"no application entry to print"));
+  }
+  if (!args.empty()) return failWith(tr(u"install-desktop takes no arguments"));
   std::optional<Folders> folders = xdgFolders();
-  if (!folders) return failWith("neither $XDG_DATA_HOME nor $HOME names an absolute folder");
+  if (!folders) return failWith(tr(u"neither $XDG_DATA_HOME nor $HOME names an absolute folder"));
   std::error_code ec;
   fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return failWith("cannot find the quillora program: " + ec.message());
+  if (ec) return failWith(tr(u"cannot find the quillora program: %@", {ec.message()}));
   for (const fs::path& p : {program, folders->data, folders->config})
-    if (p.string().find_first_of("\n\r\t") != std::string::npos) return failWith("a path with a line break: " + p.string());
+    if (p.string().find_first_of("\n\r\t") != std::string::npos) return failWith(tr(u"a path with a line break: %@", {p.string()}));
 
   fs::path manifest = manifestPath(*folders);
   std::vector<Entry> previous = readManifest(manifest);
@@ -272,7 +301,7 @@ int installDesktopCommand(const std::vector<std::string_view>& args) {
   std::vector<Planned> files = plan(*folders, program.string());
   for (const Planned& f : files)
     if (fs::exists(fs::symlink_status(f.path)) && !ours(f.path))
-      return failWith(f.path.string() + " exists and was not made by install-desktop; move it away first");
+      return failWith(tr(u"%@ exists and was not made by install-desktop; move it away first", {f.path.string()}));
 
   std::vector<fs::path> made;
   for (const Entry& e : previous)
@@ -297,24 +326,25 @@ int installDesktopCommand(const std::vector<std::string_view>& args) {
       return failWith(*wrong);
     }
     entries.push_back(e);
-    std::printf("installed %s\n", f.path.c_str());
+    std::printf("%s\n", tr(u"installed %@", {f.path.string()}).c_str());
   }
   // Files of an earlier install that this one no longer makes stay listed.
   for (const Entry& e : previous)
     if (!e.folder && std::none_of(entries.begin(), entries.end(), [&](const Entry& n) { return n.path == e.path; }))
       entries.push_back(e);
   if (auto wrong = record()) return failWith(*wrong);
+  refreshMimeDatabase(folders->data);
   reloadBus();
   return 0;
 }
 
 int uninstallDesktopCommand(const std::vector<std::string_view>& args) {
-  if (!args.empty()) return failWith("uninstall-desktop takes no arguments");
+  if (!args.empty()) return failWith(tr(u"uninstall-desktop takes no arguments"));
   std::optional<Folders> folders = xdgFolders();
-  if (!folders) return failWith("neither $XDG_DATA_HOME nor $HOME names an absolute folder");
+  if (!folders) return failWith(tr(u"neither $XDG_DATA_HOME nor $HOME names an absolute folder"));
   fs::path manifest = manifestPath(*folders);
   if (!fs::exists(manifest)) {
-    std::printf("nothing to remove: %s does not exist\n", manifest.c_str());
+    std::printf("%s\n", tr(u"nothing to remove: %@ does not exist", {manifest.string()}).c_str());
     return 0;
   }
   int status = 0;
@@ -328,13 +358,13 @@ int uninstallDesktopCommand(const std::vector<std::string_view>& args) {
     long long mtime = 0;
     if (!fs::exists(fs::symlink_status(e.path))) continue;
     if (!fingerprint(e.path, size, mtime) || size != e.size || mtime != e.mtime) {
-      std::fprintf(stderr, "quillora: kept %s: changed since install-desktop\n", e.path.c_str());
+      std::fprintf(stderr, "quillora: %s\n", tr(u"kept %@: changed since install-desktop", {e.path.string()}).c_str());
       status = 1;
       continue;
     }
     std::error_code ec;
     if (fs::remove(e.path, ec)) {
-      std::printf("removed %s\n", e.path.c_str());
+      std::printf("%s\n", tr(u"removed %@", {e.path.string()}).c_str());
     } else {
       std::fprintf(stderr, "quillora: cannot remove %s: %s\n", e.path.c_str(), ec.message().c_str());
       status = 1;
@@ -342,6 +372,7 @@ int uninstallDesktopCommand(const std::vector<std::string_view>& args) {
   }
   std::error_code ec;
   fs::remove(manifest, ec);
+  refreshMimeDatabase(folders->data);
   // Deepest first; a folder that holds anything else stays.
   std::sort(made.begin(), made.end(), [](const fs::path& a, const fs::path& b) { return a.string() > b.string(); });
   for (const fs::path& folder : made)

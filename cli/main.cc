@@ -2,11 +2,12 @@
 //
 //   quillora                       the provider opened like an application
 //   quillora --bus                 the provider on the session bus (bus activation)
-//   quillora run HANDLER [opts]    one service request from a file or stdin
-//   quillora list                  the services
+//   quillora run SERVICE... [FILE]  service requests on files or stdin (run_command.h)
+//   quillora list                  the services (list_command.h)
 //   quillora defaults read [KEY] | write KEY [-TYPE] VALUE... | delete KEY
 //   quillora menu [HANDLER]        the Services menu on the desktop's selection
 //   quillora install-desktop | uninstall-desktop
+//   quillora open-location FILE    the address of an internet-location file, opened
 #include <unistd.h>
 
 #include <clocale>
@@ -18,9 +19,14 @@
 
 #include "cli/defaults_command.h"
 #include "cli/desktop_install.h"
+#include "cli/exit_status.h"
 #include "cli/handler_names.h"
+#include "cli/help.h"
+#include "cli/list_command.h"
 #include "cli/menu_command.h"
-#include "cli/selection_io.h"
+#include "cli/messages.h"
+#include "cli/open_location.h"
+#include "cli/run_command.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/bus/bus_desktop.h"
 #include "host/platform/desktop/local_desktop.h"
@@ -32,126 +38,13 @@
 namespace quillora::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: quillora [COMMAND] [OPTION]...\n"
-    "Text services: case, line endings, sorting, trimming, tabs, statistics,\n"
-    "cleanup, reformatting, quotes, ROT13, encodings, dates and folder listings.\n"
-    "\n"
-    "Without a command, starts the provider as if opened from the desktop;\n"
-    "with --bus, as the Services provider on the session bus (this is how bus\n"
-    "activation starts it).\n"
-    "\n"
-    "Commands:\n"
-    "  run HANDLER   serve one request: read the selection, transform it, print it\n"
-    "      --in FILE       read the selection from FILE (default: standard input)\n"
-    "      --out FILE      write the result to FILE (default: standard output)\n"
-    "      --type KIND     the selection's kind: plain, rtf, rtfd, or none for an\n"
-    "                      empty pasteboard (default: detected; a folder is RTFD)\n"
-    "      --app NAME      the name of the frontmost application (default: Terminal)\n"
-    "  list          list the services: handler, alias and menu title\n"
-    "  defaults read [KEY] | defaults write KEY [-TYPE] VALUE... | defaults delete KEY\n"
-    "                read or write the user defaults; TYPE is string, int, float,\n"
-    "                bool, date, data, array, array-add, dict or dict-add\n"
-    "  menu [HANDLER] transform the desktop's selection, as the Services menu does;\n"
-    "                without HANDLER, offers the services to choose from\n"
-    "      --clipboard     take the CLIPBOARD instead of the PRIMARY selection\n"
-    "      --paste         then paste the result over the selection\n"
-    "  install-desktop   add the bus service, the application entry and example\n"
-    "                    shortcuts to the user's XDG folders\n"
-    "  uninstall-desktop remove exactly what install-desktop added\n"
-    "\n"
-    "HANDLER is a handler name such as doUpperService, or its alias (upper).\n"
-    "  --help        display this help and exit\n"
-    "  --version     output version information and exit\n"
-    "\n"
-    "Exit status: 0 on success, 1 when the service fails, 2 on bad usage or input.\n";
-
-int usageError(const std::string& message) {
-  std::fprintf(stderr, "quillora: %s\nTry 'quillora --help' for more information.\n", message.c_str());
-  return 2;
-}
-
-ProviderHooks quilloraHooks() {
-  return {[](Desktop& d) -> std::unique_ptr<Service> { return std::make_unique<Quillora>(d); },
-          [] { (void)Quillora::tabs(); }};
-}
-
-int runCommand(const std::vector<std::string_view>& args) {
-  if (args.empty()) return usageError("run: missing HANDLER");
-  std::optional<std::string> handler;
-  SelectionSource source;
-  std::optional<std::string> out;
-  LocalDesktop::Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view a = args[i];
-    auto value = [&](std::string_view flag) -> std::optional<std::string_view> {
-      if (a == flag) {
-        if (i + 1 >= args.size()) return std::nullopt;
-        return args[++i];
-      }
-      if (a.starts_with(flag) && a.size() > flag.size() && a[flag.size()] == '=') return a.substr(flag.size() + 1);
-      return std::nullopt;
-    };
-    bool isFlag = a.starts_with("--");
-    if (isFlag && (a == "--in" || a.starts_with("--in="))) {
-      auto v = value("--in");
-      if (!v) return usageError("--in needs a FILE");
-      source.path = std::string(*v);
-    } else if (isFlag && (a == "--out" || a.starts_with("--out="))) {
-      auto v = value("--out");
-      if (!v) return usageError("--out needs a FILE");
-      out = std::string(*v);
-    } else if (isFlag && (a == "--type" || a.starts_with("--type="))) {
-      auto v = value("--type");
-      if (!v || !(source.type = parseSelectionType(*v))) return usageError("--type takes plain, rtf, rtfd or none");
-    } else if (isFlag && (a == "--app" || a.starts_with("--app="))) {
-      auto v = value("--app");
-      if (!v) return usageError("--app needs a NAME");
-      options.activeApplicationName = utf16FromUtf8(*v);
-    } else if (isFlag) {
-      return usageError("run: unknown option '" + std::string(a) + "'");
-    } else if (!handler) {
-      handler = resolveHandler(a);
-      if (!handler) return usageError("unknown service '" + std::string(a) + "' (see 'quillora list')");
-    } else {
-      return usageError("run: unexpected argument '" + std::string(a) + "'");
-    }
+// `--help` or `-h` among a command's arguments (before a "--").
+bool asksForHelp(const std::vector<std::string_view>& args) {
+  for (std::string_view a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
   }
-  if (!handler) return usageError("run: missing HANDLER");
-
-  Pasteboard pb("quillora-run");
-  if (source.type == SelectionType::None && source.path) return usageError("--type none reads no input");
-  if (auto err = loadSelection(pb, source)) {
-    std::fprintf(stderr, "quillora: %s\n", err->c_str());
-    return 2;
-  }
-  LocalDesktop desktop(Bundle(Bundle::defaultRoot()), options);
-  LocalDesktop::Request& request = desktop.queueRequest(*handler, pb);
-  int before = pb.changeCount();
-  providerMain(desktop, quilloraHooks());
-  if (request.error) {
-    std::fprintf(stderr, "%s\n", utf8FromUtf16(*request.error).c_str());
-    return 1;
-  }
-  if (pb.changeCount() == before) return 0;  // the service wrote nothing
-  if (auto err = storeResult(pb, out)) {
-    std::fprintf(stderr, "quillora: %s\n", err->c_str());
-    return 2;
-  }
-  return 0;
-}
-
-int listCommand() {
-  Bundle bundle(Bundle::defaultRoot());
-  const auto& definitions = bundle.serviceDefinitions();
-  for (const auto& entry : Quillora::handlers()) {
-    std::u16string title;
-    for (const auto& d : definitions)
-      if (d.handler == entry.name) title = d.menuTitle;
-    std::printf("%-30s %-22s %s\n", std::string(entry.name).c_str(), aliasOf(entry.name).c_str(),
-                utf8FromUtf16(title).c_str());
-  }
-  return 0;
+  return false;
 }
 
 int mainWithArgs(const std::vector<std::string_view>& args) {
@@ -164,27 +57,37 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
       bus::BusDesktop desktop(Bundle(Bundle::defaultRoot()));
       return providerMain(desktop, quilloraHooks());
     } catch (const bus::BusUnavailable& e) {
-      std::fprintf(stderr, "quillora: %s\n", e.what());
-      return 1;
+      printError(e.what());
+      return kExitServiceFailed;
     }
   }
   std::string_view command = args[0];
   std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
-    return 0;
+    std::fputs(helpText("").c_str(), stdout);
+    return kExitDone;
   }
   if (command == "--version") {
-    std::printf("quillora %s\n", QUILLORA_VERSION);
-    return 0;
+    std::fputs(versionText().c_str(), stdout);
+    return kExitDone;
   }
   if (command == "run") return runCommand(rest);
-  if (command == "list") return listCommand();
-  if (command == "defaults") return defaultsCommand(rest, standardUserDefaults());
+  if (command == "list") return listCommand(rest);
   if (command == "menu") return menuCommand(rest);
+  // These take no options of their own beyond --help.
+  if ((command == "defaults" || command == "install-desktop" || command == "uninstall-desktop") &&
+      asksForHelp(rest)) {
+    std::fputs(helpText(command).c_str(), stdout);
+    return kExitDone;
+  }
+  if (command == "defaults") return defaultsCommand(rest, standardUserDefaults());
   if (command == "install-desktop") return installDesktopCommand(rest);
   if (command == "uninstall-desktop") return uninstallDesktopCommand(rest);
-  return usageError("unknown command '" + std::string(command) + "'");
+  if (command == "open-location") return openLocationCommand(rest);
+  if (command.starts_with("-")) return usageError(tr(u"unknown option '%@'", {command}));
+  std::string message = tr(u"unknown command '%@'", {command});
+  if (resolveHandler(command)) message += "; " + tr(u"did you mean 'quillora run %@'?", {command});
+  return usageError(message);
 }
 
 }  // namespace

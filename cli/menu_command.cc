@@ -1,11 +1,18 @@
 #include "cli/menu_command.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "cli/arguments.h"
+#include "cli/exit_status.h"
 #include "cli/handler_names.h"
+#include "cli/help.h"
+#include "cli/messages.h"
+#include "cli/service_catalogue.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/bus/bus_desktop.h"
 #include "host/platform/desktop/bus/dialogs.h"
@@ -20,57 +27,64 @@ namespace quillora::cli {
 namespace {
 
 constexpr std::u16string_view kTitle = u"Quillora";
+// How long --paste waits for the application to take the result.
+constexpr std::chrono::milliseconds kPasteWait{10000};
 
 int fail(std::u16string_view message) {
   bus::showFailure(kTitle, message);
   return 1;
 }
 
-// The title a menu shows: the translation, without its submenu path.
-std::u16string shownTitle(const Bundle& bundle, const ServiceDefinition& d) {
-  std::u16string title = bundle.localizedStringForKey(d.menuTitle);
-  if (std::size_t slash = title.rfind(u'/'); slash != std::u16string::npos) title.erase(0, slash + 1);
-  return title;
-}
-
-// Lets the user pick a service by its menu title; none when cancelled or
-// when no chooser is installed (then `problem` says so).
+// Lets the user pick a service; none when cancelled or when no chooser is
+// installed (then `problem` says so). The services come grouped as in
+// `quillora list`; rofi and dmenu filter as the user types, zenity's list
+// searches as the user types too.
 std::optional<std::string> chooseService(std::u16string& problem) {
-  Bundle bundle(Bundle::defaultRoot());
-  std::vector<std::pair<std::string, std::string>> entries;  // title, handler
-  std::string list;
-  for (const ServiceDefinition& d : bundle.serviceDefinitions()) {
-    if (d.port != kPortName) continue;
-    std::string title = utf8FromUtf16(shownTitle(bundle, d));
-    for (char& c : title)
-      if (c == '\n' || c == '\r') c = ' ';
-    entries.emplace_back(title, d.handler);
-    list += title + "\n";
-  }
+  std::vector<ServiceEntry> entries = serviceCatalogue(programBundle());
   if (entries.empty()) {
-    problem = u"no services are defined in the bundle";
+    problem = utf16FromUtf8(tr(u"no services are defined in the bundle"));
     return std::nullopt;
   }
+  // One line per service for rofi and dmenu: the group first, so that typing
+  // a group's name shows all of it.
+  std::vector<std::string> lines;
+  std::string list;
+  for (const ServiceEntry& e : entries) {
+    lines.push_back(e.group.empty() ? e.title : e.group + ": " + e.title);
+    list += lines.back() + "\n";
+  }
+  const std::string rows = std::to_string(std::min<std::size_t>(entries.size(), 20));
   std::vector<std::string> chooser;
-  if (programExists("rofi")) chooser = {"rofi", "-dmenu", "-i", "-p", "Quillora"};
-  else if (programExists("dmenu")) chooser = {"dmenu", "-i", "-p", "Quillora"};
-  else if (programExists("zenity"))
-    chooser = {"zenity", "--list", "--title", "Quillora", "--text", "Service", "--column", "Service", "--hide-header"};
+  bool zenity = false;
+  if (programExists("rofi")) {
+    chooser = {"rofi", "-dmenu", "-i", "-p", "Quillora", "-l", rows};
+  } else if (programExists("dmenu")) {
+    chooser = {"dmenu", "-i", "-l", rows, "-p", "Quillora"};
+  } else if (programExists("zenity")) {
+    zenity = true;
+    // Tall enough for more than 15 rows; the first column, hidden, is what
+    // zenity prints: the handler.
+    chooser = {"zenity", "--list", "--title", "Quillora", "--text", tr(u"Choose a service for the selection"),
+               "--width", "720", "--height", "600", "--column", "handler", "--column", tr(u"Group"),
+               "--column", tr(u"Service"), "--column", tr(u"What it does"), "--hide-column", "1",
+               "--print-column", "1"};
+  }
   if (chooser.empty()) {
-    problem = u"install rofi, dmenu or zenity to choose a service, or name one: quillora menu HANDLER";
+    problem = utf16FromUtf8(tr(u"install rofi, dmenu or zenity to choose a service, or name one: quillora menu SERVICE"));
     return std::nullopt;
   }
   ProgramOptions options;
-  if (chooser[0] == "zenity") {
-    for (const auto& e : entries) chooser.push_back(e.first);  // zenity takes the rows as arguments
+  if (zenity) {
+    for (const ServiceEntry& e : entries) chooser.insert(chooser.end(), {e.handler, e.group, e.title, e.description});
   } else {
     options.feed(list);
   }
   ProgramResult r = runProgram(chooser, options.capture(1 << 20).quiet());
   if (r.status != 0) return std::nullopt;
   while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r')) r.out.pop_back();
-  for (const auto& e : entries)
-    if (e.first == r.out) return e.second;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (zenity ? entries[i].handler == r.out : lines[i] == r.out) return entries[i].handler;
+  }
   return std::nullopt;
 }
 
@@ -79,39 +93,35 @@ std::optional<std::u16string> sendPasteKeystroke() {
   std::vector<std::string> args;
   if (wayland && *wayland && programExists("wtype")) args = {"wtype", "-M", "ctrl", "v", "-m", "ctrl"};
   else if (programExists("xdotool")) args = {"xdotool", "key", "--clearmodifiers", "ctrl+v"};
-  else return u"install xdotool (or wtype on Wayland) for --paste; the result is on the clipboard";
-  if (runProgram(args, ProgramOptions().quiet()).status != 0) return u"the paste keystroke failed; the result is on the clipboard";
+  else return utf16FromUtf8(tr(u"install xdotool (or wtype on Wayland) for --paste; the result is on the clipboard"));
+  if (runProgram(args, ProgramOptions().quiet()).status != 0)
+    return utf16FromUtf8(tr(u"the paste keystroke failed; the result is on the clipboard"));
   return std::nullopt;
 }
 
 }  // namespace
 
 int menuCommand(const std::vector<std::string_view>& args) {
-  std::optional<std::string> handler;
-  bool useClipboard = false, paste = false;
-  for (std::string_view a : args) {
-    if (a == "--clipboard") {
-      useClipboard = true;
-    } else if (a == "--paste") {
-      paste = true;
-    } else if (a.starts_with("-")) {
-      std::fprintf(stderr, "quillora: menu: unknown option '%s'\nTry 'quillora --help' for more information.\n",
-                   std::string(a).c_str());
-      return 2;
-    } else if (!handler) {
-      handler = resolveHandler(a);
-      if (!handler) {
-        std::fprintf(stderr, "quillora: unknown service '%s' (see 'quillora list')\n", std::string(a).c_str());
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "quillora: menu: unexpected argument '%s'\n", std::string(a).c_str());
-      return 2;
-    }
+  static constexpr OptionSpec kOptions[] = {{"clipboard"}, {"paste"}, {"keep-clipboard"}, {"help", 'h'}};
+  auto parsed = parseArguments(args, kOptions);
+  if (auto* wrong = std::get_if<std::string>(&parsed)) return usageError(*wrong, "menu");
+  const Arguments& a = std::get<Arguments>(parsed);
+  if (a.has("help")) {
+    std::fputs(helpText("menu").c_str(), stdout);
+    return kExitDone;
   }
+  if (a.operands.size() > 1) return usageError(tr(u"unexpected argument '%@'", {a.operands[1]}), "menu");
+  std::optional<std::string> handler;
+  if (!a.operands.empty()) {
+    handler = resolveHandler(a.operands[0]);
+    if (!handler) return usageError(unknownServiceMessage(a.operands[0]), "menu");
+  }
+  const bool useClipboard = a.has("clipboard"), paste = a.has("paste"), keep = a.has("keep-clipboard");
+  if (keep && !paste) return usageError(tr(u"--keep-clipboard goes with --paste"), "menu");
 
   std::unique_ptr<bus::SystemClipboard> clipboard = bus::SystemClipboard::open();
-  if (!clipboard) return fail(u"quillora menu needs a desktop session: neither $DISPLAY nor $WAYLAND_DISPLAY answers");
+  if (!clipboard)
+    return fail(utf16FromUtf8(tr(u"quillora menu needs a desktop session: neither $DISPLAY nor $WAYLAND_DISPLAY answers")));
   if (!handler) {
     std::u16string problem;
     handler = chooseService(problem);
@@ -120,7 +130,8 @@ int menuCommand(const std::vector<std::string_view>& args) {
 
   auto source = useClipboard ? bus::SelectionKind::Clipboard : bus::SelectionKind::Primary;
   Pasteboard pboard("quillora-menu");
-  if (!clipboard->load(source, pboard)) return fail(u"the selection's owner did not hand over the selection");
+  if (!clipboard->load(source, pboard))
+    return fail(utf16FromUtf8(tr(u"the selection's owner did not hand over the selection")));
 
   bus::ServiceCall call;
   try {
@@ -129,16 +140,34 @@ int menuCommand(const std::vector<std::string_view>& args) {
   } catch (const bus::BusUnavailable& e) {
     return fail(utf16FromUtf8(e.what()));
   }
-  if (call.busError) return fail(utf16FromUtf8("cannot reach the Quillora provider: " + *call.busError));
+  if (call.busError && call.errorName == "org.freedesktop.DBus.Error.LimitsExceeded")
+    return fail(utf16FromUtf8(tr(u"the provider cannot hand the result back: %@", {*call.busError})));
+  if (call.busError) return fail(utf16FromUtf8(tr(u"cannot reach the Quillora provider: %@", {*call.busError})));
   if (call.error) return fail(*call.error);
   if (!call.written) return 0;  // the service had nothing to give back
 
-  if (std::optional<std::string> wrong = clipboard->store(bus::SelectionKind::Clipboard, pboard))
-    return fail(utf16FromUtf8("cannot put the result on the clipboard: " + *wrong));
-  if (paste) {
-    if (std::optional<std::u16string> wrong = sendPasteKeystroke()) return fail(*wrong);
+  // What the clipboard held, to put back once the result has been pasted.
+  std::vector<std::pair<std::string, Data>> previous;
+  const bool restore = paste && !keep && clipboard->canWatchPastes();
+  if (restore) previous = clipboard->snapshot(bus::SelectionKind::Clipboard);
+  bus::X11Display::PasteWatch watch;
+  if (std::optional<std::string> wrong =
+          clipboard->store(bus::SelectionKind::Clipboard, pboard, restore ? &watch : nullptr))
+    return fail(utf16FromUtf8(tr(u"cannot put the result on the clipboard: %@", {*wrong})));
+  if (!paste) return kExitDone;
+  watch.forgetEarlierRequests();
+  if (std::optional<std::u16string> wrong = sendPasteKeystroke()) return fail(*wrong);
+  if (!restore || previous.empty()) return kExitDone;
+  // Put the old contents back only once the application has taken the
+  // result: earlier, it would paste the old contents instead.
+  if (!watch.waitForRequest(kPasteWait)) {
+    printError(tr(u"nothing took the result within %d seconds; it stays on the clipboard",
+                  {static_cast<int>(kPasteWait.count() / 1000)}));
+    return kExitDone;
   }
-  return 0;
+  if (std::optional<std::string> wrong = clipboard->offer(bus::SelectionKind::Clipboard, std::move(previous)))
+    printError(tr(u"cannot put the earlier clipboard back: %@", {*wrong}));
+  return kExitDone;
 }
 
 }  // namespace quillora::cli

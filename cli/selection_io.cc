@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/charset.h"
+#include "cli/messages.h"
 #include "host/platform/base/memory.h"
+#include "host/platform/rich/rtf_reader.h"
 #include "host/platform/rich/rtfd.h"
 #include "host/platform/text/utf.h"
 
@@ -15,8 +18,10 @@ namespace quillora::cli {
 
 namespace {
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string nameOf(const SelectionSource& source) { return source.path ? *source.path : tr(u"standard input"); }
 
+// Reads to the end. Standard input and a named FIFO are read as cat reads
+// them: the user named them, so waiting for their writer is what is asked.
 std::optional<std::string> readAll(int fd, std::string& out) {
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -29,22 +34,10 @@ std::optional<std::string> readAll(int fd, std::string& out) {
     if (n == 0) return std::nullopt;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return systemError("cannot read input");
+      return std::string(std::strerror(errno));
     }
     out.append(buffer, static_cast<std::size_t>(n));
   }
-}
-
-std::optional<std::string> writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return systemError("cannot write output");
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return std::nullopt;
 }
 
 SelectionType detect(std::string_view bytes) {
@@ -68,89 +61,91 @@ std::optional<SelectionType> parseSelectionType(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<std::string> loadSelection(Pasteboard& pb, const SelectionSource& source) {
-  std::string bytes;
-  if (source.type == SelectionType::None) {
-    pb.declareTypes({});
-    return std::nullopt;
-  }
+std::variant<Selection, InputProblem> readSelection(const SelectionSource& source) {
+  Selection s;
+  if (source.type == SelectionType::None) return s;
   if (source.path && isFolder(*source.path)) {
     std::string error;
     auto data = readRTFDFolder(*source.path, &error);
-    if (!data) return error;
-    pb.declareTypes({std::string(NSRTFDPboardType)});
-    pb.setData(std::move(*data), NSRTFDPboardType);
-    return std::nullopt;
+    if (!data) return InputProblem{tr(u"cannot read %@: %@", {*source.path, error})};
+    s.type = SelectionType::RTFD;
+    s.folder = true;
+    s.bytes = std::move(*data);
+    return s;
   }
   if (source.path) {
     int fd = open(source.path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return systemError("cannot open " + *source.path);
-    auto err = readAll(fd, bytes);
+    if (fd < 0) return InputProblem{tr(u"cannot open %@: %@", {*source.path, std::string_view(std::strerror(errno))})};
+    auto err = readAll(fd, s.bytes);
     close(fd);
-    if (err) return *err + " (" + *source.path + ")";
-  } else if (auto err = readAll(STDIN_FILENO, bytes)) {
-    return err;
+    if (err) return InputProblem{tr(u"cannot read %@: %@", {*source.path, *err})};
+  } else if (auto err = readAll(STDIN_FILENO, s.bytes)) {
+    return InputProblem{tr(u"cannot read %@: %@", {nameOf(source), *err})};
   }
 
-  SelectionType type = source.type.value_or(detect(bytes));
-  switch (type) {
-    case SelectionType::Plain: {
-      // Checked here so that bad input is refused before any service runs;
-      // the pasteboard keeps the bytes, as a desktop's would, and the reader
-      // decodes them once.
-      Utf8Result r = validateUtf8(bytes);
-      if (r.status != Utf8Status::Ok)
-        return "input is not valid UTF-8 (byte offset " + std::to_string(r.position) + ")";
-      pb.declareTypes({std::string(NSStringPboardType)});
-      pb.setData(std::move(bytes), NSStringPboardType);
-      return std::nullopt;
-    }
-    case SelectionType::RTF:
-      pb.declareTypes({std::string(NSRTFPboardType)});
-      pb.setData(std::move(bytes), NSRTFPboardType);
-      return std::nullopt;
-    case SelectionType::RTFD:
-      pb.declareTypes({std::string(NSRTFDPboardType)});
-      pb.setData(std::move(bytes), NSRTFDPboardType);
-      return std::nullopt;
-    case SelectionType::None:
-      break;
+  s.type = source.type.value_or(detect(s.bytes));
+  if (s.type != SelectionType::Plain) return s;
+  if (source.encoding) {
+    std::optional<StringEncoding> encoding = encodingNamed(*source.encoding);
+    if (!encoding) return InputProblem{tr(u"unknown encoding '%@'", {*source.encoding})};
+    auto text = decodeCharset(s.bytes, *encoding);
+    if (auto* e = std::get_if<CharsetFault>(&text))
+      return InputProblem{tr(u"%@ is not valid %@ (byte offset %d)", {nameOf(source), *source.encoding, e->offset})};
+    s.decoded = std::move(std::get<std::u16string>(text));
+    return s;
   }
-  return std::nullopt;
+  // Checked here so that bad input is refused before any service runs; the
+  // pasteboard keeps the bytes, as a desktop's would, and the reader
+  // decodes them once.
+  Utf8Result r = validateUtf8(s.bytes);
+  if (r.status != Utf8Status::Ok) {
+    return InputProblem{tr(u"%@ is not valid UTF-8 (byte offset %d); name its encoding with --encoding NAME, "
+                           u"for example --encoding windows-1252",
+                           {nameOf(source), r.position})};
+  }
+  return s;
 }
 
-std::optional<std::string> storeResult(const Pasteboard& pb, const std::optional<std::string>& path) {
-  if (path && pb.hasType(NSRTFDPboardType) && (path->ends_with(".rtfd") || path->ends_with(".rtfd/") || isFolder(*path))) {
-    auto data = pb.dataForType(NSRTFDPboardType);
-    return data ? writeRTFDFolder(*data, *path) : std::optional<std::string>("no RTFD data to write");
+void declareSelection(Pasteboard& pb, Selection selection) {
+  switch (selection.type) {
+    case SelectionType::None:
+      pb.declareTypes({});
+      return;
+    case SelectionType::Plain:
+      pb.declareTypes({std::string(NSStringPboardType)});
+      if (selection.decoded) pb.setString(std::move(*selection.decoded), NSStringPboardType);
+      else pb.setData(std::move(selection.bytes), NSStringPboardType);
+      return;
+    case SelectionType::RTF:
+      pb.declareTypes({std::string(NSRTFPboardType)});
+      pb.setData(std::move(selection.bytes), NSRTFPboardType);
+      return;
+    case SelectionType::RTFD:
+      pb.declareTypes({std::string(NSRTFDPboardType)});
+      pb.setData(std::move(selection.bytes), NSRTFDPboardType);
+      return;
   }
-  int fd = STDOUT_FILENO;
-  if (path) {
-    fd = open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return systemError("cannot create " + *path);
+}
+
+std::optional<std::string> styledInputProblem(const Pasteboard& pb) {
+  auto rtfProblem = [](std::string_view rtf) -> std::optional<std::string> {
+    RTFReadError error;
+    if (readRTF(rtf, nullptr, nullptr, &error)) return std::nullopt;
+    return tr(u"the input is not readable RTF: %@ (byte offset %d)", {error.message, error.offset});
+  };
+  if (pb.hasType(NSRTFDPboardType)) {
+    std::optional<Data> data = pb.dataForType(NSRTFDPboardType);
+    if (!data) return std::nullopt;
+    RTFDError error;
+    std::optional<RTFDPackage> package = decodeRTFD(*data, &error);
+    if (!package) return tr(u"the input is not a readable RTFD container: %@ (byte offset %d)", {error.message, error.offset});
+    return rtfProblem(package->rtf);
   }
-  std::optional<std::string> err;
-  if (pb.hasType(NSRTFDPboardType) || pb.hasType(NSRTFPboardType)) {
-    auto type = pb.hasType(NSRTFDPboardType) ? NSRTFDPboardType : NSRTFPboardType;
-    if (auto data = pb.dataForType(type)) err = writeAll(fd, *data);
-  } else if (const std::u16string* text = pb.storedString(NSStringPboardType)) {
-    // In slices, so the whole UTF-8 form never exists next to the text.
-    constexpr std::size_t kSlice = 1 << 16;
-    std::string chunk;
-    for (std::size_t i = 0; i < text->size() && !err;) {
-      std::size_t n = std::min(kSlice, text->size() - i);
-      char16_t last = (*text)[i + n - 1];
-      if (i + n < text->size() && last >= 0xD800 && last <= 0xDBFF) ++n;  // keep a pair whole
-      chunk.clear();
-      appendUtf8(std::u16string_view(*text).substr(i, n), chunk);
-      err = writeAll(fd, chunk);
-      i += n;
-    }
-  } else if (auto data = pb.dataForType(NSStringPboardType)) {
-    err = writeAll(fd, *data);
+  if (pb.hasType(NSRTFPboardType)) {
+    std::optional<Data> data = pb.dataForType(NSRTFPboardType);
+    if (data) return rtfProblem(*data);
   }
-  if (path && close(fd) != 0 && !err) err = systemError("cannot write " + *path);
-  return err;
+  return std::nullopt;
 }
 
 }  // namespace quillora::cli

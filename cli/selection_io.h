@@ -1,19 +1,23 @@
-// Moving a selection between files or standard streams and a pasteboard, for
-// `quillora run`.
+// Reading a selection for `quillora run`: from a file, an `.rtfd` folder or
+// standard input onto a pasteboard, and telling what was wrong with input
+// that a service could not read.
 //
 //   Pasteboard pb("run");
-//   if (auto err = loadSelection(pb, {.path = "in.rtf"})) { report(*err); }
-//   ... serve the request ...
-//   storeResult(pb, {.path = std::nullopt});   // standard output
+//   auto read = readSelection({.path = "in.rtf"});
+//   if (auto* wrong = std::get_if<InputProblem>(&read)) report(wrong->message);
+//   declareSelection(pb, std::get<Selection>(std::move(read)));
+//   ... serve the request; if it fails: ...
+//   if (auto why = styledInputProblem(pb)) report(*why);
 //
 // Plain input is UTF-8 taken exactly as it is (a byte-order mark stays
-// U+FEFF). Styled input is RTF, or RTFD as pasteboard data or as an `.rtfd`
-// folder. The kind is detected (a folder, the RTFD magic, "{\rtf") unless it
-// is forced.
+// U+FEFF), or text in the encoding named by `encoding`. Styled input is RTF,
+// or RTFD as pasteboard data or as an `.rtfd` folder. The kind is detected (a
+// folder, the RTFD magic, "{\rtf") unless it is forced.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "host/platform/desktop/pasteboard.h"
 
@@ -27,16 +31,30 @@ enum class SelectionType { Plain, RTF, RTFD, None };
 struct SelectionSource {
   std::optional<std::string> path;  // none: standard input
   std::optional<SelectionType> type;
+  std::optional<std::string> encoding;  // plain text in this encoding (a charset name), not UTF-8
 };
 
-// Declares the selection's one type on `pb` and sets its contents. Returns an
-// error message (unreadable input, invalid UTF-8 with its byte offset), in
-// which case `pb` is left as it was.
-[[nodiscard]] std::optional<std::string> loadSelection(Pasteboard& pb, const SelectionSource& source);
+struct Selection {
+  SelectionType type = SelectionType::None;
+  bool folder = false;  // read from an `.rtfd` folder
+  Data bytes;           // as read; an `.rtfd` folder as its container
+  // Plain text decoded from `encoding`; `bytes` then keep the original.
+  std::optional<std::u16string> decoded;
+};
 
-// Writes the richest text type `pb` holds to `path` or standard output. RTFD
-// data goes to a folder when `path` ends in ".rtfd" or names a folder.
-// Returns an error message.
-[[nodiscard]] std::optional<std::string> storeResult(const Pasteboard& pb, const std::optional<std::string>& path);
+// Why input could not be read (a file missing, a byte that is no UTF-8), as
+// a translated message that names the input.
+struct InputProblem {
+  std::string message;
+};
+
+[[nodiscard]] std::variant<Selection, InputProblem> readSelection(const SelectionSource& source);
+
+// Declares the selection's one type on `pb` and hands it its contents.
+void declareSelection(Pasteboard& pb, Selection selection);
+
+// For a pasteboard whose RTF or RTFD data a service could not read: what is
+// wrong with it, translated; none when it reads (or holds no styled text).
+[[nodiscard]] std::optional<std::string> styledInputProblem(const Pasteboard& pb);
 
 }  // namespace quillora::cli

@@ -158,14 +158,15 @@ std::optional<std::u16string> shortcutAddress(std::u16string_view path, bool url
   return std::nullopt;
 }
 
-std::optional<std::u16string> forkAddress(std::u16string_view path) {
-  std::optional<ResourceFork> fork = ResourceFork::initForReadingAtPath(path);
+std::optional<std::u16string> forkAddress(std::u16string_view path, const std::optional<Data>& bytes) {
+  if (!bytes) return std::nullopt;
+  std::optional<ResourceFork> fork = ResourceFork::forkForReadingFromData(path, *bytes);
   if (!fork) return std::nullopt;
-  std::optional<Data> bytes = fork->dataForTypeAtIndex(kUrlResource);
-  if (!bytes) bytes = fork->dataForTypeAtIndex(kTextResource);
-  if (!bytes || bytes->empty()) return std::nullopt;
+  std::optional<Data> address = fork->dataForTypeAtIndex(kUrlResource);
+  if (!address) address = fork->dataForTypeAtIndex(kTextResource);
+  if (!address || address->empty()) return std::nullopt;
   // Bytes that are not UTF-8 give no address; 'TEXT' is not tried then.
-  return utf8Text(*bytes);
+  return utf8Text(*address);
 }
 
 std::optional<std::u16string> propertyListAddress(std::u16string_view path) {
@@ -201,7 +202,7 @@ bool writeLocation(std::u16string_view text, FourCharCode code, std::u16string_v
   PropertyList plist = PropertyList::dictionary();
   plist.setObjectForKey(PropertyList::text(std::u16string(text)), u"URL");
   std::optional<Data> xml = dataWithPropertyList(plist, PropertyListFormat::xml);
-  if (!xml || !writeFileAtomically(utf8FromUtf16(path), *xml)) return false;
+  if (!xml || writeFileAtomically(utf8FromUtf16(path), *xml)) return false;
   std::optional<ResourceFork> fork = ResourceFork::initForWritingAtPath(path);
   if (!fork) return false;
   // As on the desktop, failures of the additions do not change the answer.
@@ -217,7 +218,7 @@ bool writeShortcut(std::u16string_view text, std::u16string_view path) {
   std::string bytes = "[InternetShortCut]\nURL=";
   appendUtf8(text, bytes);
   bytes += '\n';
-  return writeFileAtomically(utf8FromUtf16(path), bytes);
+  return !writeFileAtomically(utf8FromUtf16(path), bytes);
 }
 
 }  // namespace
@@ -229,15 +230,25 @@ const std::vector<std::u16string>& InternetLocationTypes() {
   return types;
 }
 
-bool isInternetLocationExtension(std::optional<std::u16string_view> extension,
-                                 std::optional<std::u16string_view> type) {
-  if (type)
-    if (std::optional<FourCharCode> code = hfsTypeCodeFromFileType(*type))
-      if (std::find(std::begin(kLocationCodes), std::end(kLocationCodes), *code) != std::end(kLocationCodes))
-        return true;
+namespace {
+
+bool isLocationCode(FourCharCode code) {
+  return std::find(std::begin(kLocationCodes), std::end(kLocationCodes), code) != std::end(kLocationCodes);
+}
+
+bool isLocationExtension(std::optional<std::u16string_view> extension) {
   if (!extension) return false;
   return std::any_of(std::begin(kLocationExtensions), std::end(kLocationExtensions),
                      [&](std::u16string_view e) { return equalsIgnoringCase(*extension, e); });
+}
+
+}  // namespace
+
+bool isInternetLocationExtension(std::optional<std::u16string_view> extension,
+                                 std::optional<std::u16string_view> type) {
+  if (type)
+    if (std::optional<FourCharCode> code = hfsTypeCodeFromFileType(*type); code && isLocationCode(*code)) return true;
+  return isLocationExtension(extension);
 }
 
 bool isInternetLocationFile(std::u16string_view path) {
@@ -253,15 +264,18 @@ std::optional<std::u16string> resolveInternetLocation(std::u16string_view path) 
     std::optional<Data> bytes = readSmallFile(path);
     return bytes ? desktopLinkURL(*bytes) : std::nullopt;
   }
-  const std::optional<std::u16string> type = fileHFSTypeCodeAtPath(path);
-  if (!isInternetLocationExtension(ext, type)) return std::nullopt;
+  // One open file for the type code and the fork: resolving is mostly
+  // system calls (bench/compression_bench.cc).
+  const FinderInfoAndFork metadata = finderInfoAndForkAtPath(path);
+  if (!metadata.exists) return std::nullopt;
+  // The code itself, not its quoted text: the same test as
+  // isInternetLocationExtension without the round trip through text.
+  const FourCharCode type = metadata.finderInfo ? metadata.finderInfo->type() : 0;
+  if (!isLocationCode(type) && !isLocationExtension(ext)) return std::nullopt;
 
   const bool urlExtension = ext && equalsIgnoringCase(*ext, u"url");
-  if (urlExtension || (type && *type == u"'LINK'")) return shortcutAddress(path, urlExtension);
-
-  FSRef ref;
-  if (!getFSRef(&ref, path)) return std::nullopt;
-  if (std::optional<std::u16string> address = forkAddress(path)) return address;
+  if (urlExtension || type == kShortcut) return shortcutAddress(path, urlExtension);
+  if (std::optional<std::u16string> address = forkAddress(path, metadata.resourceFork)) return address;
   return propertyListAddress(path);
 }
 

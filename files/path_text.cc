@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include "files/internet_location.h"
 #include "host/platform/system/file_manager.h"
 #include "host/platform/system/path_components.h"
 #include "host/platform/text/utf.h"
@@ -43,14 +45,6 @@ void cutToBytes(std::u16string& text, std::size_t budget) {
     keep = i;
   }
   text.resize(keep);
-}
-
-bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  const char16_t* upper = upperCharsTable();
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper[a[i]] != upper[b[i]]) return false;
-  return true;
 }
 
 bool isInvalidFilenameEnd(char16_t c) { return kInvalidFilenameEndCharacters.find(c) != std::u16string_view::npos; }
@@ -239,9 +233,18 @@ std::u16string standardizedPath(std::u16string_view path) {
   return out;
 }
 
+bool pathExtensionEquals(std::u16string_view path, std::u16string_view extension) {
+  const std::u16string_view own = pathExtension(path);
+  if (own.size() != extension.size()) return false;
+  const char16_t* upper = upperCharsTable();
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (upper[own[i]] != upper[extension[i]]) return false;
+  return true;
+}
+
 std::u16string stringByAppendingPathExtensionIfNecessary(std::u16string_view path,
                                                          std::optional<std::u16string_view> extension) {
-  if (!extension || equalIgnoringCase(pathExtension(path), *extension)) return std::u16string(path);
+  if (!extension || pathExtensionEquals(path, *extension)) return std::u16string(path);
   return stringByAppendingPathExtension(path, *extension);
 }
 
@@ -252,10 +255,15 @@ std::u16string stringByReplacingPathExtensionWith(std::u16string_view path,
 }
 
 bool pathMatchingExtensions(std::u16string_view path, std::span<const std::u16string> extensions) {
-  const std::u16string_view extension = pathExtension(path);
-  for (const std::u16string& e : extensions)
-    if (equalIgnoringCase(extension, e)) return true;
-  return false;
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [path](const std::u16string& e) { return pathExtensionEquals(path, e); });
+}
+
+bool pathMatchingExtensionsOrTypes(std::u16string_view path, std::span<const std::u16string> list) {
+  if (list.empty() || path.empty()) return false;
+  if (pathMatchingExtensions(path, list)) return true;
+  const std::optional<std::u16string> type = fileHFSTypeCodeAtPath(path);
+  return type && std::find(list.begin(), list.end(), *type) != list.end();
 }
 
 bool isValidPathExtension(std::u16string_view extension) {

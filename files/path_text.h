@@ -106,6 +106,10 @@ void createFilename(std::u16string& text);
 
 // ---- Extensions -------------------------------------------------------------
 
+// Whether the path's extension (pathExtension) equals `extension`, ignoring
+// letter case (upperCharsTable): "a.TXT" has the extension "txt".
+[[nodiscard]] bool pathExtensionEquals(std::u16string_view path, std::u16string_view extension);
+
 // The path unchanged when there is no extension or the path's extension
 // equals it ignoring case, else the path with "." and the extension.
 [[nodiscard]] std::u16string stringByAppendingPathExtensionIfNecessary(std::u16string_view path,
@@ -119,6 +123,12 @@ void createFilename(std::u16string& text);
 // Whether the list holds the path's extension, ignoring case. False for an
 // empty list. A path without an extension matches an empty list entry.
 [[nodiscard]] bool pathMatchingExtensions(std::u16string_view path, std::span<const std::u16string> extensions);
+
+// pathMatchingExtensions, or else whether the list holds the quoted type
+// code of the file at path ("'TEXT'", fileHFSTypeCodeAtPath), exactly. False
+// for an empty list or path. Reads the file's metadata only when the
+// extension does not match.
+[[nodiscard]] bool pathMatchingExtensionsOrTypes(std::u16string_view path, std::span<const std::u16string> list);
 
 // 1 to 17 units, every one a letter or digit (the alphaNum set).
 [[nodiscard]] bool isValidPathExtension(std::u16string_view extension);

@@ -48,6 +48,12 @@ std::optional<ResourceFork> ResourceFork::initForReadingAtPath(std::u16string_vi
   return ResourceFork(std::u16string(path), std::move(*map), false);
 }
 
+std::optional<ResourceFork> ResourceFork::forkForReadingFromData(std::u16string_view path, std::string_view bytes) {
+  std::optional<ResourceMap> map = ResourceMap::parse(bytes).map;
+  if (!map) return std::nullopt;
+  return ResourceFork(std::u16string(path), std::move(*map), false);
+}
+
 std::optional<ResourceFork> ResourceFork::initForWritingAtPath(std::u16string_view path) {
   std::optional<std::string> p = fileSystemPath(path);
   if (!p || p->back() == '/') return std::nullopt;

@@ -82,6 +82,11 @@ class ResourceFork {
 
   [[nodiscard]] const ResourceMap& map() const { return map_; }
 
+  // A fork for reading from bytes already read (finderInfoAndForkAtPath);
+  // none when they are not a resource map.
+  [[nodiscard]] static std::optional<ResourceFork> forkForReadingFromData(std::u16string_view path,
+                                                                          std::string_view bytes);
+
  private:
   ResourceFork(std::u16string path, ResourceMap map, bool writable)
       : path_(std::move(path)), map_(std::move(map)), writable_(writable) {}

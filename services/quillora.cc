@@ -85,4 +85,6 @@ std::int32_t Quillora::readTabs(UserDefaults& defaults) {
   return width;
 }
 
+void Quillora::overrideTabs(std::int32_t width) { tabsStatic = std::clamp(width, 2, 99); }
+
 }  // namespace quillora

@@ -48,6 +48,10 @@ class Quillora : public Service {
   static std::int32_t tabs();
   // Steps of tabs() after the cache check, on the given defaults.
   static std::int32_t readTabs(UserDefaults& defaults);
+  // Fixes the tab width for the rest of the process, so that tabs() neither
+  // reads nor writes TabulatorWidth (a width asked for on the command line
+  // for one call). `width` must lie in 2..99.
+  static void overrideTabs(std::int32_t width);
 
   // Case services.
   void doUpperService(Pasteboard& pboard, std::u16string_view userData, Error& error);

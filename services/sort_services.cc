@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/platform/base/memory.h"
+#include "host/platform/base/parallel.h"
 #include "host/platform/text/unicode.h"
 #include "services/quillora.h"
 #include "text/line_model.h"
@@ -26,17 +27,6 @@
 namespace quillora {
 
 namespace {
-
-// A vector of n values whose pages are asked for as huge pages before they are
-// first touched (host/platform/memory.h).
-template <class T>
-std::vector<T> largeVector(std::size_t n) {
-  std::vector<T> v;
-  v.reserve(n);
-  adviseHugePages(v.data(), n * sizeof(T));
-  v.resize(n);
-  return v;
-}
 
 // The first bytes of a line's collation key, as integers that compare like
 // the bytes, and whether the whole key fitted. Keys order strings exactly as
@@ -94,37 +84,10 @@ struct KeyedOrder {
   }
 };
 
-// Runs work(part) for part 0 .. parts-1, each on its own thread but the last,
-// which runs on the caller's. A thread the system refuses is replaced by the
-// caller doing that part itself.
-template <class F>
-void inParallel(unsigned parts, F&& work) {
-  std::vector<std::thread> threads;
-  threads.reserve(parts - 1);
-  for (unsigned p = 0; p + 1 < parts; ++p) {
-    try {
-      threads.emplace_back([&work, p] { work(p); });
-    } catch (const std::system_error&) {
-      work(p);
-    }
-  }
-  work(parts - 1);
-  for (std::thread& t : threads) t.join();
-}
-
 // Below this many lines a single thread is quicker than starting more.
 constexpr std::size_t kLinesPerThread = 32768;
 
-unsigned threadsFor(std::size_t lines) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::clamp<std::size_t>(lines / kLinesPerThread, 1, std::min(cores, 16u)));
-}
-
-// Calls work(part, begin, end) for `parts` equal slices of [0, n) in parallel.
-template <class F>
-void forSlices(std::size_t n, unsigned parts, F&& work) {
-  inParallel(parts, [&](unsigned p) { work(p, n * p / parts, n * (p + 1) / parts); });
-}
+unsigned threadsFor(std::size_t lines) { return quillora::threadsFor(lines, kLinesPerThread); }
 
 // Indices of `lines` in the order of the localized comparison, equal lines in
 // their original order.
@@ -162,42 +125,10 @@ std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>&
     return order;
   }
 
-  // Splitters from a regular sample. The order is total (ties go by index),
-  // so every record falls between two neighbouring splitters.
-  constexpr std::size_t kSamplesPerPart = 64;
-  std::vector<KeyedLine> sample;
-  for (std::size_t k = 0; k < parts * kSamplesPerPart; ++k) sample.push_back(keyed[k * n / (parts * kSamplesPerPart)]);
-  std::sort(sample.begin(), sample.end(), orderFor(0));
-  std::vector<KeyedLine> splitters;
-  for (unsigned b = 1; b < parts; ++b) splitters.push_back(sample[b * kSamplesPerPart]);
-
-  // The bucket of every record, and how many each slice gives each bucket.
-  std::vector<std::uint8_t> bucket(n);
-  std::vector<std::size_t> counts(static_cast<std::size_t>(parts) * parts, 0);
-  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
-    const KeyedOrder before = orderFor(p);
-    for (std::size_t i = begin; i < end; ++i) {
-      const auto b = static_cast<std::size_t>(
-          std::upper_bound(splitters.begin(), splitters.end(), keyed[i], before) - splitters.begin());
-      bucket[i] = static_cast<std::uint8_t>(b);
-      ++counts[p * parts + b];
-    }
-  });
-  // Where each slice puts its share of each bucket.
-  std::vector<std::size_t> next(counts.size()), bucketStart(parts + 1);
-  std::size_t at = 0;
-  for (unsigned b = 0; b < parts; ++b) {
-    bucketStart[b] = at;
-    for (unsigned p = 0; p < parts; ++p) {
-      next[p * parts + b] = at;
-      at += counts[p * parts + b];
-    }
-  }
-  bucketStart[parts] = n;
+  // The order is total (ties go by index), so every record falls between two
+  // neighbouring splitters.
   std::vector<KeyedLine> grouped = largeVector<KeyedLine>(n);
-  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) grouped[next[p * parts + bucket[i]]++] = keyed[i];
-  });
+  const std::vector<std::size_t> bucketStart = groupBySamples(keyed.data(), n, grouped.data(), parts, orderFor);
   std::vector<KeyedLine>().swap(keyed);
   inParallel(parts, [&](unsigned b) {
     const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);

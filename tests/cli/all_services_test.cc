@@ -65,7 +65,8 @@ TEST_F(AllServices, EveryHandlerFromTheCommandLine) {
       {"doTrimLeftService", "  a  \n", "a  \n", nullptr, Kind::Plain, "Error: Couldn't trim string."},
       {"doTrimRightService", "  a  \n", "  a\n", nullptr, Kind::Plain, "Error: Couldn't trim string."},
       {"doTrimService", "  a  \n", "a\n", nullptr, Kind::Plain, "Error: Couldn't trim string."},
-      {"doStatisticsService", "a b\n", "", "^$", Kind::Nothing, nullptr},
+      // Statistics writes nothing, so the selection goes on as it came.
+      {"doStatisticsService", "a b\n", "a b\n", nullptr, Kind::Rtf, nullptr},
       {"doSortAscendingService", "b\na\nc\n", "a\nb\nc\n", nullptr, Kind::Plain, "Error: Couldn't sort lines of string."},
       {"doSortDescendingService", "b\na\nc\n", "c\nb\na\n", nullptr, Kind::Plain, "Error: Couldn't sort lines of string."},
       {"doInsertTimeService", "x", "", "[0-9]", Kind::Plain, nullptr},

@@ -48,11 +48,13 @@ TEST(RunCommand, BadUsageAndInputWriteNothing) {
   };
   const Case cases[] = {
       {"unknown handler", {"run", "doNothingService"}, "x", 2, "unknown service"},
-      {"invalid UTF-8 names the offset", {"run", "upper"}, "ab\xFF", 2, "byte offset 2"},
-      {"unreadable file", {"run", "upper", "--in", "/nonexistent/file"}, "", 2, "cannot open"},
-      {"unreadable RTF is the service's failure", {"run", "upper", "--type", "rtf"}, "no rtf", 1,
-       "Error: Couldn't upper case string."},
-      {"unknown option", {"run", "upper", "--bogus"}, "", 2, "unknown option"},
+      {"invalid UTF-8 names the offset and --encoding", {"run", "upper"}, "ab\xFF", 4, "byte offset 2); name its encoding with --encoding"},
+      {"unreadable file", {"run", "upper", "--in", "/nonexistent/file"}, "", 4, "cannot open /nonexistent/file"},
+      {"unreadable RTF says why", {"run", "upper", "--type", "rtf"}, "no rtf", 4,
+       "Error: Couldn't upper case string.\nquillora: standard input: the input is not readable RTF: does not begin with"},
+      {"RTF nested too deep", {"run", "upper"}, "{\\rtf1 " + std::string(300, '{') + "x", 4, "groups nested deeper than 256 (byte offset 262)"},
+      {"corrupt RTFD container", {"run", "upper"}, std::string("QRTFD\r\n\x1a\x01\x00", 10), 4, "not a readable RTFD container: header cut short"},
+      {"unknown option", {"run", "upper", "--bogus"}, "", 2, "unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,9 +92,9 @@ TEST(Cli, HelpVersionList) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: quillora"), std::string::npos);
   auto version = runQuillora({"--version"});
-  EXPECT_EQ(version.out.rfind("quillora ", 0), 0u);
+  EXPECT_EQ(version.out.rfind("quillora (Quillora) ", 0), 0u) << version.out;
   auto list = runQuillora({"list"});
-  EXPECT_NE(list.out.find("doUpperService"), std::string::npos);
+  EXPECT_NE(list.out.find("upper "), std::string::npos);
 }
 
 TEST(Cli, DefaultsReadAndWrite) {

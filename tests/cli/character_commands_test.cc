@@ -132,9 +132,10 @@ TEST(CharacterCommands, EmptyAndMissingSelections) {
 
     // Unreadable RTF and nothing else: no text on the pasteboard.
     auto none = runQuillora({"run", c.handler, "--type", "rtf"}, "not rtf");
-    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.status, 4);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, std::string(c.message) + "\n");
+    EXPECT_EQ(none.err.rfind(std::string(c.message) + "\nquillora: standard input: the input is not readable RTF", 0), 0u)
+        << none.err;
   }
   fs::remove(out);
 }

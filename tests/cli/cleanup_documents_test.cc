@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host/platform/rich/rich_text.h"
@@ -143,6 +144,49 @@ TEST_F(CleanupDocuments, RemovesTheWordProcessorsPicture) {
   EXPECT_EQ(html.find("<img"), std::string::npos) << html;
   EXPECT_NE(html.find("The new buoy marks the channel entrance."), std::string::npos) << html;
   EXPECT_NE(html.find("href=\"https://harbour.example.org/tides?season=spring\""), std::string::npos) << html;
+}
+
+// A styled result with a picture goes to an .rtf file, and to standard
+// output, as RTF with the picture inside: it once went out as Quillora's own
+// RTFD container, which no word processor opens.
+TEST_F(CleanupDocuments, StyledResultWithAPictureIsRTFForOtherPrograms) {
+  const fs::path in = fixture("wordprocessor-bulletin.rtf");
+  const fs::path out = serve("doUpperService", in, "out.rtf");
+  const std::string rtf = readBytes(out);
+  ASSERT_TRUE(rtf.starts_with("{\\rtf1")) << rtf.substr(0, 16);
+  EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6\\picwgoal90\\pichgoal90"), std::string::npos);
+  const std::optional<AttributedText> result = readRTF(out);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->containsAttachments());
+
+  testing::Outcome toStdout = runQuillora({"run", "upper", in.string()});
+  ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, rtf);
+  // The container only when asked for.
+  testing::Outcome data = runQuillora({"run", "upper", in.string(), "--out-type", "rtfd-data"});
+  EXPECT_TRUE(data.out.starts_with("QRTFD")) << data.out.substr(0, 16);
+
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string html = flattened(libreOffice(out, "html", "html"));
+  EXPECT_NE(html.find("<img"), std::string::npos) << html;
+  EXPECT_NE(html.find("THE NEW BUOY MARKS THE CHANNEL ENTRANCE."), std::string::npos) << html;
+}
+
+// A file that is no picture goes into the RTF too, as word processors embed
+// one: readers show its name in its place, and Quillora reads it back.
+TEST_F(CleanupDocuments, OtherAttachmentsAreKeptInRTF) {
+  const fs::path folder = dir_.path() / "memo.rtfd";
+  fs::create_directory(folder);
+  std::ofstream(folder / "TXT.rtf") << "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 see {{\\NeXTGraphic notes.txt}\\'ac} here}";
+  std::ofstream(folder / "notes.txt") << "some notes";
+  const fs::path out = serve("doUpperService", folder, "memo.rtf");
+  EXPECT_TRUE(readBytes(out).starts_with("{\\rtf1"));
+  const fs::path back = serve("doLowerService", out, "back.rtfd");
+  EXPECT_EQ(readBytes(back / "notes.txt"), "some notes");
+
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  EXPECT_NE(flattened(libreOffice(out, "html", "html")).find("notes.txt"), std::string::npos);
+  EXPECT_EQ(libreOfficeText(out), "SEE notes.txt HERE");
 }
 
 TEST_F(CleanupDocuments, RemovesTheWordProcessorsLink) {

@@ -72,7 +72,11 @@ TEST_F(DesktopInstall, InstallsAndRemovesExactlyItsOwn) {
   ASSERT_NE(actionLine, std::string::npos);
   std::string actions = entry.substr(actionLine + 9, entry.find('\n', actionLine + 1) - actionLine - 9);
   EXPECT_EQ(std::count(actions.begin(), actions.end(), ';'), 35) << actions;
-  EXPECT_NE(entry.find("[Desktop Action doUpperService]\nName=Upper Case\nExec="), std::string::npos);
+  // Every catalogue's title goes in, whatever the installing user's language.
+  EXPECT_NE(entry.find("[Desktop Action doUpperService]\nName=Upper Case\nName[de]=Gro\xC3\x9F" "buchstaben\nExec="),
+            std::string::npos)
+      << entry;
+  EXPECT_NE(entry.find("\nComment[de]=Bearbeitet den ausgew\xC3\xA4hlten Text"), std::string::npos) << entry;
   EXPECT_NE(entry.find(" menu doUpperService\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(root_ / "home" / ".config" / "quillora" / "shortcuts.xbindkeys"));
 

@@ -116,8 +116,8 @@ TEST_F(InsertPathCommand, SymbolicLinksAndCycles) {
 
 TEST(InsertPathCommandFailure, NoTextIsTheServicesFailure) {
   auto r = runQuillora({"run", "doInsertPathService", "--type", "rtf"}, "not rtf");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: Couldn't insert contents of path.\n");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err.rfind("Error: Couldn't insert contents of path.\n", 0), 0u) << r.err;
 }
 
 }  // namespace

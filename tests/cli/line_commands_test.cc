@@ -98,7 +98,7 @@ TEST(RunCommand, SortingFollowsTheUsersCollation) {
 TEST(RunCommand, StatisticsAlertWithLocalisedLabels) {
   auto en = runQuillora({"run", "statistics"}, "one two", locale("C"));
   EXPECT_EQ(en.status, 0);
-  EXPECT_EQ(en.out, "");  // the selection is not written back
+  EXPECT_EQ(en.out, "one two");  // statistics writes nothing: the selection goes on
   EXPECT_NE(en.err.find("Statistics\n\nCharacters:6\nSpaces:1\nTotal:7\n\nWords:2\nLines:1\n"), std::string::npos)
       << en.err;
   auto de = runQuillora({"run", "statistics"}, "a b\n", locale("de_DE.UTF-8"));
@@ -120,14 +120,17 @@ TEST(RunCommand, LineServicesReportUnreadableSelections) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.handler);
     auto r = runQuillora({"run", c.handler, "--type", "rtf"}, "not rtf at all");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not readable RTF"), std::string::npos) << r.err;
   }
-  // Statistics has no message: it shows nothing and fails nothing.
+  // Statistics has no message of its own: it shows nothing, and the reason
+  // the input could not be read is the command's.
   auto r = runQuillora({"run", "statistics", "--type", "rtf"}, "not rtf at all");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err.find("Statistics"), std::string::npos);
+  EXPECT_NE(r.err.find("not readable RTF"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "host/platform/desktop/bus/services_client.h"
 #include "tests/support/desktop_session.h"
@@ -119,14 +123,16 @@ TEST_F(MenuCommand, UsageErrors) {
   }
 }
 
-// Without HANDLER the user picks a menu title. The chooser (rofi, first in
-// line) speaks the dmenu protocol: titles on standard input, the choice on
-// standard output. This one records what it was offered and picks "Lower Case".
-TEST_F(MenuCommand, WithoutHandlerTheUserPicksAMenuTitle) {
+// Without HANDLER the user picks a service. The chooser (rofi, first in
+// line) speaks the dmenu protocol: one line per service on standard input,
+// the choice on standard output. This one records what it was offered and
+// how, and picks "Lower Case".
+TEST_F(MenuCommand, WithoutHandlerTheUserPicksAService) {
   std::filesystem::path bin = s().dir() / "bin";
   std::filesystem::create_directories(bin);
-  std::filesystem::path offered = s().dir() / "offered";
-  std::ofstream(bin / "rofi") << "#!/bin/sh\ntee '" << offered.string() << "' | grep -x 'Lower Case'\n";
+  std::filesystem::path offered = s().dir() / "offered", args = s().dir() / "args";
+  std::ofstream(bin / "rofi") << "#!/bin/sh\necho \"$@\" > '" << args.string() << "'\ntee '" << offered.string()
+                              << "' | grep -x 'Case: Lower Case'\n";
   std::filesystem::permissions(bin / "rofi", std::filesystem::perms::owner_all);
   ASSERT_TRUE(s().select("primary", "UTF8_STRING", "MiXeD"));
   const char* path = std::getenv("PATH");
@@ -134,11 +140,119 @@ TEST_F(MenuCommand, WithoutHandlerTheUserPicksAMenuTitle) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "mixed");
   std::ifstream in(offered);
-  std::vector<std::string> titles;
-  for (std::string line; std::getline(in, line);) titles.push_back(line);
-  ASSERT_EQ(titles.size(), 35u);
-  EXPECT_EQ(titles.front(), "Upper Case");
-  for (const std::string& t : titles) EXPECT_EQ(t.find('/'), std::string::npos) << t;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 35u);
+  // Grouped as `quillora list` groups them, the group first so that typing
+  // it filters the whole group.
+  EXPECT_EQ(lines.front(), "Case: Upper Case");
+  EXPECT_EQ(lines[8], "Trimming: Trim Left");
+  EXPECT_EQ(lines.back(), "Quotes and Encodings: Encoding: Windows to Mac");
+  std::ifstream a(args);
+  std::string argLine;
+  std::getline(a, argLine);
+  EXPECT_NE(argLine.find("-dmenu -i"), std::string::npos) << argLine;  // filters as the user types, any case
+  EXPECT_NE(argLine.find("-l 20"), std::string::npos) << argLine;      // 20 rows at once
+}
+
+// zenity, when it is the only chooser: a list big enough for more than 15
+// rows, with the group and the description beside each title, whose hidden
+// first column hands back the handler.
+TEST_F(MenuCommand, ZenityPickerShowsTheServicesGrouped) {
+  std::filesystem::path bin = s().dir() / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::path args = s().dir() / "args";
+  std::ofstream(bin / "zenity") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << args.string()
+                                << "'\necho doLowerService\n";
+  std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+  if (programExists("rofi") || programExists("dmenu")) GTEST_SKIP() << "rofi or dmenu is installed and comes first";
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "MiXeD"));
+  auto r = s().quillora({"menu"}, {"env", "PATH=" + bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "mixed");
+  std::ifstream in(args);
+  std::vector<std::string> a;
+  for (std::string line; std::getline(in, line);) a.push_back(line);
+  auto after = [&](const std::string& option) {
+    auto it = std::find(a.begin(), a.end(), option);
+    return it == a.end() || it + 1 == a.end() ? std::string() : *(it + 1);
+  };
+  EXPECT_GE(std::stoi(after("--height").empty() ? "0" : after("--height")), 560) << "15 rows or more";
+  EXPECT_EQ(after("--hide-column"), "1");
+  EXPECT_EQ(after("--print-column"), "1");
+  auto upper = std::find(a.begin(), a.end(), "doUpperService");
+  ASSERT_NE(upper, a.end());
+  ASSERT_LT(upper + 3, a.end());
+  EXPECT_EQ(*(upper + 1), "Case");
+  EXPECT_EQ(*(upper + 2), "Upper Case");
+  EXPECT_EQ(*(upper + 3), "Turns every letter into upper case.");
+}
+
+// --paste puts the user's clipboard back once the result has been pasted:
+// every type it held. The test plays the application that pastes: it reads
+// the clipboard while the paste is under way, as the keystroke makes an
+// application do.
+TEST_F(MenuCommand, PastePutsTheEarlierClipboardBack) {
+  if (auto m = DesktopSession::missing({"xdotool"})) GTEST_SKIP() << *m << " is not installed";
+  // The earlier clipboard: a styled result, four types.
+  ASSERT_TRUE(s().select("primary", "text/rtf", "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 {\\b earlier} text}"));
+  ASSERT_EQ(s().quillora({"menu", "upper"}).status, 0);
+  const std::optional<std::string> earlierRtf = s().selection("clipboard", "text/rtf");
+  ASSERT_TRUE(earlierRtf);
+  ASSERT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "EARLIER TEXT");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string wantAfter;
+  } cases[] = {
+      {{"menu", "--paste", "lower"}, "EARLIER TEXT"},
+      {{"menu", "--paste", "--keep-clipboard", "lower"}, "second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    ASSERT_TRUE(s().select("primary", "UTF8_STRING", "SeCoNd"));
+    DesktopSession::Outcome r{};
+    std::atomic<bool> done = false;
+    std::thread menu([&] {
+      r = s().quillora(c.args);
+      done = true;
+    });
+    std::vector<std::string> pasted;
+    while (!done) {
+      if (auto got = s().selection("clipboard", "UTF8_STRING")) pasted.push_back(*got);
+      std::this_thread::sleep_for(50ms);
+    }
+    menu.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or("(none)"), c.wantAfter);
+    if (c.wantAfter == "EARLIER TEXT") {
+      // The put-back waited for the paste.
+      EXPECT_NE(std::find(pasted.begin(), pasted.end(), "second"), pasted.end());
+      EXPECT_EQ(s().selection("clipboard", "text/rtf"), earlierRtf);
+      EXPECT_EQ(s().selection("clipboard", "application/rtf"), earlierRtf);
+      EXPECT_EQ(s().selection("clipboard", "text/plain;charset=utf-8").value_or(""), "EARLIER TEXT");
+    }
+  }
+}
+
+// Many menu runs at once (a key held down, a script): each takes the
+// clipboard in turn, none fails to.
+TEST_F(MenuCommand, FiftyRunsAtOnceAllSucceed) {
+  ASSERT_TRUE(s().select("primary", "UTF8_STRING", "many"));
+  const std::string statuses = (s().dir() / "statuses").string();
+  std::filesystem::create_directories(statuses);
+  const std::string script = "for i in $(seq 50); do (\"$0\" menu upper 2>/dev/null; echo $? > \"$1/$i\") & done; wait";
+  ProgramResult r = s().run({"sh", "-c", script, QUILLORA_BINARY, statuses});
+  ASSERT_EQ(r.status, 0);
+  int succeeded = 0;
+  for (int i = 1; i <= 50; ++i) {
+    std::ifstream in(std::filesystem::path(statuses) / std::to_string(i));
+    int status = -1;
+    in >> status;
+    succeeded += status == 0;
+  }
+  EXPECT_EQ(succeeded, 50);
+  EXPECT_EQ(s().selection("clipboard", "UTF8_STRING").value_or(""), "MANY");
 }
 
 // The "Mail" rule on the real clipboard: a request on a service pasteboard

@@ -9,12 +9,12 @@
 #include "host/platform/system/property_list.h"
 #include "host/platform/text/text_attributes.h"
 #include "host/platform/text/utf.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 const Attributes kBold{{std::string(NSFontAttributeName), Font{u"Helvetica", 12, true}}};
 const Color kYellow{1, 1, 0, 1};
@@ -114,7 +114,7 @@ TEST(AttributedDocuments, LinkSets) {
 }
 
 TEST(AttributedDocuments, Attachments) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string png = dir.file("dot.png", "\x89PNG bytes");
   auto a = attributedStringWithAttachmentAtPath(utf16FromUtf8(png));
   ASSERT_TRUE(a);
@@ -152,7 +152,7 @@ TEST(AttributedDocuments, Handles) {
 }
 
 TEST(AttributedDocuments, ResourceForks) {
-  ScratchFolder dir;
+  ScratchTree dir;
   auto fileWith = [&](const char* name, std::initializer_list<std::pair<FourCharCode, Data>> resources) {
     const std::u16string path = utf16FromUtf8(dir.file(name, "data fork"));
     auto fork = ResourceFork::initForWritingAtPath(path);
@@ -197,7 +197,7 @@ TEST(AttributedDocuments, ResourceForks) {
 }
 
 TEST(AttributedDocuments, TextClippings) {
-  ScratchFolder dir;
+  ScratchTree dir;
   std::optional<DocumentAttributes> info;
 
   // The older form: a fork, on a file typed or named as a clipping.

@@ -8,7 +8,7 @@
 
 #include "files/internet_location.h"
 #include "host/platform/text/utf.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 class CustomExtensions : public ::testing::Environment {
  public:
   void SetUp() override {
-    folder_ = std::make_unique<testing::ScratchFolder>();
+    folder_ = std::make_unique<testing::ScratchTree>();
     const fs::path config = fs::path(folder_->path()) / "config";
     fs::create_directories(config / "quillora");
     // nfo and diz are taken; an 18-letter part and one with a hyphen are not.
@@ -33,7 +33,7 @@ class CustomExtensions : public ::testing::Environment {
   void TearDown() override { folder_.reset(); }
 
  private:
-  std::unique_ptr<testing::ScratchFolder> folder_;
+  std::unique_ptr<testing::ScratchTree> folder_;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CustomExtensions);
 
@@ -130,7 +130,7 @@ TEST(TextFileTypes, TheDefaultAsTextOrList) {
 }
 
 TEST(TextFileTypes, Files) {
-  testing::ScratchFolder dir;
+  testing::ScratchTree dir;
   const std::u16string readme = utf16FromUtf8(dir.file("README", "Tide tables for the week.\nMonday 05:12\n"));
   const std::u16string blob = utf16FromUtf8(dir.file("blob", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12)));
   const std::u16string picture = utf16FromUtf8(dir.file("notes.png", "plain words"));

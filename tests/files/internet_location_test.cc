@@ -10,13 +10,13 @@
 #include "host/platform/base/subprocess.h"
 #include "host/platform/system/file_metadata.h"
 #include "host/platform/system/property_list.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 URL url(std::u16string_view text) { return *URL::URLWithString(text); }
 
@@ -78,7 +78,7 @@ TEST(InternetLocation, ExtensionAndTypeCodeForAnAddress) {
 }
 
 TEST(InternetLocation, CreatedFileHasEveryFormAndResolves) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string path = dir.u16("Example.webloc");
   ASSERT_TRUE(createInternetLocation(url(u"https://example.org/a?b=c"), path));
   EXPECT_EQ(resolveInternetLocation(path), u"https://example.org/a?b=c");
@@ -120,7 +120,7 @@ TEST(InternetLocation, CreatedFileHasEveryFormAndResolves) {
 }
 
 TEST(InternetLocation, CreateRefusesWhatItCannotWriteSafely) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string target = dir.file("target", "keep");
   ASSERT_EQ(::symlink(target.c_str(), (dir / "link.webloc").c_str()), 0);
   EXPECT_FALSE(createInternetLocation(url(u"http://example.org"), dir.u16("link.webloc")));
@@ -132,7 +132,7 @@ TEST(InternetLocation, CreateRefusesWhatItCannotWriteSafely) {
 }
 
 TEST(InternetLocation, ReadsTheForkBeforeTheDataAndUrlBeforeText) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string path = dir.u16("x.webloc");
   PropertyList plist = PropertyList::dictionary();
   plist.setObjectForKey(PropertyList::text(u"http://plist.example.org"), u"URL");
@@ -151,7 +151,7 @@ TEST(InternetLocation, ReadsTheForkBeforeTheDataAndUrlBeforeText) {
 }
 
 TEST(InternetLocation, PropertyListsThatHoldNoAddress) {
-  ScratchFolder dir;
+  ScratchTree dir;
   PropertyList data = PropertyList::dictionary();
   data.setObjectForKey(PropertyList::data("http://example.org"), u"URL");
   dir.file("data.webloc", *dataWithPropertyList(data, PropertyListFormat::xml));
@@ -167,7 +167,7 @@ TEST(InternetLocation, PropertyListsThatHoldNoAddress) {
 }
 
 TEST(InternetLocation, ShortcutText) {
-  ScratchFolder dir;
+  ScratchTree dir;
   struct Case {
     const char* name;
     std::string bytes;
@@ -197,14 +197,14 @@ TEST(InternetLocation, ShortcutText) {
 }
 
 TEST(InternetLocation, AHundredMegabyteShortcutIsNone) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string big = dir.file("big.url", "URL=http://example.org\n");
   ASSERT_EQ(::truncate(big.c_str(), 100 << 20), 0);  // sparse: no 100 MB written
   EXPECT_EQ(resolveInternetLocation(dir.u16("big.url")), std::nullopt);
 }
 
 TEST(InternetLocation, CreateURLWritesTheShortcutText) {
-  ScratchFolder dir;
+  ScratchTree dir;
   ASSERT_TRUE(createURL(url(u"https://example.org/a%20b"), dir.u16("a.url")));
   EXPECT_EQ(readFile(dir / "a.url"), "[InternetShortCut]\nURL=https://example.org/a%20b\n");
   EXPECT_EQ(resolveInternetLocation(dir.u16("a.url")), u"https://example.org/a%20b");
@@ -216,7 +216,7 @@ TEST(InternetLocation, CreateURLWritesTheShortcutText) {
 }
 
 TEST(InternetLocation, FreedesktopLinks) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.file("link.desktop", "[Desktop Entry]\n# saved by a browser\nEncoding=UTF-8\nName=Example\nType=Link\n"
                            "URL=https://example.org/a\\sb\nIcon=text-html\n\n[Desktop Action x]\nURL=http://other\n");
   dir.file("app.desktop", "[Desktop Entry]\nType=Application\nExec=true\nURL=http://example.org\n");
@@ -231,7 +231,7 @@ TEST(InternetLocation, FreedesktopLinks) {
 }
 
 TEST(InternetLocation, TypeCodeText) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.file("f");
   EXPECT_EQ(fileHFSTypeCodeAtPath(dir.u16("f")), u"''");
   ASSERT_TRUE(setFileHFSTypeCode(fourCharCode("ilvn"), dir.u16("f")));

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "files/internet_location.h"
 #include "host/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
@@ -185,6 +187,20 @@ TEST(PathExtension, AppendReplaceAndMatch) {
   EXPECT_TRUE(pathMatchingExtensions(u"/a/b.RTF", list));
   EXPECT_FALSE(pathMatchingExtensions(u"/a/b.pdf", list));
   EXPECT_FALSE(pathMatchingExtensions(u"/a/b.txt", std::vector<std::u16string>{}));
+}
+
+TEST(PathExtension, MatchingTypesTakesTheFilesTypeCode) {
+  testing::ScratchTree dir;
+  const std::u16string typed = utf16FromUtf8(dir.file("notes"));
+  const std::u16string plain = utf16FromUtf8(dir.file("other"));
+  ASSERT_TRUE(setFileHFSTypeCode(fourCharCode("TEXT"), typed));
+  const std::vector<std::u16string> list = {u"rtf", u"'TEXT'"};
+  EXPECT_TRUE(pathMatchingExtensionsOrTypes(typed, list));
+  EXPECT_FALSE(pathMatchingExtensionsOrTypes(plain, list));
+  EXPECT_TRUE(pathMatchingExtensionsOrTypes(plain + u".RTF", list));  // by extension, nothing read
+  EXPECT_FALSE(pathMatchingExtensionsOrTypes(typed, std::vector<std::u16string>{u"'text'"}));  // exact
+  EXPECT_FALSE(pathMatchingExtensionsOrTypes(typed, std::vector<std::u16string>{}));
+  EXPECT_FALSE(pathMatchingExtensionsOrTypes(u"", list));
 }
 
 TEST(PathExtension, ValidOnesAreShortAndAlphanumeric) {

@@ -4,18 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 constexpr FourCharCode kText = fourCharCode("TEXT");
 
 TEST(ResourceFork, WritingMakesTheFileAndAnEmptyForkThatReadsBack) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::u16string path = dir.u16("new.webloc");
   EXPECT_EQ(ResourceFork::initForReadingAtPath(path), std::nullopt);
   std::optional<ResourceFork> fork = ResourceFork::resourceForkForWritingAtPath(path);
@@ -27,7 +27,7 @@ TEST(ResourceFork, WritingMakesTheFileAndAnEmptyForkThatReadsBack) {
 }
 
 TEST(ResourceFork, AddReplaceRemoveAndReadBack) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.file("f", "data");
   const std::u16string path = dir.u16("f");
   std::optional<ResourceFork> fork = ResourceFork::initForWritingAtPath(path);
@@ -54,7 +54,7 @@ TEST(ResourceFork, AddReplaceRemoveAndReadBack) {
 }
 
 TEST(ResourceFork, PascalStringsUpTo255Units) {
-  ScratchFolder dir;
+  ScratchTree dir;
   std::optional<ResourceFork> fork = ResourceFork::initForWritingAtPath(dir.u16("s"));
   ASSERT_TRUE(fork);
   EXPECT_FALSE(fork->addString(std::u16string(256, u'a'), kText, 1));
@@ -66,7 +66,7 @@ TEST(ResourceFork, PascalStringsUpTo255Units) {
 }
 
 TEST(ResourceFork, WhereNoForkCanBeOpened) {
-  ScratchFolder dir;
+  ScratchTree dir;
   dir.folder("folder");
   struct Case {
     const char* name;
@@ -90,7 +90,7 @@ TEST(ResourceFork, WhereNoForkCanBeOpened) {
 }
 
 TEST(FSRef, GoesStaleWhenTheEntryIsReplaced) {
-  ScratchFolder dir;
+  ScratchTree dir;
   const std::string file = dir.file("a", "1");
   FSRef ref;
   EXPECT_FALSE(getFSRef(&ref, dir.u16("missing")));

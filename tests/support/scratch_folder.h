@@ -1,72 +1,61 @@
-// Test helper: a fresh folder under the system's temporary folder, removed
-// with everything in it when the scope ends.
+// A folder of a test's own under the temporary folder, removed with it, and
+// the small file helpers tests around files keep needing.
 //
 //   ScratchFolder dir;
-//   std::string p = dir.file("a.txt", "bytes");    // creates it, answers its path
-//   std::u16string u = dir.u16("a.txt");            // the same path as text
+//   fs::path p = dir.put("a.txt", "text");
+//   EXPECT_EQ(ScratchFolder::get(p), "text");
+//   EXPECT_EQ(ScratchFolder::names(dir.path()), std::vector<std::string>{"a.txt"});
 #pragma once
 
-#include <stdlib.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "host/platform/text/utf.h"
+#include <vector>
 
 namespace quillora::testing {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillora-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+  explicit ScratchFolder(std::string_view prefix = "quillora-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    path_ = mkdtemp(pattern.data());
   }
   ~ScratchFolder() {
     std::error_code ec;
-    // Read-only folders made by a test must not keep their contents.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0700);
-    ::chmod(path_.c_str(), 0700);
     std::filesystem::remove_all(path_, ec);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  [[nodiscard]] const std::string& path() const { return path_; }
-  [[nodiscard]] std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-  [[nodiscard]] std::u16string u16(std::string_view name = {}) const {
-    return utf16FromUtf8(name.empty() ? path_ : *this / name);
-  }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
-  // Writes a file (making its folders) and answers its path.
-  std::string file(std::string_view name, std::string_view bytes = {}) const {
-    const std::string p = *this / name;
-    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+  // Writes `bytes` as the file `name` in the folder and answers its path.
+  std::filesystem::path put(const std::string& name, std::string_view bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    return path_ / name;
   }
-  std::string folder(std::string_view name) const {
-    const std::string p = *this / name;
-    std::filesystem::create_directories(p);
-    return p;
+  // The bytes of a file; empty when it cannot be read.
+  static std::string get(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The names in a folder, sorted: a leftover temporary file shows here.
+  static std::vector<std::string> names(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
   }
 
  private:
-  std::string path_;
+  std::filesystem::path path_;
 };
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace quillora::testing

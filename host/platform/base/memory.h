@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace quillora {
 
@@ -16,6 +17,17 @@ template <class Container>
 void reserveLarge(Container& c, std::size_t n) {
   c.reserve(n);
   adviseHugePages(c.data() + c.size(), (c.capacity() - c.size()) * sizeof(*c.data()));
+}
+
+// A vector of n values whose pages are asked for as huge pages before they
+// are first touched.
+template <class T>
+std::vector<T> largeVector(std::size_t n) {
+  std::vector<T> v;
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
+  v.resize(n);
+  return v;
 }
 
 }  // namespace quillora

@@ -62,6 +62,7 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOpti
   if (options.captureOutput) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   else if (options.silenceOutput) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (options.silenceErrors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (options.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
   // A parent that ignores SIGPIPE or blocks signals must not pass that on.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

@@ -31,6 +31,9 @@ struct ProgramOptions {
   std::size_t outputLimit = std::size_t{256} << 20;
   // Extra environment entries, NAME=VALUE.
   std::vector<std::string> environment;
+  // The program's working folder; ours when not given. A folder that cannot
+  // be entered fails the start (status -1).
+  std::optional<std::string> workingDirectory;
 
   // Chained set-up: ProgramOptions().capture().quiet().
   ProgramOptions& feed(std::string_view bytes) { input = bytes; return *this; }
@@ -41,6 +44,7 @@ struct ProgramOptions {
   }
   ProgramOptions& quiet() { silenceErrors = true; return *this; }
   ProgramOptions& silent() { silenceErrors = silenceOutput = true; return *this; }
+  ProgramOptions& in(std::string folder) { workingDirectory = std::move(folder); return *this; }
 };
 
 struct ProgramResult {

@@ -7,12 +7,14 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "host/platform/rich/ole_package.h"
 #include "host/platform/rich/rtf_code_pages.h"
 #include "host/platform/text/text_attributes.h"
 #include "host/platform/text/utf.h"
@@ -32,6 +34,8 @@ enum class Dest : std::uint8_t {
   FieldInstruction,
   Picture,           // hex digits or \bin bytes
   AttachmentName,    // the file name after \NeXTGraphic
+  ObjectClass,       // the class name of an \object
+  ObjectData,        // an \object's hex digits
 };
 
 // The keys of the \info fields, in the order of kInfoKeys.
@@ -76,6 +80,7 @@ struct State {
   int picture = -1;          // index into pictures_
   int graphic = -1;          // AttachmentName: index into graphics_
   int pendingGraphic = -1;   // a \NeXTGraphic waiting for its character
+  int object = -1;           // index into objects_
   CharProps chars;
   ParaProps para;
 };
@@ -88,6 +93,15 @@ struct Picture {
   int nibble = -1;  // the high half of a byte whose low half is still to come
 };
 
+// An {\object ...}: a file embedded as an OLE Package becomes an
+// attachment; any other object is read as its \result shows it.
+struct EmbeddedObject {
+  std::string className;
+  std::string data;
+  int nibble = -1;
+  std::optional<OlePackageFile> file;  // once the data has been decoded
+};
+
 struct FontEntry {
   std::u16string name;
   int codePage = 0;  // 0: the document's
@@ -97,7 +111,7 @@ struct FontEntry {
 enum class Kw : std::uint8_t {
   // destinations
   FontTable, ColorTable, Info, InfoField, Field, FieldInstruction, FieldResult, Picture, ShapePicture,
-  NeXTGraphic, Upr, Ud, SkipDestination,
+  NeXTGraphic, Upr, Ud, SkipDestination, Object, ObjectClass, ObjectData, ObjectResult,
   // characters
   Par, Line, Tab, Page, Cell, Row, Char, Unicode, UnicodeSkip, Bin,
   // character formatting
@@ -182,7 +196,8 @@ const KeywordTable& keywords() {
       {"rxe", {Kw::SkipDestination}}, {"bkmkstart", {Kw::SkipDestination}},
       {"bkmkend", {Kw::SkipDestination}}, {"template", {Kw::SkipDestination}},
       {"filetbl", {Kw::SkipDestination}}, {"nonshppict", {Kw::SkipDestination}},
-      {"objdata", {Kw::SkipDestination}}, {"objclass", {Kw::SkipDestination}},
+      {"object", {Kw::Object}}, {"objdata", {Kw::ObjectData}}, {"objclass", {Kw::ObjectClass}},
+      {"result", {Kw::ObjectResult}},
       {"objname", {Kw::SkipDestination}}, {"pn", {Kw::SkipDestination}},
       {"pntxta", {Kw::SkipDestination}}, {"pntxtb", {Kw::SkipDestination}},
       {"ftnsep", {Kw::SkipDestination}}, {"ftnsepc", {Kw::SkipDestination}},
@@ -337,12 +352,16 @@ std::optional<std::u16string> hyperlinkTarget(std::u16string_view inst) {
 
 class RTFReader {
  public:
-  RTFReader(std::string_view in, const AttachmentFiles* files) : in_(in), files_(files) {}
+  RTFReader(std::string_view in, const AttachmentFiles* files, RTFReadError* error)
+      : in_(in), files_(files), error_(error) {}
 
   std::optional<AttributedText> read(DocumentAttributes* documentAttributes) {
     while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t' || in_[pos_] == '\r' || in_[pos_] == '\n'))
       ++pos_;
-    if (in_.substr(pos_, 5) != "{\\rtf") return std::nullopt;
+    if (in_.substr(pos_, 5) != "{\\rtf") {
+      if (error_) *error_ = {pos_, "does not begin with {\\rtf"};
+      return std::nullopt;
+    }
     while (pos_ < in_.size() && !done_) {
       unsigned char c = in_[pos_];
       switch (c) {
@@ -388,6 +407,7 @@ class RTFReader {
     }
     if (stack_.size() >= kMaxRTFDepth) {
       failed_ = true;
+      if (error_) *error_ = {pos_ - 1, "groups nested deeper than " + std::to_string(kMaxRTFDepth)};
       return;
     }
     bool inUpr = state().upr;
@@ -439,6 +459,7 @@ class RTFReader {
       default:
         break;
     }
+    if (closed.object >= 0 && closed.object != state().object) finishObject(closed.object);
   }
 
   // Jumps past the '}' that closes the current group (or to the end of the
@@ -645,6 +666,22 @@ class RTFReader {
       case Kw::Upr:
         s.upr = true;
         return;
+      case Kw::Object:
+        if (s.dest != Dest::Text) return skipRest();
+        s.object = static_cast<int>(objects_.size());
+        objects_.emplace_back();
+        return;
+      case Kw::ObjectClass:
+      case Kw::ObjectData:
+        if (s.object < 0 || s.dest != Dest::Text) return skipRest();
+        s.dest = k.kw == Kw::ObjectClass ? Dest::ObjectClass : Dest::ObjectData;
+        return;
+      case Kw::ObjectResult:
+        if (s.object < 0 || s.dest != Dest::Text) return skipRest();
+        // A file embedded as a package is the attachment itself; what the
+        // result shows in its place (an icon, its name) is not read.
+        if (packageOf(objects_[s.object])) return skipRest();
+        return;
       case Kw::SkipDestination:
         return skipRest();
       default:
@@ -666,6 +703,10 @@ class RTFReader {
         return;
       case Dest::Picture:
         pictureWord(k, n);
+        return;
+      case Dest::ObjectClass:
+      case Dest::ObjectData:
+        if (k.kw == Kw::Bin) skipBinary(n, s.dest == Dest::ObjectData ? &objects_[s.object].data : nullptr);
         return;
       default:
         break;
@@ -855,6 +896,18 @@ class RTFReader {
 
   // ---- characters ----
 
+  // One hex digit of picture or object data; other characters are skipped.
+  static void addHexDigit(unsigned char c, int& nibble, std::string& bytes) {
+    int h = hexValue(c);
+    if (h < 0) return;
+    if (nibble < 0) {
+      nibble = h;
+    } else {
+      bytes.push_back(static_cast<char>(nibble * 16 + h));
+      nibble = -1;
+    }
+  }
+
   // Literal bytes of the current destination.
   void textBytes() {
     unsigned char c = in_[pos_];
@@ -879,19 +932,18 @@ class RTFReader {
           return;
         }
         break;
-      case Dest::Picture: {
+      case Dest::ObjectClass:
         ++pos_;
-        int h = hexValue(c);
-        if (h < 0) return;
-        Picture& pic = pictures_[s.picture];
-        if (pic.nibble < 0) {
-          pic.nibble = h;
-        } else {
-          pic.bytes.push_back(static_cast<char>(pic.nibble * 16 + h));
-          pic.nibble = -1;
-        }
+        if (objects_[s.object].className.size() < 64) objects_[s.object].className.push_back(static_cast<char>(c));
         return;
-      }
+      case Dest::ObjectData:
+        ++pos_;
+        addHexDigit(c, objects_[s.object].nibble, objects_[s.object].data);
+        return;
+      case Dest::Picture:
+        ++pos_;
+        addHexDigit(c, pictures_[s.picture].nibble, pictures_[s.picture].bytes);
+        return;
       case Dest::FontTable:
         if (c == ';') {
           ++pos_;
@@ -1091,6 +1143,21 @@ class RTFReader {
     emitAttachment(Attachment{std::move(name), std::move(contents)});
   }
 
+  // The package file of an object, decoded once; none for other objects.
+  const OlePackageFile* packageOf(EmbeddedObject& o) {
+    if (!o.file && o.className == "Package") o.file = decodeOlePackage(o.data);
+    return o.file ? &*o.file : nullptr;
+  }
+
+  void finishObject(int index) {
+    EmbeddedObject& o = objects_[index];
+    if (packageOf(o) && state().dest == Dest::Text) {
+      names_.insert(o.file->name);
+      emitAttachment(Attachment{std::move(o.file->name), std::move(o.file->contents)});
+    }
+    o = EmbeddedObject{};
+  }
+
   void finishPicture(int index) {
     Picture& pic = pictures_[index];
     const char* extension = nullptr;
@@ -1201,6 +1268,7 @@ class RTFReader {
   std::size_t pos_ = 0;
   bool done_ = false;
   bool failed_ = false;
+  RTFReadError* error_;
   bool star_ = false;
   int skip_ = 0;  // fallback characters after \uN still to drop
 
@@ -1225,6 +1293,7 @@ class RTFReader {
   std::vector<std::u16string> links_;
   std::vector<std::u16string> fields_;    // instructions
   std::vector<Picture> pictures_;
+  std::vector<EmbeddedObject> objects_;
   std::vector<std::u16string> graphics_;  // \NeXTGraphic names
   std::unordered_set<std::string> names_;
   int imageCount_ = 0;
@@ -1247,8 +1316,8 @@ class RTFReader {
 }  // namespace
 
 std::optional<AttributedText> readRTF(std::string_view rtf, const AttachmentFiles* files,
-                                      DocumentAttributes* documentAttributes) {
-  RTFReader reader(rtf, files);
+                                      DocumentAttributes* documentAttributes, RTFReadError* error) {
+  RTFReader reader(rtf, files, error);
   return reader.read(documentAttributes);
 }
 

@@ -43,11 +43,19 @@ using AttachmentFiles = std::map<std::string, std::shared_ptr<const std::string>
 // Open groups allowed at once; real documents stay far below it.
 inline constexpr std::size_t kMaxRTFDepth = 256;
 
+// Why a document could not be read: where, and what was wrong there.
+struct RTFReadError {
+  std::size_t offset = 0;
+  std::string message;
+};
+
 // `documentAttributes`, when given, is replaced by what the document says of
 // itself: "PaperWidth", "PaperHeight", "LeftMargin", "RightMargin",
 // "TopMargin", "BottomMargin" (points), "Title", "Author", "Subject",
 // "Keywords", "Comment", "Company", "Editor" (from `\info`), "CocoaRTFVersion".
+// `error`, when given, is filled in when the answer is none.
 [[nodiscard]] std::optional<AttributedText> readRTF(std::string_view rtf, const AttachmentFiles* files = nullptr,
-                                                    DocumentAttributes* documentAttributes = nullptr);
+                                                    DocumentAttributes* documentAttributes = nullptr,
+                                                    RTFReadError* error = nullptr);
 
 }  // namespace quillora

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "host/platform/text/exception.h"
+#include "host/platform/rich/ole_package.h"
 #include "host/platform/rich/rtf_code_pages.h"
 #include "host/platform/text/text_attributes.h"
 #include "host/platform/text/utf.h"
@@ -107,6 +109,53 @@ PictureKind pictureKindOf(std::string_view bytes) {
   if (bytes.size() >= 44 && bytes.substr(0, 4) == std::string_view("\x01\0\0\0", 4) && bytes.substr(40, 4) == " EMF")
     return PictureKind::Emf;
   return PictureKind::None;
+}
+
+struct PixelSize {
+  std::int64_t width, height;
+};
+
+// The pixel size a PNG (IHDR) or JPEG (its first frame header) declares;
+// none when the bytes do not say, or say something no RTF reader can take.
+std::optional<PixelSize> pixelSizeOf(PictureKind kind, std::string_view bytes) {
+  auto byte = [&](std::size_t at) { return std::int64_t(std::uint8_t(bytes[at])); };
+  auto fits = [](std::int64_t w, std::int64_t h) -> std::optional<PixelSize> {
+    // Goal sizes are in twips, 15 a pixel, and must stay 32-bit numbers.
+    if (w <= 0 || h <= 0 || w > INT_MAX / 15 || h > INT_MAX / 15) return std::nullopt;
+    return PixelSize{w, h};
+  };
+  if (kind == PictureKind::Png) {
+    if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+    auto be32 = [&](std::size_t at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
+    return fits(be32(16), be32(20));
+  }
+  if (kind == PictureKind::Jpeg) {
+    // Markers after SOI: each but the stand-alone ones carries a two-byte
+    // length; SOF0 to SOF15 (not DHT C4, JPG C8, DAC CC) hold the size.
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+      if (byte(at) != 0xFF) return std::nullopt;
+      const std::int64_t marker = byte(at + 1);
+      if (marker == 0xFF) {  // fill byte
+        ++at;
+        continue;
+      }
+      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      const auto length = static_cast<std::size_t>(byte(at + 2) << 8 | byte(at + 3));
+      if (length < 2) return std::nullopt;
+      const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      if (frame) {
+        if (length < 7 || at + 9 > bytes.size()) return std::nullopt;
+        return fits(byte(at + 7) << 8 | byte(at + 8), byte(at + 5) << 8 | byte(at + 6));
+      }
+      if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // image data before any frame header
+      at += 2 + length;
+    }
+  }
+  return std::nullopt;
 }
 
 class RTFWriter {
@@ -530,22 +579,45 @@ class RTFWriter {
       return;
     }
     PictureKind kind = pictureKindOf(bytes);
-    if (kind == PictureKind::None) {
-      refuse(u"RTF cannot hold the attachment " + utf16FromUtf8(a.fileName) + u" (only PNG, JPEG and EMF pictures); use RTFD");
-    }
+    if (kind == PictureKind::None) return embeddedFile(a, bytes);
     symbol("{");
     word("pict");
     word(kind == PictureKind::Png ? "pngblip" : kind == PictureKind::Jpeg ? "jpegblip" : "emfblip");
-    if (kind == PictureKind::Png && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
-      auto be32 = [&](std::size_t at) {
-        return std::int64_t(std::uint8_t(bytes[at])) << 24 | std::int64_t(std::uint8_t(bytes[at + 1])) << 16 |
-               std::int64_t(std::uint8_t(bytes[at + 2])) << 8 | std::int64_t(std::uint8_t(bytes[at + 3]));
-      };
-      if (be32(16) <= INT_MAX && be32(20) <= INT_MAX) {
-        word("picw", be32(16));
-        word("pich", be32(20));
-      }
+    if (std::optional<PixelSize> size = pixelSizeOf(kind, bytes)) {
+      // The size in pixels, and the size to show it at: 15 twips a pixel,
+      // 96 pixels to the inch, as word processors take a picture without a
+      // resolution of its own.
+      word("picw", size->width);
+      word("pich", size->height);
+      word("picwgoal", size->width * 15);
+      word("pichgoal", size->height * 15);
     }
+    hexBytes(bytes);
+    symbol("}");
+  }
+
+  // A file that is no picture, as word processors embed one: an OLE
+  // Package object, with the file's name as the result that readers without
+  // OLE show in its place.
+  void embeddedFile(const Attachment& a, std::string_view bytes) {
+    const std::string name = sanitizedAttachmentName(a.fileName);
+    symbol("{");
+    word("object");
+    word("objemb");
+    word("objw", 1440);
+    word("objh", 480);
+    symbol("{\\*");
+    word("objclass");
+    symbol(" Package}{\\*");
+    word("objdata");
+    hexBytes(encodeOlePackage(name, bytes));
+    symbol("}{");
+    word("result");
+    escaped(utf16FromUtf8(name), Context::Name);
+    symbol("}}");
+  }
+
+  void hexBytes(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (i % 64 == 0) out_ += '\n';
@@ -553,7 +625,6 @@ class RTFWriter {
       out_ += kHex[b >> 4];
       out_ += kHex[b & 15];
     }
-    symbol("}");
   }
 
   // One file per attachment; the same attachment twice is one file.

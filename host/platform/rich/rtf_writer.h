@@ -17,15 +17,17 @@
 //
 // Attachments (U+FFFC with NSAttachment): with `attachments` given, each
 // becomes the desktop's `{{\NeXTGraphic NAME}\'ac}` and its file is added there
-// under a safe name unique in the package; without, PNG, JPEG and EMF files
-// become `\pict` pictures.
+// under a safe name unique in the package. Without, the RTF stands alone, as
+// word processors write it: PNG, JPEG and EMF files become `\pict` pictures
+// with their sizes, any other file an embedded OLE Package object
+// (`{\object\objemb ... {\*\objdata ...}{\result NAME}}`, ole_package.h).
 //
 // Raises PlatformException (NSInvalidArgumentException) for what RTF cannot
 // carry: a value of the wrong type under a known name, an attribute name it
 // does not know, a number out of range (a font size that is not positive, a
-// colour component outside 0 to 1, an unknown underline style) or, without
-// `attachments`, an attachment that is no picture; NSRangeException for a
-// range outside the text. Nothing is written then.
+// colour component outside 0 to 1, an unknown underline style), an embedded
+// file of 4 GiB or more; NSRangeException for a range outside the text.
+// Nothing is written then.
 #pragma once
 
 #include <vector>

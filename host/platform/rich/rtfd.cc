@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "host/platform/system/atomic_file.h"
 #include "host/platform/text/exception.h"
 
 namespace quillora {
@@ -100,7 +101,6 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   [[nodiscard]] int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -108,28 +108,14 @@ class Fd {
 
 std::string errnoText() { return std::strerror(errno); }
 
-std::optional<std::string> writeFileAt(int dirFd, const std::string& name, std::string_view contents) {
-  // O_NOFOLLOW: a symbolic link planted in the folder must not redirect the write.
-  Fd fd(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return "cannot create " + name + ": " + errnoText();
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t n = ::write(fd.get(), contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return "cannot write " + name + ": " + errnoText();
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd.release()) != 0) return "cannot write " + name + ": " + errnoText();
-  return std::nullopt;
-}
-
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::string* out) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // O_NONBLOCK: a FIFO planted in the folder must not hang the reader; it is
+  // refused below like any other file that is not a regular one.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return "cannot open " + path.string() + ": " + errnoText();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return path.string() + " is not a regular file";
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   out->clear();
   char buffer[1 << 16];
   for (;;) {
@@ -345,19 +331,27 @@ std::optional<std::string> writeRTFDFolder(std::string_view rtfdData, const std:
   if (!package) {
     return "not RTFD data: " + decodeError.message + " at byte " + std::to_string(decodeError.offset);
   }
-  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    return "cannot create " + folder.string() + ": " + errnoText();
+  // Replacing a folder removes everything in it, so only a document folder
+  // (one with its TXT.rtf, or an empty one) is ever replaced.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    struct stat text {};
+    bool document = ::lstat((folder / kRTFDTextFileName).c_str(), &text) == 0 && S_ISREG(text.st_mode);
+    if (!document && !std::filesystem::is_empty(folder, ec)) {
+      return "will not replace " + folder.string() + ": a folder that is no RTFD document (it has no " +
+             std::string(kRTFDTextFileName) + ")";
+    }
   }
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return "cannot open folder " + folder.string() + ": " + errnoText();
-  if (auto err = writeFileAt(dir.get(), std::string(kRTFDTextFileName), package->rtf)) return err;
+  AtomicFolder out;
+  if (auto err = out.open(folder)) return err;
+  if (auto err = out.writeFile(kRTFDTextFileName, package->rtf)) return err;
   for (const RTFDFile& f : package->files) {
     // decodeRTFD admits only safe names; checked again since this makes files.
     if (!isSafeAttachmentName(f.name)) return "unsafe file name " + f.name;
-    if (auto err = writeFileAt(dir.get(), f.name, f.contents ? std::string_view(*f.contents) : std::string_view()))
-      return err;
+    if (auto err = out.writeFile(f.name, f.contents ? std::string_view(*f.contents) : std::string_view())) return err;
   }
-  return std::nullopt;
+  return out.commit();
 }
 
 }  // namespace quillora

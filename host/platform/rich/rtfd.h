@@ -80,10 +80,13 @@ class AttachmentNamer {
 // cannot be read.
 [[nodiscard]] std::optional<Data> readRTFDFolder(const std::filesystem::path& folder,
                                                  std::string* error = nullptr);
-// Writes container bytes as an `.rtfd` folder: creates it when missing,
-// writes TXT.rtf and one file per attachment inside it (replacing files of
-// the same names, never following a symbolic link). Returns an error message,
-// or none on success.
+// Writes container bytes as an `.rtfd` folder: TXT.rtf and one file per
+// attachment go into a new folder built beside `folder`, which is then
+// swapped in whole (AtomicFolder): a failure leaves an existing folder as it
+// was, files of an earlier document do not stay behind, and nothing outside
+// the new folder is opened for writing. An existing folder is replaced only
+// when it is a document folder (it holds TXT.rtf, or nothing) and not a
+// symbolic link. Returns an error message, or none on success.
 [[nodiscard]] std::optional<std::string> writeRTFDFolder(std::string_view rtfdData,
                                                          const std::filesystem::path& folder);
 

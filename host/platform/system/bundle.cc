@@ -3,6 +3,7 @@
 #include <libintl.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -300,6 +301,33 @@ std::u16string Bundle::localizedStringForKey(std::u16string_view key, std::u16st
   return found ? utf16FromUtf8(*found) : fallback;
 }
 
+std::vector<std::string> Bundle::localizations(std::string_view table) const {
+  const std::string domain(table.empty() ? kDefaultDomain : table);
+  std::vector<std::string> out;
+  if (!isSafeName(domain)) return out;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(root_ / "locale", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string language = it->path().filename().string();
+    if (isSafeName(language) && fs::is_regular_file(cataloguePath(root_, language, domain), ec)) out.push_back(language);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::optional<std::u16string> Bundle::localizedStringForKeyInLanguage(std::u16string_view key,
+                                                                      std::string_view language,
+                                                                      std::string_view table) const {
+  if (key.empty() || key.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  const std::string domain(table.empty() ? kDefaultDomain : table);
+  const std::string lang(language);
+  if (!isSafeName(domain) || domain.find('@') != std::string::npos || !isSafeName(lang)) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(cataloguePath(root_, lang, domain), ec)) return std::nullopt;
+  const std::optional<std::string> found = translate(root_, domain, lang, utf8FromUtf16(key));
+  if (!found) return std::nullopt;
+  return utf16FromUtf8(*found);
+}
+
 std::optional<std::string> Bundle::pathForResource(std::string_view name, std::string_view type) const {
   // A resource is a file directly in the bundle folder.
   const std::string file = type.empty() ? std::string(name) : std::string(name) + "." + std::string(type);
@@ -325,6 +353,8 @@ const std::vector<ServiceDefinition>& Bundle::serviceDefinitions() const {
       d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
       d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
       d.userData = file.value("NSUserData", handler).value_or(u"");
+      d.description = file.value("Description", handler).value_or(u"");
+      d.group = file.value("Group", handler).value_or(u"");
       services_->push_back(std::move(d));
     }
   }

@@ -34,6 +34,10 @@ struct ServiceDefinition {
   std::vector<std::string> sendTypes;
   std::vector<std::string> returnTypes;
   std::u16string userData;
+  // What the service does, in one line, and the group it belongs to in
+  // lists and pickers; both keys of the catalogues, empty when not given.
+  std::u16string description;
+  std::u16string group;
 };
 
 class Bundle {
@@ -56,6 +60,15 @@ class Bundle {
   // ending with the development language: under LANGUAGE=fr:de, LANG=fr_FR
   // a bundle with German gives {"de", "en"}. Read anew on every call.
   [[nodiscard]] std::vector<std::string> preferredLocalizations() const;
+  // The languages the bundle has catalogues of `table` for (the folders of
+  // locale/), sorted; for writing files that carry every translation at
+  // once, such as a desktop entry's Name[de].
+  [[nodiscard]] std::vector<std::string> localizations(std::string_view table = {}) const;
+  // The translation of `key` in the catalogue of `language`, one of
+  // localizations(); none when that catalogue does not translate it.
+  [[nodiscard]] std::optional<std::u16string> localizedStringForKeyInLanguage(std::u16string_view key,
+                                                                            std::string_view language,
+                                                                            std::string_view table = {}) const;
   // The path of resource `name`.`type`, or none.
   [[nodiscard]] std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
   [[nodiscard]] const std::vector<ServiceDefinition>& serviceDefinitions() const;

@@ -14,8 +14,9 @@
 // to a new temporary file in the target's folder, which is flushed to disk
 // (fsync) and renamed over the target, and the folder is flushed so that the
 // rename lasts. A symbolic link at the target is replaced, not followed. The
-// new file keeps the permissions of the file it replaces; a new one gets
-// `newFileMode` less the process's umask.
+// new file keeps the permissions of the file it replaces (and its owner and
+// group where the process may set them); a new one gets `newFileMode` less
+// the process's umask. It is AtomicFile (atomic_file.h) with links replaced.
 #pragma once
 
 #include <sys/types.h>

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/platform/system/path_components.h"
 #include "host/platform/text/utf.h"
 
 namespace quillora {
@@ -57,13 +59,14 @@ struct FolderId {
 
 // The entries of one folder: names side by side in one buffer, sorted
 // through small records rather than by moving strings, and compared by their
-// first eight bytes as one integer before any byte loop (names in one folder
-// often share a stem: "f00001", "f00002"). With one string per name and a
-// plain comparison the sort was a sixth of a listing's time
-// (bench/compare_rotate_encoding.sh).
+// first sixteen bytes as two integers before any byte loop. Names in one
+// folder often share a stem longer than eight bytes ("IMG_000123.jpg"): with
+// one integer the byte loops were a fifth of a 100,000-entry listing
+// (bench/compare_listing.sh); with one string per name and a plain
+// comparison the sort was a sixth of it (bench/compare_rotate_encoding.sh).
 struct Entries {
   struct Entry {
-    std::uint64_t key;  // the first eight bytes, big-endian, zero-padded
+    std::uint64_t key, key2;  // bytes 0-7 and 8-15, big-endian, zero-padded
     std::uint32_t offset;
     std::uint32_t length;
     unsigned char type;  // d_type: DT_UNKNOWN when the file system does not say
@@ -103,20 +106,40 @@ Entries readEntries(DIR* dir) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
     const std::size_t length = std::strlen(n);
-    std::uint64_t key = 0;
-    for (std::size_t k = 0; k < 8; ++k)
+    std::uint64_t key = 0, key2 = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
       key = (key << 8) | (k < length ? static_cast<unsigned char>(n[k]) : 0u);
-    out.entries.push_back(
-        {key, static_cast<std::uint32_t>(out.names.size()), static_cast<std::uint32_t>(length), e->d_type});
+      key2 = (key2 << 8) | (k + 8 < length ? static_cast<unsigned char>(n[k + 8]) : 0u);
+    }
+    out.entries.push_back({key, key2, static_cast<std::uint32_t>(out.names.size()),
+                           static_cast<std::uint32_t>(length), e->d_type});
     out.names.append(n, length);
   }
   closedir(dir);
   // Names hold no NUL, so the zero padding orders a name before its extensions.
   std::sort(out.entries.begin(), out.entries.end(), [&out](const Entries::Entry& a, const Entries::Entry& b) {
     if (a.key != b.key) return a.key < b.key;
-    if (a.length <= 8 || b.length <= 8) return a.length < b.length;
-    return out.name(a).substr(8) < out.name(b).substr(8);
+    if (a.key2 != b.key2) return a.key2 < b.key2;
+    if (a.length <= 16 || b.length <= 16) return a.length < b.length;
+    return out.name(a).substr(16) < out.name(b).substr(16);
   });
+  return out;
+}
+
+// The names of a listing as text, in the listing's order. All names are
+// decoded in one pass over the listing's bytes, one vector decode of a
+// folder's worth instead of a call per name (a sixth of a 100,000-entry
+// listing, bench/compare_listing.sh); when some name is not UTF-8, or not
+// all are ASCII, each is decoded on its own, an invalid one with U+FFFD.
+std::vector<std::u16string> entryTexts(const Entries& entries) {
+  std::vector<std::u16string> out(entries.entries.size());
+  std::u16string all;
+  const bool decoded = decodeUtf8(entries.names, all).status == Utf8Status::Ok && all.size() == entries.names.size();
+  for (std::size_t k = 0; k < entries.entries.size(); ++k) {
+    const Entries::Entry& e = entries.entries[k];
+    if (decoded) out[k].assign(all.data() + e.offset, e.length);
+    else appendName(out[k], entries.name(e));
+  }
   return out;
 }
 
@@ -217,13 +240,90 @@ std::vector<std::u16string> contentsOfDirectoryAtPath(std::u16string_view path) 
   if (!bytes) return {};
   std::optional<OpenFolder> folder = openFolder(*bytes);
   if (!folder) return {};
-  std::vector<std::u16string> names;
+  return entryTexts(readEntries(folder->dir));
+}
+
+std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
+  std::optional<std::string> bytes = fileSystemPath(path);
+  if (!bytes) return {};
+  std::optional<OpenFolder> folder = openFolder(*bytes);
+  if (!folder) return {};
+  // The listing closes the folder; its twin stays open for the stats.
+  const int at = ::dup(dirfd(folder->dir));
   const Entries entries = readEntries(folder->dir);
-  for (const Entries::Entry& e : entries.entries) {
-    names.emplace_back();
-    appendName(names.back(), entries.name(e));
+  std::vector<std::u16string> names = entryTexts(entries);
+  std::vector<DirectoryEntry> out;
+  out.reserve(entries.entries.size());
+  for (std::size_t k = 0; k < entries.entries.size(); ++k) {
+    const Entries::Entry& e = entries.entries[k];
+    DirectoryEntry entry{std::move(names[k]), EntryKind::NonFolder, e.type == DT_LNK};
+    if (e.type == DT_DIR) {
+      entry.kind = EntryKind::Folder;
+    } else if (e.type == DT_LNK || e.type == DT_UNKNOWN) {
+      const std::string name(entries.name(e));
+      struct stat st {};
+      if (e.type == DT_UNKNOWN && at >= 0 && fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        entry.isLink = S_ISLNK(st.st_mode);
+      if (at < 0 || fstatat(at, name.c_str(), &st, 0) != 0) entry.kind = EntryKind::Missing;
+      else entry.kind = S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::NonFolder;
+    }
+    out.push_back(std::move(entry));
   }
-  return names;
+  if (at >= 0) close(at);
+  return out;
+}
+
+std::u16string stringByResolvingSymlinksInPath(std::u16string_view path) {
+  const std::u16string expanded = stringByExpandingTildeInPath(path);
+  if (expanded.empty() || expanded.front() != u'/') return stringByStandardizingPath(expanded);
+  std::optional<std::string> bytes = fileSystemPath(expanded);
+  if (!bytes) return stringByStandardizingPath(expanded);
+  // The components still to walk, last first, so that a link's target can
+  // be pushed in front of the rest.
+  std::vector<std::string> pending;
+  auto pushComponents = [&pending](std::string_view p) {
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < p.size()) {
+      while (i < p.size() && p[i] == '/') ++i;
+      const std::size_t start = i;
+      while (i < p.size() && p[i] != '/') ++i;
+      if (i > start) parts.emplace_back(p.substr(start, i - start));
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+  };
+  pushComponents(*bytes);
+  std::string resolved;  // "" stands for "/"
+  int links = 0;
+  bool exists = true;  // once a component is missing, the rest is only text
+  while (!pending.empty()) {
+    const std::string name = std::move(pending.back());
+    pending.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      resolved.resize(std::min(resolved.size(), resolved.rfind('/') == std::string::npos ? 0 : resolved.rfind('/')));
+      continue;
+    }
+    const std::string next = resolved + "/" + name;
+    struct stat st {};
+    const bool found = exists && lstat(next.c_str(), &st) == 0;
+    if (found && S_ISLNK(st.st_mode)) {
+      if (++links > 40) return stringByStandardizingPath(expanded);
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n = readlink(next.c_str(), target.data(), target.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return stringByStandardizingPath(expanded);
+      target.resize(static_cast<std::size_t>(n));
+      if (target.front() == '/') resolved.clear();
+      pushComponents(target);
+      continue;
+    }
+    exists = found;
+    resolved = next;
+  }
+  if (resolved.empty()) return u"/";
+  std::u16string out;
+  appendName(out, resolved);
+  return out;
 }
 
 void forEachDeepDirectoryEntry(std::u16string_view path, bool files, bool folders,

@@ -40,6 +40,33 @@ namespace quillora {
 // read (missing, a file, no permission).
 [[nodiscard]] std::vector<std::u16string> contentsOfDirectoryAtPath(std::u16string_view path);
 
+// What an entry of a folder is once links are followed.
+enum class EntryKind : unsigned char {
+  Folder,
+  NonFolder,  // a file, or a device, FIFO or socket
+  Missing,    // a dangling link, or an entry gone since the folder was read
+};
+
+struct DirectoryEntry {
+  std::u16string name;
+  EntryKind kind;
+  bool isLink;  // the entry itself is a symbolic link
+};
+
+// contentsOfDirectoryAtPath with what each entry is. The folder's own
+// listing tells most kinds (d_type); only links, and entries of file systems
+// that do not say, cost a stat each, relative to the open folder.
+[[nodiscard]] std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path);
+
+// The path with its tilde expanded and its symbolic links resolved, one
+// component at a time as the kernel would walk it: "." goes, ".." goes up
+// from where the links so far lead, and a link's target takes its place (an
+// absolute one from "/"). Components that do not exist are kept as written,
+// standardised. A relative path is only standardised (nothing is read). When
+// links nest more than 40 deep (a cycle) the path comes back standardised
+// but unresolved. No trailing "/" but for "/" itself.
+[[nodiscard]] std::u16string stringByResolvingSymlinksInPath(std::u16string_view path);
+
 // Everything below the folder at path, files and folders, depth first: a
 // folder's own path comes right before the paths of its contents. Every path
 // begins with `path` as given. Never fails: empty for a path that names no

@@ -55,16 +55,35 @@ std::string linuxName(std::string_view name) { return "user." + std::string(name
 
 bool unsupportedErrno(int e) { return e == ENOTSUP || e == EPERM; }
 
-// The value of user.NAME; none when absent, unsupported or unreadable.
-std::optional<Data> readXattr(const std::string& path, std::string_view name) {
+// An entry by path, and by an open descriptor when a caller has one: the
+// attribute calls on it skip the path lookup.
+struct Entry {
+  Entry(const std::string& p) : path(p) {}  // NOLINT: a path alone is an entry
+  Entry(const std::string& p, int f) : path(p), fd(f) {}
+  const std::string& path;
+  int fd = -1;
+};
+
+ssize_t getXattr(const Entry& e, const char* name, void* buffer, std::size_t size) {
+  return e.fd >= 0 ? ::fgetxattr(e.fd, name, buffer, size) : ::lgetxattr(e.path.c_str(), name, buffer, size);
+}
+
+// The value of user.NAME; none when absent, unsupported or unreadable. Most
+// values are small: one call into a buffer on the stack, the size asked
+// only for bigger ones.
+std::optional<Data> readXattr(const Entry& e, std::string_view name) {
   const std::string full = linuxName(name);
+  char small[4096];
+  const ssize_t got = getXattr(e, full.c_str(), small, sizeof small);
+  if (got >= 0) return Data(small, static_cast<std::size_t>(got));
+  if (errno != ERANGE) return std::nullopt;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const ssize_t size = ::lgetxattr(path.c_str(), full.c_str(), nullptr, 0);
+    const ssize_t size = getXattr(e, full.c_str(), nullptr, 0);
     if (size < 0) return std::nullopt;
     Data value(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = ::lgetxattr(path.c_str(), full.c_str(), value.data(), value.size());
-    if (got >= 0) {
-      value.resize(static_cast<std::size_t>(got));
+    const ssize_t n = getXattr(e, full.c_str(), value.data(), value.size());
+    if (n >= 0) {
+      value.resize(static_cast<std::size_t>(n));
       return value;
     }
     if (errno != ERANGE) return std::nullopt;  // ERANGE: it grew in between
@@ -162,7 +181,7 @@ bool updateSideFile(const std::string& path, const std::function<void(AppleDoubl
   edit(container);
   if (container.empty()) return !side.present || ::unlink(side.path->c_str()) == 0 || errno == ENOENT;
   std::optional<Data> bytes = serializeAppleDouble(container);
-  return bytes && writeFileAtomically(*side.path, *bytes);
+  return bytes && !writeFileAtomically(*side.path, *bytes);
 }
 
 std::optional<Data> sideFileValue(const AppleDouble& container, std::string_view name) {
@@ -191,8 +210,8 @@ void removeSideFileValue(AppleDouble& container, std::string_view name) {
 }
 
 // netatalk's record of the desktop's client, an AppleDouble header.
-std::optional<AppleDouble> netatalkMetadata(const std::string& path) {
-  std::optional<Data> bytes = readXattr(path, kNetatalkMetadata);
+std::optional<AppleDouble> netatalkMetadata(const Entry& e) {
+  std::optional<Data> bytes = readXattr(e, kNetatalkMetadata);
   if (!bytes) return std::nullopt;
   return parseAppleDouble(*bytes).value;
 }
@@ -204,15 +223,15 @@ bool validName(std::string_view name) {
 // One attribute from its places in the readers' order. A value present in
 // an earlier place wins, even when empty: that is how a removal is kept
 // over a record netatalk still holds.
-std::optional<Data> readAttribute(const std::string& path, std::string_view name) {
-  if (std::optional<Data> v = readXattr(path, name)) return v;
+std::optional<Data> readAttribute(const Entry& entry, std::string_view name) {
+  if (std::optional<Data> v = readXattr(entry, name)) return v;
   if (name == kFinderInfoAttribute) {
-    if (std::optional<AppleDouble> n = netatalkMetadata(path))
+    if (std::optional<AppleDouble> n = netatalkMetadata(entry))
       if (const Data* e = n->entry(AppleDouble::kFinderInfo)) return *e;
   } else if (name == kResourceForkAttribute) {
-    if (std::optional<Data> v = readXattr(path, kNetatalkResourceFork)) return v;
+    if (std::optional<Data> v = readXattr(entry, kNetatalkResourceFork)) return v;
   }
-  SideFile side = readSideFile(path);
+  SideFile side = readSideFile(entry.path);
   if (side.value) return sideFileValue(*side.value, name);
   return std::nullopt;
 }
@@ -452,6 +471,24 @@ bool setResourceForkAtPath(std::string_view fork, std::u16string_view path) {
   if (!p || !entryExists(*p)) return false;
   if (fork.empty()) return clearAttribute(*p, kResourceForkAttribute);
   return writeAttribute(*p, kResourceForkAttribute, fork);
+}
+
+FinderInfoAndFork finderInfoAndForkAtPath(std::u16string_view path) {
+  FinderInfoAndFork r;
+  std::optional<std::string> p = fileSystemPath(path);
+  if (!p) return r;
+  // Two attribute calls by path and nothing else in the common case: an open
+  // and a close would cost more than they save (bench/compression_bench.cc).
+  std::optional<Data> info = readXattr(*p, kFinderInfoAttribute);
+  if (!info) {
+    if (errno == ENOENT || errno == ENOTDIR || !entryExists(*p)) return r;
+    info = readAttribute(*p, kFinderInfoAttribute);  // netatalk's, the side file's
+  }
+  r.exists = true;
+  if (info) r.finderInfo = FinderInfo::fromBytes(*info);
+  if (std::optional<Data> fork = readAttribute(*p, kResourceForkAttribute); fork && !fork->empty())
+    r.resourceFork = std::move(fork);
+  return r;
 }
 
 // ---- Comments, labels, tags ------------------------------------------------------

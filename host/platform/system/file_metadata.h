@@ -161,6 +161,17 @@ bool setFinderFlagsAtPath(std::uint16_t flags, std::uint16_t mask, std::u16strin
 // removed, so the readers' order cannot bring an old fork back.
 bool setResourceForkAtPath(std::string_view fork, std::u16string_view path);
 
+// The FinderInfo and the fork of one entry, read together with as few system
+// calls as can be (two when both are attributes), for callers that look at
+// many files such as resolving location files: the same answers as
+// finderInfoAtPath and resourceForkAtPath.
+struct FinderInfoAndFork {
+  bool exists = false;  // something is at the path
+  std::optional<FinderInfo> finderInfo;
+  std::optional<Data> resourceFork;
+};
+[[nodiscard]] FinderInfoAndFork finderInfoAndForkAtPath(std::u16string_view path);
+
 // ---- Comments, labels, tags -------------------------------------------
 
 // The comment, none when there is none (or it is empty). Bytes that are not

@@ -155,7 +155,9 @@ class PropertyList {
   // A new array or dictionary holding the same elements (the elements are
   // shared); any other value is answered itself, since scalars never change.
   [[nodiscard]] PropertyList shallowCopy() const;
-  // New arrays and dictionaries all the way down.
+  // New arrays and dictionaries all the way down. A container that holds
+  // itself has no such copy: break the cycle first (equality and the writers
+  // stop at kMaxPropertyListDepth; this does not).
   [[nodiscard]] PropertyList deepCopy() const;
 
   // The platform's equality: booleans, integers and reals are numbers and

@@ -226,21 +226,15 @@ class Writer {
   explicit Writer(const ZipWriteOptions& options) : options_(options) {}
 
   ZipOutcome open(const std::string& destination) {
-    std::optional<AtomicFile> created = AtomicFile::create(destination);
-    if (!created) return outcome(ZipStatus::Failed, destination + ": " + errnoText(errno));
-    out_.emplace(std::move(*created));
-    struct stat st {};
-    if (::fstat(out_->fd(), &st) == 0) temporary_ = {st.st_dev, st.st_ino, true};
+    if (std::optional<std::string> error = out_.open(destination)) return outcome(ZipStatus::Failed, *error);
     a_.reset(archive_write_new());
     archive_write_set_format_zip(a_.get());
     archive_write_set_options(a_.get(), "zip:hdrcharset=UTF-8");
     archive_write_set_bytes_per_block(a_.get(), static_cast<int>(kBlock));
     archive_write_set_bytes_in_last_block(a_.get(), 1);
-    if (archive_write_open_fd(a_.get(), out_->fd()) != ARCHIVE_OK) return failed();
+    if (archive_write_open(a_.get(), this, nullptr, &Writer::sink, nullptr) != ARCHIVE_OK) return failed();
     return {};
   }
-
-  FileId temporary() const { return temporary_; }
 
   // The entries of an existing archive, but for the names in `replaced`.
   ZipOutcome copy(const std::string& existing, const std::unordered_set<std::string>& replaced) {
@@ -304,12 +298,23 @@ class Writer {
 
   ZipOutcome finish() {
     if (archive_write_close(a_.get()) != ARCHIVE_OK) return failed();
-    if (!out_->commit()) return outcome(ZipStatus::Failed, "cannot write the archive: " + errnoText(errno));
+    if (std::optional<std::string> error = out_.commit()) return outcome(ZipStatus::Failed, *error);
     return {};
   }
 
  private:
-  ZipOutcome failed() { return outcome(ZipStatus::Failed, archiveError(a_.get())); }
+  ZipOutcome failed() { return outcome(ZipStatus::Failed, writeError_.value_or(archiveError(a_.get()))); }
+
+  // libarchive's output, into the file that is renamed into place at the end.
+  static la_ssize_t sink(archive* a, void* self, const void* bytes, std::size_t size) {
+    Writer& w = *static_cast<Writer*>(self);
+    if (std::optional<std::string> error = w.out_.write(std::string_view(static_cast<const char*>(bytes), size))) {
+      w.writeError_ = std::move(error);
+      archive_set_error(a, EIO, "%s", w.writeError_->c_str());
+      return -1;
+    }
+    return static_cast<la_ssize_t>(size);
+  }
 
   ZipOutcome copyFile(int fd, const Item& item) {
     buffer_.resize(kBlock);
@@ -341,9 +346,9 @@ class Writer {
   }
 
   ZipWriteOptions options_;
-  std::optional<AtomicFile> out_;
+  AtomicFile out_;
+  std::optional<std::string> writeError_;
   WriteArchive a_;
-  FileId temporary_;
   std::vector<char> buffer_;
 };
 
@@ -358,12 +363,14 @@ FileId idOf(const std::string& path) {
 ZipOutcome writeArchive(const std::vector<std::pair<std::string, std::string>>& roots, const std::string& destination,
                         const ZipWriteOptions& options) {
   Utf8Locale locale;
-  Writer writer(options);
-  if (ZipOutcome opened = writer.open(destination); !opened) return opened;
-  Collector collector(options.metadata, {writer.temporary(), idOf(destination)});
+  // Collected before the archive's temporary file exists, so that a
+  // destination inside a folder being packed never packs itself.
+  Collector collector(options.metadata, {idOf(destination)});
   std::string error;
   for (const auto& [path, name] : roots)
     if (!collector.add(path, name, error)) return outcome(ZipStatus::Failed, error);
+  Writer writer(options);
+  if (ZipOutcome opened = writer.open(destination); !opened) return opened;
 
   struct stat st {};
   if (options.append && ::lstat(destination.c_str(), &st) == 0) {
@@ -513,12 +520,18 @@ class WorkingFolder {
   int previous_;
 };
 
-bool makeFolders(const std::string& path) {
+// mkdir -p, noting each folder it made, the outermost first.
+bool makeFolders(const std::string& path, std::vector<std::string>& made) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const std::size_t slash = path.find_last_not_of('/') == std::string::npos ? std::string::npos : path.rfind('/', path.find_last_not_of('/'));
-  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return false;
-  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+  const std::size_t end = path.find_last_not_of('/');
+  const std::size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), made)) return false;
+  if (::mkdir(path.c_str(), 0777) == 0) {
+    made.push_back(path);
+    return true;
+  }
+  return errno == EEXIST;
 }
 
 class Extraction {
@@ -536,11 +549,17 @@ class Extraction {
                                                     ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
                                                     ARCHIVE_EXTRACT_SAFE_WRITES);
     ZipOutcome result = extractAll(r.get(), plan);
-    if (result && metadata_) result = restoreMetadata();
-    if (result && archive_write_close(disk_.get()) != ARCHIVE_OK)
+    if (!result) {
+      disk_.reset();
+      undo();
+      return result;
+    }
+    // The items are all there; metadata that cannot be stored is reported
+    // but takes no item away.
+    if (metadata_) result = restoreMetadata();
+    if (archive_write_close(disk_.get()) != ARCHIVE_OK && result)
       result = outcome(ZipStatus::Failed, archiveError(disk_.get()));
     disk_.reset();
-    if (!result) undo();
     return result;
   }
 
@@ -664,7 +683,6 @@ class Extraction {
       if (::lstat(it->c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) ::rmdir(it->c_str());
       else ::unlink(it->c_str());
-      ::unlink(("._" + *it).c_str());
     }
   }
 
@@ -741,27 +759,36 @@ ZipOutcome extractZipArchive(std::u16string_view archivePath, std::u16string_vie
     *from = std::string(cwd) + "/" + *from;
   }
   Utf8Locale locale;
-  if (!makeFolders(*to)) return outcome(ZipStatus::Failed, *to + ": cannot make the folder: " + errnoText(errno));
-  char* real = ::realpath(to->c_str(), nullptr);
-  if (!real) return outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
-  const std::string folder = real;
-  ::free(real);
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return outcome(ZipStatus::Failed, folder + ": " + errnoText(errno));
+  // Checked against what is already there: the destination's own links count.
+  int folderFd = -1;
+  if (::stat(to->c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return outcome(ZipStatus::Failed, *to + ": not a folder");
+    folderFd = ::open(to->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
+  }
   Plan plan;
-  ZipOutcome planned = planExtraction(*from, limit, folderFd, plan);
-  if (!planned) {
-    ::close(folderFd);
-    return planned;
+  ZipOutcome result = planExtraction(*from, limit, folderFd, plan);
+  if (folderFd >= 0) ::close(folderFd);
+  if (!result) return result;  // nothing written, not even the destination
+
+  std::vector<std::string> made;
+  if (!makeFolders(*to, made)) return outcome(ZipStatus::Failed, *to + ": cannot make the folder: " + errnoText(errno));
+  {
+    char* real = ::realpath(to->c_str(), nullptr);
+    const std::string folder = real ? real : "";
+    ::free(real);
+    WorkingFolder previous;
+    if (folder.empty() || !previous.valid() || ::chdir(folder.c_str()) != 0) {
+      result = outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
+    } else {
+      Extraction extraction(*from, folder, limit, options.metadata);
+      result = extraction.run(plan);
+    }
   }
-  WorkingFolder previous;
-  if (!previous.valid() || ::fchdir(folderFd) != 0) {
-    ::close(folderFd);
-    return outcome(ZipStatus::Failed, folder + ": " + errnoText(errno));
-  }
-  ::close(folderFd);
-  Extraction extraction(*from, folder, limit, options.metadata);
-  return extraction.run(plan);
+  // A destination made for an extraction that failed goes again, if empty.
+  if (!result)
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+  return result;
 }
 
 }  // namespace quillora

@@ -93,9 +93,11 @@ ZipOutcome zipItemAtPath(std::u16string_view source, std::u16string_view destina
 ZipOutcome zipNamesInFolder(const std::vector<std::u16string>& names, std::u16string_view folder,
                             std::u16string_view destination, const ZipWriteOptions& options = {});
 
-// Unpacks the archive into `destination`, which is made if missing (its
-// parent must exist). Existing files of the same names are replaced; existing
-// folders are merged into.
+// Unpacks the archive into `destination`, which is made with its missing
+// parents when the archive passes the checks (and taken away again when the
+// extraction fails). Existing files of the same names are replaced; existing
+// folders are merged into. When some item's metadata cannot be stored the
+// answer is Failed, but the items stay.
 ZipOutcome extractZipArchive(std::u16string_view archive, std::u16string_view destination,
                              const ZipExtractOptions& options = {});
 

@@ -845,36 +845,14 @@ __attribute__((target("avx2,popcnt"))) std::size_t utf8LengthAvx2(std::u16string
   return static_cast<std::size_t>(static_cast<std::int64_t>(3 * i) + masks) + utf8LengthScalar(in.substr(i));
 }
 
-bool haveAvx2() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  }();
-  return yes;
-}
-
-bool haveSse41() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
-  }();
-  return yes;
-}
-
 Kernel bestKernel() {
-  static const Kernel best = haveAvx2() ? Kernel::Avx2 : haveSse41() ? Kernel::Sse41 : Kernel::Scalar;
+  static const Kernel best = bestSimdLevel();
   return best;
 }
 
 }  // namespace
 
-bool kernelSupported(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::Avx2: return haveAvx2();
-    case Kernel::Sse41: return haveSse41();
-    default: return true;
-  }
-}
+bool kernelSupported(Kernel kernel) { return cpuRuns(kernel); }
 
 Utf8Result decodeUtf8With(Kernel kernel, std::string_view in, char16_t*& d, bool final) {
   switch (kernel) {

@@ -3,6 +3,7 @@
 // the vector paths fall back on them for whatever a block cannot take.
 #pragma once
 
+#include "host/platform/base/cpu_features.h"
 #include "host/platform/text/utf.h"
 
 #include <string_view>
@@ -22,7 +23,7 @@ std::size_t utf8LengthScalar(std::u16string_view in);
 // The vector paths, by instruction set. Each gives the same results as the
 // scalar code for every input; kernelSupported says whether this processor
 // runs it.
-enum class Kernel { Scalar, Sse41, Avx2 };
+using Kernel = SimdLevel;
 [[nodiscard]] bool kernelSupported(Kernel kernel);
 Utf8Result decodeUtf8With(Kernel kernel, std::string_view in, char16_t*& d, bool final);
 Utf8Result validateUtf8With(Kernel kernel, std::string_view in);

@@ -233,6 +233,11 @@ int BusDesktop::serve(sd_bus_message* m, sd_bus_error* error) {
   if (r >= 0) r = sd_bus_message_append_basic(reply, 's', text.c_str());
   if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
   sd_bus_message_unref(reply);
+  // Checked before anything is sent: a message over the bus's limits would
+  // cost the connection, and every request queued on it.
+  if (r == -E2BIG)
+    return sd_bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "the result is larger than the %zu MiB of a bus message",
+                             kMaxArrayBytes >> 20);
   if (r < 0) return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "the result does not fit in a bus message");
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "host/platform/desktop/bus/bus_protocol.h"
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -35,10 +36,15 @@ int appendContents(sd_bus_message* m, const Pasteboard& pboard) {
     if (r >= 0) r = sd_bus_message_append_basic(m, 's', type.c_str());
   if (r >= 0) r = sd_bus_message_close_container(m);
   if (r >= 0) r = sd_bus_message_open_container(m, 'a', "{say}");
+  std::size_t wire = 0;
   for (const std::string& type : pboard.types()) {
     if (r < 0) break;
     std::optional<Data> data = pboard.dataForType(type);
     if (!data) continue;
+    // An entry's bytes on the wire, padding included: at most 8 to align it,
+    // the name's length, the name and its NUL, 3 to align, the data's length.
+    wire += 8 + 4 + type.size() + 1 + 3 + 4 + data->size();
+    if (wire > kMaxArrayBytes) return -E2BIG;
     r = sd_bus_message_open_container(m, 'e', "say");
     if (r >= 0) r = sd_bus_message_append_basic(m, 's', type.c_str());
     if (r >= 0) r = sd_bus_message_append_array(m, 'y', data->data(), data->size());

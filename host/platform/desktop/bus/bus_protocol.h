@@ -39,7 +39,15 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 [[nodiscard]] std::optional<std::string> busNameForPort(std::string_view port);
 [[nodiscard]] std::optional<std::string> objectPathForPort(std::string_view port);
 
+// The most one array may hold on the bus (2^26 bytes, the D-Bus limit). The
+// data map a{say} is one array, so all of a pasteboard's data together must
+// stay below it; a message that breaks the limit makes the bus drop the
+// connection that sent it, and every call queued on it.
+inline constexpr std::size_t kMaxArrayBytes = std::size_t{1} << 26;
+
 // Appends `as` and `a{say}`: the pasteboard's types and the data of each.
+// Answers -E2BIG, having appended nothing more of the data, when the data
+// map would outgrow kMaxArrayBytes.
 int appendContents(sd_bus_message* m, const Pasteboard& pboard);
 
 // Reads `as` and `a{say}` into `pboard` (declared afresh). Answers what is

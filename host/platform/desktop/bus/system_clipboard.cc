@@ -1,5 +1,6 @@
 #include "host/platform/desktop/bus/system_clipboard.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/platform/desktop/bus/clipboard_mapping.h"
@@ -26,10 +27,12 @@ class X11Clipboard final : public SystemClipboard {
   std::optional<Data> read(SelectionKind kind, const std::string& type) override {
     return display_->convert(which(kind), type);
   }
-  std::optional<std::string> offer(SelectionKind kind, std::vector<std::pair<std::string, Data>> contents) override {
-    return display_->offer(which(kind), std::move(contents));
+  std::optional<std::string> offer(SelectionKind kind, std::vector<std::pair<std::string, Data>> contents,
+                                   X11Display::PasteWatch* watch) override {
+    return display_->offer(which(kind), std::move(contents), watch);
   }
   bool offersSeveralTypes() const override { return true; }
+  bool canWatchPastes() const override { return true; }
 
  private:
   static X11Display::Selection which(SelectionKind kind) {
@@ -62,7 +65,8 @@ class WaylandClipboard final : public SystemClipboard {
     if (r.status != 0) return std::nullopt;
     return std::move(r.out);
   }
-  std::optional<std::string> offer(SelectionKind kind, std::vector<std::pair<std::string, Data>> contents) override {
+  std::optional<std::string> offer(SelectionKind kind, std::vector<std::pair<std::string, Data>> contents,
+                                   X11Display::PasteWatch*) override {
     if (contents.empty()) return "nothing to copy";
     std::vector<std::string> args{"wl-copy", "--type", contents.front().first};
     if (kind == SelectionKind::Primary) args.emplace_back("--primary");
@@ -71,6 +75,8 @@ class WaylandClipboard final : public SystemClipboard {
     return std::nullopt;
   }
   bool offersSeveralTypes() const override { return false; }
+  // wl-copy serves its contents in a process of its own and tells nobody.
+  bool canWatchPastes() const override { return false; }
 };
 
 bool offered(const std::vector<std::string>& types, std::string_view type) {
@@ -195,10 +201,31 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
   return contents;
 }
 
-std::optional<std::string> SystemClipboard::store(SelectionKind kind, const Pasteboard& pboard) {
+std::optional<std::string> SystemClipboard::store(SelectionKind kind, const Pasteboard& pboard,
+                                                  X11Display::PasteWatch* watch) {
   auto contents = selectionContents(pboard, offersSeveralTypes());
   if (contents.empty()) return "the pasteboard holds nothing the clipboard can carry";
-  return offer(kind, std::move(contents));
+  return offer(kind, std::move(contents), watch);
+}
+
+std::vector<std::pair<std::string, Data>> SystemClipboard::snapshot(SelectionKind kind, std::size_t limit) {
+  // The selection protocol's own targets, which every owner answers itself.
+  static constexpr std::string_view kProtocol[] = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE",
+                                                   "INSERT_SELECTION", "INSERT_PROPERTY", "TEXT", "INCR"};
+  std::vector<std::pair<std::string, Data>> out;
+  std::size_t total = 0;
+  for (const std::string& type : types(kind)) {
+    if (std::find(std::begin(kProtocol), std::end(kProtocol), type) != std::end(kProtocol)) continue;
+    bool seen = false;
+    for (const auto& kept : out) seen |= kept.first == type;
+    if (seen) continue;
+    std::optional<Data> data = read(kind, type);
+    if (!data) continue;
+    total += data->size();
+    if (total > limit) return {};
+    out.emplace_back(type, std::move(*data));
+  }
+  return out;
 }
 
 }  // namespace quillora::bus

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform/desktop/bus/x11_display.h"
 #include "host/platform/desktop/pasteboard.h"
 
 namespace quillora::bus {
@@ -35,10 +36,22 @@ class SystemClipboard {
   [[nodiscard]] virtual std::vector<std::string> types(SelectionKind kind) = 0;
   [[nodiscard]] virtual std::optional<Data> read(SelectionKind kind, const std::string& type) = 0;
   // Replaces the selection by these types. Answers an error, or none.
+  // With `watch` (where canWatchPastes()), it reports each client that then
+  // takes the contents.
   [[nodiscard]] virtual std::optional<std::string> offer(SelectionKind kind,
-                                                         std::vector<std::pair<std::string, Data>> contents) = 0;
+                                                         std::vector<std::pair<std::string, Data>> contents,
+                                                         X11Display::PasteWatch* watch = nullptr) = 0;
   // Whether one offer can carry several types.
   [[nodiscard]] virtual bool offersSeveralTypes() const = 0;
+  // Whether offer() can tell when its contents are taken.
+  [[nodiscard]] virtual bool canWatchPastes() const = 0;
+
+  // Every type the selection holds with its bytes, to offer again later;
+  // the selection protocol's own targets (TARGETS, MULTIPLE, ...) and types
+  // whose contents are no bytes are left out. Empty when nothing is held, or
+  // when it all comes to more than `limit` bytes.
+  [[nodiscard]] std::vector<std::pair<std::string, Data>> snapshot(SelectionKind kind,
+                                                                  std::size_t limit = std::size_t{64} << 20);
 
   // Declares on `pboard` the richest text the selection holds: RTF, else
   // UTF-8 plain text (Latin-1 STRING is converted); nothing when it holds
@@ -52,7 +65,8 @@ class SystemClipboard {
   // turned into RTF) together with its plain characters, plain text as
   // UTF-8; links, file names, HTML and images go on as clipboard_mapping.h
   // maps them. Answers an error, or none; the selection is untouched on error.
-  [[nodiscard]] std::optional<std::string> store(SelectionKind kind, const Pasteboard& pboard);
+  [[nodiscard]] std::optional<std::string> store(SelectionKind kind, const Pasteboard& pboard,
+                                                 X11Display::PasteWatch* watch = nullptr);
 };
 
 // The selection contents `store` offers for a pasteboard: pairs of type and

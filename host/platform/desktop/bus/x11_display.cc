@@ -5,11 +5,15 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 
 namespace quillora::bus {
@@ -101,8 +105,11 @@ Time serverTime(Display* d, Window w) {
 // The owner process: answers requests for the targets until the selection
 // goes to another client, then finishes its transfers and ends.
 [[noreturn]] void serveSelection(const std::string& displayName, X11Display::Selection which,
-                                 const std::vector<X11Display::Target>& targets, int readyFd) {
+                                 const std::vector<X11Display::Target>& targets, int readyFd, int servedFd) {
   XSetErrorHandler(ignoreXError);
+  // The offering process may be gone when a request is reported: that must
+  // not end the owner, and with it the contents.
+  signal(SIGPIPE, SIG_IGN);
   Display* d = XOpenDisplay(displayName.c_str());
   auto report = [&](char c) {
     if (readyFd >= 0) {
@@ -118,9 +125,18 @@ Time serverTime(Display* d, Window w) {
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(d, w, PropertyChangeMask);
   Atom selection = selectionAtom(d, which);
-  Time owned = serverTime(d, w);
-  XSetSelectionOwner(d, selection, w, owned);
-  if (XGetSelectionOwner(d, selection) != w) {
+  // Another client may take the selection between our request and our
+  // check, or hold it with a later timestamp than ours: try again with a
+  // fresh timestamp after a growing pause (10 ms, 20 ms, ... about 1.3 s).
+  Time owned = CurrentTime;
+  bool ours = false;
+  for (int attempt = 0; attempt < 8 && !ours; ++attempt) {
+    if (attempt > 0) usleep(10000u << (attempt - 1));
+    owned = serverTime(d, w);
+    XSetSelectionOwner(d, selection, w, owned);
+    ours = XGetSelectionOwner(d, selection) == w;
+  }
+  if (!ours) {
     report('E');
     _exit(1);
   }
@@ -185,6 +201,10 @@ Time serverTime(Display* d, Window w) {
       } else {
         Atom wanted = req.target == text ? utf8 : req.target;
         auto it = std::find(offered.begin(), offered.end(), wanted);
+        if (it != offered.end() && servedFd >= 0 && write(servedFd, "S", 1) < 0 && errno == EPIPE) {
+          close(servedFd);
+          servedFd = -1;
+        }
         if (it != offered.end()) {
           const Data& data = targets[static_cast<std::size_t>(it - offered.begin())].second;
           if (data.size() <= chunk) {
@@ -314,36 +334,109 @@ std::optional<Data> X11Display::convert(Selection selection, std::string_view ta
   return std::move(p->bytes);
 }
 
-std::optional<std::string> X11Display::offer(Selection selection, std::vector<Target> targets) {
+X11Display::PasteWatch::~PasteWatch() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void X11Display::PasteWatch::forgetEarlierRequests() {
+  char buffer[64];
+  while (fd_ >= 0 && read(fd_, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool X11Display::PasteWatch::waitForRequest(std::chrono::milliseconds limit) {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  char c = 0;
+  return poll(&p, 1, static_cast<int>(limit.count())) > 0 && read(fd_, &c, 1) == 1;
+}
+
+namespace {
+
+// Holds the user's lock on taking selections, so that the owners of all
+// Quillora processes take them one after another and none loses to another
+// on timestamps. The lock file lives in a folder of the user's own; without
+// one the offer goes ahead unlocked (and relies on the owner's retries).
+class OfferLock {
+ public:
+  OfferLock() {
+    std::string folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+      folder = std::string(runtime) + "/quillora";
+    } else {
+      folder = "/tmp/quillora-" + std::to_string(getuid());
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
+    fd_ = ::open((folder + "/selection.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OfferLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  OfferLock(const OfferLock&) = delete;
+  OfferLock& operator=(const OfferLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::optional<std::string> X11Display::offer(Selection selection, std::vector<Target> targets, PasteWatch* watch) {
   std::string displayName = DisplayString(state_->display);
+  OfferLock lock;
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return "cannot make a pipe";
-  pid_t child = fork();
-  if (child < 0) {
+  int served[2] = {-1, -1};
+  if (watch && pipe2(served, O_CLOEXEC | O_NONBLOCK) != 0) {
     close(ready[0]);
     close(ready[1]);
+    return "cannot make a pipe";
+  }
+  pid_t child = fork();
+  if (child < 0) {
+    for (int fd : {ready[0], ready[1], served[0], served[1]})
+      if (fd >= 0) close(fd);
     return "cannot start the selection owner";
   }
   if (child == 0) {
     // Detach twice, so that the owner is nobody's child to wait for, and keep
-    // none of the caller's descriptors: its pipes, the bus, the display.
+    // none of the caller's descriptors: its pipes, the bus, the display, the
+    // lock. The two pipe ends it keeps become descriptors 3 and 4.
     if (fork() != 0) _exit(0);
     setsid();
     int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-    int keep = ready[1];
-    if (keep > 3) close_range(3, static_cast<unsigned>(keep) - 1, 0);
-    close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
-    serveSelection(displayName, selection, targets, keep);
+    int readyFd = fcntl(ready[1], F_DUPFD_CLOEXEC, 100);
+    int servedFd = served[1] >= 0 ? fcntl(served[1], F_DUPFD_CLOEXEC, 100) : -1;
+    dup2(readyFd, 3);
+    if (servedFd >= 0) dup2(servedFd, 4);
+    close_range(servedFd >= 0 ? 5 : 4, ~0U, 0);
+    serveSelection(displayName, selection, targets, 3, servedFd >= 0 ? 4 : -1);
   }
   close(ready[1]);
+  if (served[1] >= 0) close(served[1]);
   int status = 0;
   waitpid(child, &status, 0);
   char answer = 0;
   pollfd p{ready[0], POLLIN, 0};
-  bool ok = poll(&p, 1, static_cast<int>(kTimeout.count())) > 0 && read(ready[0], &answer, 1) == 1 && answer == 'K';
+  // Room for the owner's retries beyond the time one attempt may take.
+  const int wait = static_cast<int>(kTimeout.count()) + 2000;
+  bool ok = poll(&p, 1, wait) > 0 && read(ready[0], &answer, 1) == 1 && answer == 'K';
   close(ready[0]);
-  if (!ok) return "cannot take the selection";
+  if (!ok) {
+    if (served[0] >= 0) close(served[0]);
+    return "cannot take the selection";
+  }
+  if (watch) {
+    if (watch->fd_ >= 0) close(watch->fd_);
+    watch->fd_ = served[0];
+  }
   return std::nullopt;
 }
 

@@ -424,6 +424,14 @@ TEST(RTFReaderInput, DepthIsLimited) {
   EXPECT_EQ(charactersOf(nested(kMaxRTFDepth - 2, "deep")), u"deep");
   EXPECT_FALSE(readRTF(nested(kMaxRTFDepth, "too deep")));
   EXPECT_FALSE(readRTF(nested(1000000, "x")));
+  // The refusal says why and where: the group that went one too deep.
+  RTFReadError error;
+  EXPECT_FALSE(readRTF(nested(kMaxRTFDepth, "too deep"), nullptr, nullptr, &error));
+  EXPECT_EQ(error.offset, 7 + kMaxRTFDepth - 1);
+  EXPECT_NE(error.message.find("nested deeper than 256"), std::string::npos) << error.message;
+  EXPECT_FALSE(readRTF("  hello", nullptr, nullptr, &error));
+  EXPECT_EQ(error.offset, 2u);
+  EXPECT_NE(error.message.find("does not begin with {\\rtf"), std::string::npos) << error.message;
   // Groups inside a destination that is skipped cost nothing and are allowed.
   EXPECT_EQ(charactersOf("{\\rtf1 a{\\*\\skipped " + std::string(1000000, '{') + std::string(1000000, '}') + "}b}"),
             u"ab");

@@ -159,9 +159,50 @@ TEST(RTFWriterRoundTrip, PicturesInPlainRTF) {
                              {u"b"},
                              {u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"image2.jpg", jpeg}}})}});
   Data rtf = rtfOf(t);
-  EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6\\picwgoal90\\pichgoal90"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\jpegblip"), std::string::npos) << rtf;
   expectRoundTrip(t);
+}
+
+// Once refused: RTF on its own now embeds any other file as word processors
+// do, an OLE Package object, and reads it back as the same attachment.
+TEST(RTFWriterRoundTrip, OtherFilesAreEmbeddedObjects) {
+  auto pdf = std::make_shared<const std::string>(std::string("%PDF-1.4\n\0\xFF binary", 17));
+  auto text = std::make_shared<const std::string>("plain notes");
+  AttributedText t = styled({{u"see "},
+                             {u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"report.pdf", pdf}}})},
+                             {u" and "},
+                             {u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"Notizen f\xC3\xBCr Mai.txt", text}}})}});
+  Data rtf = rtfOf(t);
+  EXPECT_NE(rtf.find("{\\object\\objemb\\objw1440\\objh480{\\*\\objclass Package}{\\*\\objdata"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\result report.pdf}}"), std::string::npos) << rtf;
+  expectRoundTrip(t);
+}
+
+TEST(RTFWriterRoundTrip, JpegSizeComesFromItsFrameHeader) {
+  struct Case {
+    const char* name;
+    std::string jpeg;
+    const char* want;  // nullptr: no size written
+  } cases[] = {
+      {"APP0 then SOF0", std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab\xFF\xC0\x00\x0B\x08\x00\x03\x00\x05\x01\x01\x11\x00", 21),
+       "\\jpegblip\\picw5\\pich3\\picwgoal75\\pichgoal45"},
+      {"fill bytes and a progressive frame", std::string("\xFF\xD8\xFF\xFF\xC2\x00\x0B\x08\x01\x00\x02\x00\x01\x01\x11\x00", 16),
+       "\\jpegblip\\picw512\\pich256"},
+      {"a Huffman table is no frame", std::string("\xFF\xD8\xFF\xC4\x00\x04" "ab\xFF\xDA\x00\x02", 12), nullptr},
+      {"a length past the end", std::string("\xFF\xD8\xFF\xE0\xFF\xFF", 6), nullptr},
+      {"a zero width", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x03\x00\x00\x01\x01\x11\x00", 15), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto jpeg = std::make_shared<const std::string>(c.jpeg);
+    Data rtf = rtfOf(styled({{u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"p.jpg", jpeg}}})}}));
+    if (c.want) {
+      EXPECT_NE(rtf.find(c.want), std::string::npos) << rtf;
+    } else {
+      EXPECT_EQ(rtf.find("\\picw"), std::string::npos) << rtf;
+    }
+  }
 }
 
 // ---- the form of the output ----
@@ -235,10 +276,6 @@ TEST(RTFWriterRefuses, WrongValuesAndUnknownAttributes) {
       {"superscript level 2", with({{nameOf(NSSuperscriptAttributeName), std::int64_t(2)}})},
       {"infinite indent", with({{nameOf(NSParagraphStyleAttributeName),
                                  paragraph([](auto& p) { p.headIndent = std::numeric_limits<double>::infinity(); })}})},
-      {"attachment that is no picture, in plain RTF",
-       with({{nameOf(NSAttachmentAttributeName),
-              Attachment{"notes.txt", std::make_shared<const std::string>("text")}}}),
-       u"\uFFFC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

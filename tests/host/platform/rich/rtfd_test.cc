@@ -1,7 +1,10 @@
 #include "host/platform/rich/rtfd.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -248,9 +251,42 @@ TEST(RTFDFolder, NothingIsWrittenThroughALinkOrOutsideTheFolder) {
   writeFile(outside, "keep");
   fs::create_directory(folder);
   fs::create_symlink(outside, folder / "a.png");
-  auto err = writeRTFDFolder(encodeRTFD({"{\\rtf1 x}", {{"a.png", bytes("EVIL")}}}), folder);
-  EXPECT_TRUE(err);
+  fs::create_hard_link(outside, folder / "b.png");
+  writeFile(folder / "TXT.rtf", "{\\rtf1 old}");
+  auto err = writeRTFDFolder(encodeRTFD({"{\\rtf1 x}", {{"a.png", bytes("EVIL")}, {"b.png", bytes("EVIL")}}}), folder);
+  EXPECT_EQ(err, std::nullopt);
   EXPECT_EQ(readBytes(outside), "keep");
+  EXPECT_FALSE(fs::is_symlink(folder / "a.png"));
+  EXPECT_EQ(readBytes(folder / "b.png"), "EVIL");
+}
+
+TEST(RTFDFolder, ReplacesTheWholeFolderOrNothing) {
+  TempDir dir;
+  fs::path folder = dir.path() / "out.rtfd";
+  ASSERT_EQ(writeRTFDFolder(encodeRTFD({"{\\rtf1 one}", {{"old.png", bytes("O")}}}), folder), std::nullopt);
+  ASSERT_EQ(writeRTFDFolder(encodeRTFD({"{\\rtf1 two}", {{"new.png", bytes("N")}}}), folder), std::nullopt);
+  EXPECT_FALSE(fs::exists(folder / "old.png"));
+  EXPECT_EQ(readBytes(folder / "new.png"), "N");
+  // A folder that is no document is never emptied into one.
+  fs::create_directory(dir.path() / "photos");
+  writeFile(dir.path() / "photos" / "holiday.jpg", "J");
+  auto err = writeRTFDFolder(encodeRTFD({"{\\rtf1 x}", {}}), dir.path() / "photos");
+  ASSERT_TRUE(err);
+  EXPECT_EQ(readBytes(dir.path() / "photos" / "holiday.jpg"), "J");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"out.rtfd", "photos"}));
+}
+
+TEST(RTFDFolder, AFifoInTheFolderIsRefusedNotWaitedFor) {
+  TempDir dir;
+  fs::path folder = dir.path() / "in.rtfd";
+  fs::create_directory(folder);
+  ASSERT_EQ(mkfifo((folder / "TXT.rtf").c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(readRTFDFolder(folder, &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 TEST(RTFDFolder, ReadingSkipsLinksFoldersAndUnsafeNames) {

@@ -11,14 +11,14 @@
 #include "host/platform/system/property_list.h"
 #include "host/platform/system/resource_map.h"
 #include "tests/support/hex_bytes.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::hex;
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 
 Resource resource(FourCharCode type, std::int16_t id, std::string data,
                   std::optional<std::string> name = std::nullopt) {
@@ -111,7 +111,7 @@ TEST(SideFilePath, BesideTheEntry) {
 
 class FileMetadataTest : public ::testing::Test {
  protected:
-  ScratchFolder dir;
+  ScratchTree dir;
   std::string file = dir.file("report.txt", "text");
   std::u16string path = dir.u16("report.txt");
 };

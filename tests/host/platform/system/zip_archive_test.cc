@@ -13,13 +13,14 @@
 
 #include "host/platform/base/subprocess.h"
 #include "host/platform/system/file_metadata.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scratch_tree.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchFolder;
+using testing::ScratchTree;
 namespace fs = std::filesystem;
 
 // What Debian's unzip lists, one name a line: the archive as another
@@ -35,6 +36,7 @@ std::vector<std::string> unzipNames(const std::string& archive) {
 // Every path below a folder, relative, folders with a trailing "/".
 std::vector<std::string> tree(const std::string& folder) {
   std::vector<std::string> out;
+  if (!fs::exists(folder)) return out;
   for (auto& e : fs::recursive_directory_iterator(folder)) {
     std::string rel = fs::relative(e.path(), folder).string();
     if (e.is_directory() && !e.is_symlink()) rel += "/";
@@ -58,9 +60,11 @@ RawEntry link(std::string name, std::string target) { return {std::move(name), A
 // written as a file and its mode patched in the central directory.
 RawEntry special(std::string name, mode_t type) { return {std::move(name), type, {}}; }
 
-void writeRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
+void writeRawArchive(const std::string& path, const std::vector<RawEntry>& entries, bool deflate = true) {
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
+  // Stored entries are quick to make by the 100,000; deflate for the bombs.
+  if (!deflate) archive_write_zip_set_compression_store(a);
   ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
   for (const RawEntry& r : entries) {
     archive_entry* e = archive_entry_new();
@@ -99,7 +103,7 @@ class ZipArchiveTest : public ::testing::Test {
     dir.folder("src/Project/empty");
     ASSERT_EQ(::symlink("a.txt", (dir / "src/Project/link").c_str()), 0);
   }
-  ScratchFolder dir;
+  ScratchTree dir;
   std::u16string project = dir.u16("src/Project");
 };
 
@@ -259,7 +263,7 @@ TEST_F(ZipArchiveTest, HostileArchivesWriteNothing) {
     EXPECT_FALSE(out.message.empty());
     EXPECT_EQ(readFile(outside), "keep");
     EXPECT_EQ(tree(dir / "outside"), std::vector<std::string>{"secret"});
-    EXPECT_TRUE(tree(dir / "dest").empty());
+    EXPECT_FALSE(fs::exists(dir / "dest"));  // not even the destination is made
   }
 }
 
@@ -326,11 +330,13 @@ TEST_F(ZipArchiveTest, ZipBombsStopAtTheLimit) {
 }
 
 TEST_F(ZipArchiveTest, ManyEntriesCheckedBeforeAnyIsWritten) {
+  // Without TZ, glibc looks at /etc/localtime for every entry's DOS time.
+  testing::ScopedEnv utc({{"TZ", "UTC0"}});
   std::vector<RawEntry> entries;
   entries.reserve(100001);
   for (int i = 0; i < 100000; ++i) entries.push_back(file("f" + std::to_string(i)));
   entries.push_back(file("../escape", "x"));
-  writeRawArchive(dir / "many.zip", entries);
+  writeRawArchive(dir / "many.zip", entries, false);
   EXPECT_EQ(extractZipArchive(dir.u16("many.zip"), dir.u16("dest")).status, ZipStatus::Refused);
   EXPECT_TRUE(tree(dir / "dest").empty());
   EXPECT_FALSE(fs::exists(dir / "escape"));

@@ -2,6 +2,9 @@
 // hostile caller can send, and that the provider answers and goes on serving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <functional>
 
 #include "host/platform/desktop/bus/bus_desktop.h"
@@ -149,6 +152,86 @@ TEST_F(BusProvider, BadRequestsGetErrorsAndTheProviderGoesOn) {
   a = call("doUpperService", request({kString}, {{kString, "still here"}}));
   EXPECT_EQ(a.contents[kString], "STILL HERE");
   EXPECT_EQ(session_->providerPid(), pid);
+}
+
+// The wire form is refused before a byte of the data goes into the message.
+TEST_F(BusProvider, ContentsOverTheArrayLimitAreRefused) {
+  sd_bus_message* m = nullptr;
+  ASSERT_GE(sd_bus_message_new_method_call(bus_, &m, "org.quillora.Quillora", "/org/quillora/Quillora",
+                                           "org.quillora.Services", "doUpperService"),
+            0);
+  Pasteboard pb("big");
+  pb.declareTypes({kString, "other"});
+  pb.setData(std::string(bus::kMaxArrayBytes / 2, 'a'), kString);
+  pb.setData(std::string(bus::kMaxArrayBytes / 2, 'b'), "other");
+  EXPECT_EQ(bus::appendContents(m, pb), -E2BIG);
+  sd_bus_message_unref(m);
+  ASSERT_GE(sd_bus_message_new_method_call(bus_, &m, "org.quillora.Quillora", "/org/quillora/Quillora",
+                                           "org.quillora.Services", "doUpperService"),
+            0);
+  pb.setData(std::string(bus::kMaxArrayBytes / 2 - 64, 'b'), "other");
+  EXPECT_GE(bus::appendContents(m, pb), 0);
+  sd_bus_message_unref(m);
+}
+
+// A result too large for a bus message (32 MiB of line feeds, 64 MiB as
+// CR LF) once made the bus drop the provider, and with it every request
+// queued behind: it is refused, and the others are all answered.
+TEST_F(BusProvider, OversizedResultIsRefusedAndTheQueueStillAnswered) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A 32 MiB selection through the sanitized provider takes most of a minute;
+  // the release build runs this, and ContentsOverTheArrayLimitAreRefused
+  // checks the limit itself here too.
+  GTEST_SKIP() << "too slow under the sanitizers";
+#endif
+  ASSERT_EQ(call("doUpperService", request({kString}, {{kString, "start"}})).errorName, "");
+  struct Pending {
+    std::string errorName, text;
+    bool answered = false;
+  };
+  std::vector<Pending> pending(51);
+  auto onReply = [](sd_bus_message* reply, void* data, sd_bus_error*) -> int {
+    auto* p = static_cast<Pending*>(data);
+    p->answered = true;
+    if (const sd_bus_error* e = sd_bus_message_get_error(reply)) {
+      p->errorName = e->name ? e->name : "";
+    } else {
+      int written = 0;
+      sd_bus_message_read_basic(reply, 'b', &written);
+      Pasteboard pb("answer");
+      if (!bus::readContents(reply, pb, std::size_t{1} << 30))
+        if (auto d = pb.dataForType(kString)) p->text = *d;
+    }
+    return 0;
+  };
+  std::vector<sd_bus_slot*> slots;
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    sd_bus_message* m = nullptr;
+    const bool big = i == 0;
+    ASSERT_GE(sd_bus_message_new_method_call(bus_, &m, "org.quillora.Quillora", "/org/quillora/Quillora",
+                                             "org.quillora.Services",
+                                             big ? "doWindowsLineEndingsService" : "doUpperService"),
+              0);
+    request({kString}, {{kString, big ? std::string(32u << 20, '\n') : "queued " + std::to_string(i)}})(m);
+    sd_bus_slot* slot = nullptr;
+    ASSERT_GE(sd_bus_call_async(bus_, &slot, m, onReply, &pending[i], 60'000'000), 0);
+    slots.push_back(slot);
+    sd_bus_message_unref(m);
+  }
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto allAnswered = [&] {
+    return std::all_of(pending.begin(), pending.end(), [](const Pending& p) { return p.answered; });
+  };
+  while (!allAnswered() && std::chrono::steady_clock::now() < end) {
+    if (sd_bus_process(bus_, nullptr) == 0) sd_bus_wait(bus_, 100'000);
+  }
+  for (sd_bus_slot* slot : slots) sd_bus_slot_unref(slot);
+  EXPECT_EQ(pending[0].errorName, SD_BUS_ERROR_LIMITS_EXCEEDED);
+  for (std::size_t i = 1; i < pending.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pending[i].errorName, "");
+    EXPECT_EQ(pending[i].text, "QUEUED " + std::to_string(i));
+  }
 }
 
 }  // namespace

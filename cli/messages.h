@@ -1,0 +1,34 @@
+// The command's own texts (help, errors, list titles), translated through the
+// bundle's catalogues. The English text is the key, so a missing catalogue
+// shows English.
+//
+//   std::string s = tr(u"cannot read %@: %@", {path, reason});
+//   usageError(tr(u"unknown option '%@'", {arg}), "run");   // exit status 2
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "host/platform/text/format.h"
+
+namespace quillora {
+class Bundle;
+}
+
+namespace quillora::cli {
+
+// The bundle of the running program (Bundle::defaultRoot), made once.
+[[nodiscard]] const Bundle& programBundle();
+
+// The translation of `key`, UTF-8; with arguments, `key` is a format whose
+// %@, %d, ... take them (formatString).
+[[nodiscard]] std::string tr(std::u16string_view key);
+[[nodiscard]] std::string tr(std::u16string_view key, std::initializer_list<FormatArgument> args);
+
+// "quillora: MESSAGE" on standard error.
+void printError(std::string_view message);
+// The error and the hint "Try 'quillora [COMMAND] --help'"; answers kExitUsage.
+int usageError(std::string_view message, std::string_view command = {});
+
+}  // namespace quillora::cli

@@ -1,0 +1,66 @@
+#include "cli/service_catalogue.h"
+
+#include <algorithm>
+
+#include "cli/handler_names.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/text/utf.h"
+#include "host/provider_main.h"
+#include "services/quillora.h"
+
+namespace quillora::cli {
+
+namespace {
+
+// Catalogue texts are one line wherever they are shown.
+std::string oneLine(std::u16string_view text) {
+  std::string s = utf8FromUtf16(text);
+  for (char& c : s)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return s;
+}
+
+bool has(const std::vector<std::string>& types, std::string_view type) {
+  return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+}  // namespace
+
+std::u16string shownTitle(std::u16string_view menuItem) {
+  std::size_t slash = menuItem.rfind(u'/');
+  return std::u16string(slash == std::u16string_view::npos ? menuItem : menuItem.substr(slash + 1));
+}
+
+std::vector<ServiceEntry> serviceCatalogue(const Bundle& bundle) {
+  std::vector<ServiceEntry> out;
+  auto known = [](std::string_view handler) {
+    const auto h = Quillora::handlers();
+    return std::any_of(h.begin(), h.end(), [&](const auto& e) { return e.name == handler; });
+  };
+  auto listed = [&](std::string_view handler) {
+    return std::any_of(out.begin(), out.end(), [&](const ServiceEntry& e) { return e.handler == handler; });
+  };
+  for (const ServiceDefinition& d : bundle.serviceDefinitions()) {
+    if (d.port != kPortName || !known(d.handler) || listed(d.handler)) continue;
+    ServiceEntry e;
+    e.handler = d.handler;
+    e.alias = aliasOf(d.handler);
+    e.title = oneLine(shownTitle(bundle.localizedStringForKey(d.menuTitle)));
+    if (!d.description.empty()) e.description = oneLine(bundle.localizedStringForKey(d.description));
+    if (!d.group.empty()) e.group = oneLine(bundle.localizedStringForKey(d.group));
+    e.keepsStyles = has(d.returnTypes, NSRTFPboardType) || has(d.returnTypes, NSRTFDPboardType);
+    e.readsSelection = !d.sendTypes.empty();
+    out.push_back(std::move(e));
+  }
+  for (const auto& h : Quillora::handlers()) {
+    if (listed(h.name)) continue;
+    ServiceEntry e;
+    e.handler = std::string(h.name);
+    e.alias = aliasOf(h.name);
+    e.title = e.handler;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace quillora::cli

@@ -1,0 +1,35 @@
+// The services as the command line and the desktop pickers present them:
+// each handler with its alias and the translated title, description and
+// group of its service definition, in the order of the definitions.
+//
+//   for (const ServiceEntry& e : serviceCatalogue(bundle)) ... e.alias, e.title ...
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillora {
+class Bundle;
+}
+
+namespace quillora::cli {
+
+struct ServiceEntry {
+  std::string handler;       // doUpperService
+  std::string alias;         // upper
+  std::string title;         // "Upper Case": translated, without its submenu
+  std::string description;   // one line, translated
+  std::string group;         // "Case", translated
+  bool keepsStyles = false;  // styled text comes back styled (RTF among the return types)
+  bool readsSelection = true;  // the service takes a selection at all
+};
+
+// Every handler of the provider that the bundle defines for the port
+// "Quillora", in the definitions' order, then any handler the bundle lacks
+// (with its name as the title), so that none is ever missing from a list.
+[[nodiscard]] std::vector<ServiceEntry> serviceCatalogue(const Bundle& bundle);
+
+// The title a menu shows for a translated menu item: the part after its last '/'.
+[[nodiscard]] std::u16string shownTitle(std::u16string_view menuItem);
+
+}  // namespace quillora::cli
