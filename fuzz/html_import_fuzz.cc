@@ -3,7 +3,8 @@
 // Beyond "no crash, no hang, no unbounded memory", it checks what the import
 // promises: the text is well-formed UTF-16 whatever the bytes were, it holds
 // no CR (line ends are LF, U+2028 for <br>), only U+FFFC characters carry an
-// attachment, and the result can always be written as RTF. The first byte
+// attachment, and the result can always be written as RTF, or as RTFD when
+// it holds attachments (RTF itself holds only real PNG and JPEG pictures). The first byte
 // picks the caller's options, so that declared and given encodings and link
 // resolution are fuzzed too; no file is read (the base URL is on the web).
 #include <cstddef>
@@ -53,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (info["DocumentType"] != "NSHTML" || info["CharacterEncoding"].empty()) broken("document attributes");
   try {
-    if (!RTFFromRange(*text, {0, text->length()})) broken("no RTF for imported text");
+    const Range all{0, text->length()};
+    if (!(text->containsAttachments() ? RTFDFromRange(*text, all) : RTFFromRange(*text, all)))
+      broken("no RTF for imported text");
   } catch (const PlatformException&) {
     broken("the RTF writer refused imported text");
   }

@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!info || info->count("DocumentType") != 1 || info->count("stale")) broken("document attributes");
   try {
-    if (!RTFFromRange(*text, {0, text->length()})) broken("no RTF for a clipping's text");
+    const Range all{0, text->length()};
+    if (!(text->containsAttachments() ? RTFDFromRange(*text, all) : RTFFromRange(*text, all)))
+      broken("no RTF for a clipping's text");
   } catch (const PlatformException&) {
     broken("the RTF writer refused a clipping's text");
   }

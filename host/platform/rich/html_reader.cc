@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform/rich/image.h"
 #include "host/platform/rich/rtfd.h"
 #include "host/platform/system/file_contents.h"
 #include "host/platform/system/url.h"
@@ -908,8 +909,11 @@ std::optional<Attachment> dataURIImage(std::string_view uri) {
   const bool base64 = header.ends_with(";base64");
   std::optional<std::string> bytes = base64 ? base64Decode(uri.substr(comma + 1)) : percentDecode(uri.substr(comma + 1));
   if (!bytes || bytes->empty()) return std::nullopt;
+  // The bytes name their kind better than the declaration does.
   std::string subtype = header.substr(6, header.find(';') == std::string::npos ? std::string::npos : header.find(';') - 6);
-  if (subtype == "jpeg") subtype = "jpg";
+  if (const std::optional<ImageFormat> format = imageFormatOfData(*bytes))
+    subtype = *format == ImageFormat::PNG ? "png" : *format == ImageFormat::JPEG ? "jpg" : "tiff";
+  else if (subtype == "jpeg") subtype = "jpg";
   else if (subtype == "svg+xml") subtype = "svg";
   return Attachment{sanitizedAttachmentName("image." + subtype),
                     std::make_shared<const std::string>(std::move(*bytes))};
@@ -1034,6 +1038,8 @@ class TextBuilder {
   }
   void remember(const Attributes& attributes, bool atLineStart, bool dropSpace) {
     last_ = attributes;
+    // The line end after an image ends its paragraph; it holds no image.
+    last_.remove(NSAttachmentAttributeName);
     atLineStart_ = atLineStart;
     dropSpace_ = dropSpace;
     cellStart_ = false;

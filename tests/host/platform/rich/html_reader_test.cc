@@ -338,6 +338,12 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
     return std::nullopt;
   };
   {
+    // The line end after an image carries no image itself.
+    AttributedText block = load("<p><img src='img/dot.png'></p><p>b</p>", options);
+    EXPECT_EQ(block.string(), u"\uFFFC\nb");
+    EXPECT_FALSE(block.attributesAtIndex(1).contains(NSAttachmentAttributeName));
+  }
+  {
     AttributedText t = load("a<img src='img/dot.png' alt='dot'>b", options);
     EXPECT_EQ(t.string(), u"a\uFFFCb");
     auto a = attachmentOf(t);
@@ -351,6 +357,10 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->fileName, "image.png");
     EXPECT_EQ(*a->contents, std::string("\x89PNG\r\n\x1A\n"));
+    // Named by what the bytes are, not by what the URI says.
+    AttributedText jpeg = load("<img src='data:image/png,%FF%D8%FF%E0'>");
+    ASSERT_TRUE(attachmentOf(jpeg));
+    EXPECT_EQ(attachmentOf(jpeg)->fileName, "image.jpg");
   }
   struct Refused {
     const char* name;
