@@ -211,7 +211,7 @@ std::vector<Planned> plan(const Folders& f, const std::string& program) {
     return lines;
   };
   std::string actions, sections;
-  for (const ServiceDefinition& d : bundle.serviceDefinitions()) {
+  for (const ServiceDefinition& d : bundle.allServiceDefinitions()) {
     if (d.port != kPortName) continue;
     actions += d.handler + ";";
     sections += "\n[Desktop Action " + d.handler + "]\n" + localized("Name", d.menuTitle, true) +

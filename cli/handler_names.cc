@@ -25,7 +25,7 @@ std::string aliasOf(std::string_view handler) {
 }
 
 std::optional<std::string> resolveHandler(std::string_view name) {
-  for (const auto& entry : Quillora::handlers())
+  for (const auto& entry : Quillora::allHandlers())
     if (entry.name == name || aliasOf(entry.name) == name) return std::string(entry.name);
   return std::nullopt;
 }
@@ -56,7 +56,7 @@ std::optional<std::string> closestHandlerName(std::string_view name) {
   if (name.empty() || name.size() > 64) return std::nullopt;
   std::optional<std::string> best;
   std::size_t bestDistance = std::max<std::size_t>(1, name.size() / 3) + 1;
-  for (const auto& entry : Quillora::handlers()) {
+  for (const auto& entry : Quillora::allHandlers()) {
     for (std::string candidate : {std::string(entry.name), aliasOf(entry.name)}) {
       std::size_t d = editDistance(name, candidate);
       if (d < bestDistance) {

@@ -16,7 +16,8 @@ namespace {
 constexpr std::u16string_view kMainHelp =
     u"Usage: quillora [COMMAND] [OPTION]...\n"
     u"Text services: case, line endings, sorting, trimming, tabs, statistics,\n"
-    u"cleanup, reformatting, quotes, ROT13, encodings, dates and folder listings.\n"
+    u"cleanup, reformatting, quotes, ROT13, encodings, dates and folder listings;\n"
+    u"and more built on the text library: Base64, normal forms, natural order, ...\n"
     u"\n"
     u"Without a command, starts the provider as if opened from the desktop; with\n"
     u"--bus, as the Services provider on the session bus (bus activation starts\n"
@@ -92,11 +93,13 @@ constexpr std::u16string_view kRunHelp =
 constexpr std::u16string_view kListHelp =
     u"Usage: quillora list [OPTION]...\n"
     u"List the services, grouped as the menus show them: alias, handler name, menu\n"
-    u"title and what each one does.\n"
+    u"title and what each one does; the services built on the text library follow\n"
+    u"under a heading of their own.\n"
     u"\n"
     u"      --json   print one JSON array instead: for each service its handler,\n"
-    u"               alias, title, description, group and keepsStyles (whether\n"
-    u"               styled text comes back styled)\n"
+    u"               alias, title, description, group, keepsStyles (whether\n"
+    u"               styled text comes back styled) and catalogue (\"services\",\n"
+    u"               or \"library\" for those built on the library)\n"
     u"      --names  print only the handler names and aliases, one a line\n"
     u"  -h, --help   display this help and exit\n";
 

@@ -1,5 +1,6 @@
 #include "cli/list_command.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/arguments.h"
@@ -22,7 +23,44 @@ std::string padded(const std::string& s, std::size_t width) {
   return shown >= width ? s + " " : s + std::string(width - shown, ' ');
 }
 
+// The widest of the texts `field` gives, plus a space; at least `least`.
+template <class Field>
+std::size_t columnWidth(const std::vector<ServiceEntry>& entries, std::size_t least, Field&& field) {
+  std::size_t width = least;
+  for (const ServiceEntry& e : entries) width = std::max(width, utf16FromUtf8(field(e)).size() + 1);
+  return width;
+}
+
 }  // namespace
+
+std::string catalogueText(const std::vector<ServiceEntry>& entries) {
+  std::string out;
+  // The 35 and the second catalogue each line up their own columns, so that
+  // the longer names of the second leave the first as it was.
+  for (const bool library : {false, true}) {
+    std::vector<ServiceEntry> part;
+    for (const ServiceEntry& e : entries)
+      if (e.library == library) part.push_back(e);
+    if (part.empty()) continue;
+    if (library) {
+      const std::string heading = tr(u"More services, built on the text library");
+      out += (out.empty() ? "" : "\n") + heading + "\n" + std::string(utf16FromUtf8(heading).size(), '=') + "\n";
+    }
+    const std::size_t aliasWidth = columnWidth(part, 24, [](const ServiceEntry& e) { return e.alias; });
+    const std::size_t titleWidth = columnWidth(part, 30, [](const ServiceEntry& e) { return e.title; });
+    std::string group;
+    bool first = true;
+    for (const ServiceEntry& e : part) {
+      if (first || e.group != group) {
+        out += (out.empty() ? "" : "\n") + (e.group.empty() ? tr(u"Other") : e.group) + "\n";
+        group = e.group;
+        first = false;
+      }
+      out += "  " + padded(e.alias, aliasWidth) + padded(e.title, titleWidth) + e.description + "\n";
+    }
+  }
+  return out;
+}
 
 std::string catalogueJson() {
   std::string out = "[";
@@ -32,7 +70,8 @@ std::string catalogueJson() {
     first = false;
     out += "  {\"handler\": " + jsonString(e.handler) + ", \"alias\": " + jsonString(e.alias) +
            ", \"title\": " + jsonString(e.title) + ", \"description\": " + jsonString(e.description) +
-           ", \"group\": " + jsonString(e.group) + ", \"keepsStyles\": " + (e.keepsStyles ? "true" : "false") + "}";
+           ", \"group\": " + jsonString(e.group) + ", \"keepsStyles\": " + (e.keepsStyles ? "true" : "false") +
+           ", \"catalogue\": " + (e.library ? "\"library\"" : "\"services\"") + "}";
   }
   out += "\n]\n";
   return out;
@@ -54,16 +93,7 @@ int listCommand(const std::vector<std::string_view>& args) {
   } else if (a.has("names")) {
     for (const ServiceEntry& e : serviceCatalogue(programBundle())) out += e.handler + "\n" + e.alias + "\n";
   } else {
-    std::string group;
-    bool first = true;
-    for (const ServiceEntry& e : serviceCatalogue(programBundle())) {
-      if (first || e.group != group) {
-        out += (first ? "" : "\n") + (e.group.empty() ? tr(u"Other") : e.group) + "\n";
-        group = e.group;
-        first = false;
-      }
-      out += "  " + padded(e.alias, 24) + padded(e.title, 30) + e.description + "\n";
-    }
+    out = catalogueText(serviceCatalogue(programBundle()));
   }
   std::fputs(out.c_str(), stdout);
   return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;

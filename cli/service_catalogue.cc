@@ -33,15 +33,14 @@ std::u16string shownTitle(std::u16string_view menuItem) {
 
 std::vector<ServiceEntry> serviceCatalogue(const Bundle& bundle) {
   std::vector<ServiceEntry> out;
-  auto known = [](std::string_view handler) {
-    const auto h = Quillora::handlers();
+  auto in = [](std::span<const Quillora::HandlerEntry> h, std::string_view handler) {
     return std::any_of(h.begin(), h.end(), [&](const auto& e) { return e.name == handler; });
   };
   auto listed = [&](std::string_view handler) {
     return std::any_of(out.begin(), out.end(), [&](const ServiceEntry& e) { return e.handler == handler; });
   };
-  for (const ServiceDefinition& d : bundle.serviceDefinitions()) {
-    if (d.port != kPortName || !known(d.handler) || listed(d.handler)) continue;
+  for (const ServiceDefinition& d : bundle.allServiceDefinitions()) {
+    if (d.port != kPortName || !in(Quillora::allHandlers(), d.handler) || listed(d.handler)) continue;
     ServiceEntry e;
     e.handler = d.handler;
     e.alias = aliasOf(d.handler);
@@ -50,16 +49,21 @@ std::vector<ServiceEntry> serviceCatalogue(const Bundle& bundle) {
     if (!d.group.empty()) e.group = oneLine(bundle.localizedStringForKey(d.group));
     e.keepsStyles = has(d.returnTypes, NSRTFPboardType) || has(d.returnTypes, NSRTFDPboardType);
     e.readsSelection = !d.sendTypes.empty();
+    e.library = in(Quillora::libraryHandlers(), d.handler);
     out.push_back(std::move(e));
   }
-  for (const auto& h : Quillora::handlers()) {
+  for (const auto& h : Quillora::allHandlers()) {
     if (listed(h.name)) continue;
     ServiceEntry e;
     e.handler = std::string(h.name);
     e.alias = aliasOf(h.name);
     e.title = e.handler;
+    e.library = in(Quillora::libraryHandlers(), h.name);
     out.push_back(std::move(e));
   }
+  // Whatever order the bundle's files are in, the second catalogue comes
+  // under its own heading after the 35.
+  std::stable_partition(out.begin(), out.end(), [](const ServiceEntry& e) { return !e.library; });
   return out;
 }
 

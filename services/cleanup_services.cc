@@ -1,5 +1,6 @@
 // The cleanup services: reformat quoted text, remove attachments, links,
 // runs of spaces or of line ends, and quote marks. Styled text stays styled.
+#include "services/edit_in_place.h"
 #include "services/quillora.h"
 #include "text/attributed_editing.h"
 #include "text/collapsing.h"
@@ -11,20 +12,6 @@ namespace {
 
 // The quote marks of mail that reformatting and quote removal take out.
 constexpr std::u16string_view kQuoteMarks = u"<>";
-
-// Reads a mutable copy of the selection, edits it in place with the form of
-// `edit` that fits its kind, and writes it back, changed or not.
-template <class Edit>
-void editInPlace(Service& service, Pasteboard& pboard, std::u16string_view message, Quillora::Error& error,
-                 Edit&& edit) {
-  PasteboardText text = service.getMutableStringOfPboard(pboard);
-  if (isNone(text)) {
-    error = std::u16string(message);
-    return;
-  }
-  withText(text, edit);
-  service.writeString(std::move(text), pboard);
-}
 
 }  // namespace
 

@@ -48,17 +48,45 @@ constexpr std::array kHandlers = {
     Quillora::HandlerEntry{"doWindows2MacService", &Quillora::doWindows2MacService},
 };
 
+// The second catalogue, in the order of its service definitions.
+constexpr std::array kLibraryHandlers = {
+    Quillora::HandlerEntry{"doUnwrapMailService", &Quillora::doUnwrapMailService},
+    Quillora::HandlerEntry{"doSummarizeService", &Quillora::doSummarizeService},
+    Quillora::HandlerEntry{"doSortNaturalAscendingService", &Quillora::doSortNaturalAscendingService},
+    Quillora::HandlerEntry{"doSortNaturalDescendingService", &Quillora::doSortNaturalDescendingService},
+    Quillora::HandlerEntry{"doRemoveDuplicateLinesService", &Quillora::doRemoveDuplicateLinesService},
+    Quillora::HandlerEntry{"doRemoveDuplicateLinesIgnoringCaseService",
+                           &Quillora::doRemoveDuplicateLinesIgnoringCaseService},
+    Quillora::HandlerEntry{"doRemoveDiacriticsService", &Quillora::doRemoveDiacriticsService},
+    Quillora::HandlerEntry{"doTransliterateToAsciiService", &Quillora::doTransliterateToAsciiService},
+    Quillora::HandlerEntry{"doNormalizeNFCService", &Quillora::doNormalizeNFCService},
+    Quillora::HandlerEntry{"doNormalizeNFDService", &Quillora::doNormalizeNFDService},
+    Quillora::HandlerEntry{"doExpandLigaturesService", &Quillora::doExpandLigaturesService},
+    Quillora::HandlerEntry{"doEncodeBase64Service", &Quillora::doEncodeBase64Service},
+    Quillora::HandlerEntry{"doDecodeBase64Service", &Quillora::doDecodeBase64Service},
+    Quillora::HandlerEntry{"doMakeLinksClickableService", &Quillora::doMakeLinksClickableService},
+};
+
+constexpr auto kAllHandlers = [] {
+  std::array<Quillora::HandlerEntry, kHandlers.size() + kLibraryHandlers.size()> all{};
+  std::copy(kHandlers.begin(), kHandlers.end(), all.begin());
+  std::copy(kLibraryHandlers.begin(), kLibraryHandlers.end(), all.begin() + kHandlers.size());
+  return all;
+}();
+
 std::int32_t tabsStatic = -1;
 
 }  // namespace
 
 std::span<const Quillora::HandlerEntry> Quillora::handlers() { return kHandlers; }
+std::span<const Quillora::HandlerEntry> Quillora::libraryHandlers() { return kLibraryHandlers; }
+std::span<const Quillora::HandlerEntry> Quillora::allHandlers() { return kAllHandlers; }
 
 bool Quillora::performService(std::string_view handler, Pasteboard& pboard, std::u16string_view userData,
                               Error& error) {
-  auto it = std::find_if(kHandlers.begin(), kHandlers.end(),
+  auto it = std::find_if(kAllHandlers.begin(), kAllHandlers.end(),
                          [&](const HandlerEntry& e) { return e.name == handler; });
-  if (it == kHandlers.end()) return false;
+  if (it == kAllHandlers.end()) return false;
   (this->*(it->handler))(pboard, userData, error);
   return true;
 }

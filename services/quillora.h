@@ -1,4 +1,5 @@
-// Quillora: the provider class and its 35 service handlers.
+// Quillora: the provider class, its 35 service handlers and a second
+// catalogue of services built on the text library.
 //
 //   Quillora q(desktop);
 //   std::optional<std::u16string> error;
@@ -22,6 +23,8 @@
 namespace quillora {
 
 class DateFormatter;
+enum class LineSameness;
+enum class NormalizationForm : int;
 
 class Quillora : public Service {
  public:
@@ -40,6 +43,11 @@ class Quillora : public Service {
 
   // The handlers, in the order of the service definitions.
   [[nodiscard]] static std::span<const HandlerEntry> handlers();
+  // The second catalogue, the services built on the library, in the order of
+  // its own service definitions (the bundle's LibraryServices).
+  [[nodiscard]] static std::span<const HandlerEntry> libraryHandlers();
+  // Both: the 35, then the second catalogue. performService answers these.
+  [[nodiscard]] static std::span<const HandlerEntry> allHandlers();
 
   // The tab width: read from TabulatorWidth once per process, clamped to 2..99,
   // written back and synchronised. When the defaults file must not be written
@@ -115,6 +123,40 @@ class Quillora : public Service {
   void doRemoveMultipleSpacesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doRemoveMultipleFeedsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   void doRemoveQuotesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+
+  // ---- The second catalogue ----------------------------------------------
+  // The same rule as the 35: without text (or with text the service cannot
+  // take, such as invalid Base64) the fixed message and nothing written.
+
+  // Mail and summaries (mail_services.cc): unwrapping hard-wrapped text;
+  // the most important sentences, as many as SummarySentences says (3).
+  void doUnwrapMailService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doSummarizeService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Links (link_services.cc): web and e-mail addresses become links; plain
+  // text comes back styled.
+  void doMakeLinksClickableService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Lines: sorted in natural order, ignoring case, each position keeping
+  // its terminator (natural_sort_services.cc); the first of equal lines
+  // stays (duplicate_lines_services.cc).
+  void doSortNaturalAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doSortNaturalDescendingService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void naturalSortService(Pasteboard& pboard, std::u16string_view userData, Error& error, bool descending);
+  void doRemoveDuplicateLinesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doRemoveDuplicateLinesIgnoringCaseService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void removeDuplicateLinesService(Pasteboard& pboard, std::u16string_view userData, Error& error,
+                                   LineSameness sameness);
+  // Characters (normalization_services.cc). Diacritics, normal forms and
+  // ligatures keep styles; ASCII comes back plain.
+  void doRemoveDiacriticsService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doTransliterateToAsciiService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doNormalizeNFCService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doNormalizeNFDService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void normalizeService(Pasteboard& pboard, std::u16string_view userData, Error& error, NormalizationForm form);
+  void doExpandLigaturesService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // Base64 of the UTF-8 bytes (base64_services.cc); what is not Base64, or
+  // not UTF-8 once decoded, is refused with the message.
+  void doEncodeBase64Service(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  void doDecodeBase64Service(Pasteboard& pboard, std::u16string_view userData, Error& error);
 
  private:
   void changeCaseService(Pasteboard& pboard, int mode, std::u16string_view message, Error& error);

@@ -125,6 +125,86 @@ TEST_F(AllServices, EveryHandlerFromTheCommandLine) {
   }
 }
 
+// The second catalogue, by handler name and by alias; every one of these
+// fails on an empty pasteboard.
+TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
+  const std::vector<ServiceCase> cases = {
+      {"doUnwrapMailService", "one\ntwo\n\nthree\n", "one two\n\nthree", nullptr, Kind::Plain,
+       "Error: Couldn't unwrap string."},
+      {"doSummarizeService", "Rain fell. Rain fell on the town. The town slept.", "", "^[^.]*\\.( [^.]*\\.){2}$",
+       Kind::Plain, "Error: Couldn't summarize string."},
+      {"doSortNaturalAscendingService", "f10\nF9\nf9a\n", "F9\nf9a\nf10\n", nullptr, Kind::Plain,
+       "Error: Couldn't sort lines of string."},
+      {"doSortNaturalDescendingService", "f10\nF9\nf9a\n", "f10\nf9a\nF9\n", nullptr, Kind::Plain,
+       "Error: Couldn't sort lines of string."},
+      {"doRemoveDuplicateLinesService", "b\na\nb\nB\n", "b\na\nB\n", nullptr, Kind::Plain,
+       "Error: Couldn't remove duplicate lines of string."},
+      {"doRemoveDuplicateLinesIgnoringCaseService", "b\na\nb\nB\n", "b\na\n", nullptr, Kind::Plain,
+       "Error: Couldn't remove duplicate lines of string."},
+      {"doRemoveDiacriticsService", "Caf\xC3\xA9 e\xCC\x81", "Cafe e", nullptr, Kind::Rtf,
+       "Error: Couldn't remove diacritics of string."},
+      {"doTransliterateToAsciiService", "Caf\xC3\xA9 Stra\xC3\x9F" "e", "Cafe Stra e", nullptr, Kind::Plain,
+       "Error: Couldn't transliterate string."},
+      {"doNormalizeNFCService", "e\xCC\x81", "\xC3\xA9", nullptr, Kind::Rtf, "Error: Couldn't normalize string."},
+      {"doNormalizeNFDService", "\xC3\xA9", "e\xCC\x81", nullptr, Kind::Rtf, "Error: Couldn't normalize string."},
+      {"doExpandLigaturesService", "\xEF\xAC\x81" "x", "fix", nullptr, Kind::Rtf,
+       "Error: Couldn't expand ligatures of string."},
+      {"doEncodeBase64Service", "hi\n", "aGkK", nullptr, Kind::Plain, "Error: Couldn't Base64-encode string."},
+      {"doDecodeBase64Service", "aGkK\n", "hi\n", nullptr, Kind::Nothing, "Error: Couldn't Base64-decode string."},
+      {"doMakeLinksClickableService", "see www.a.example", "", "^\\{\\\\rtf[\\s\\S]*HYPERLINK \"http://www\\.a\\.example\"",
+       Kind::Rtf, "Error: Couldn't make links clickable in string."},
+  };
+  // The short names users type, in the same order.
+  const char* const aliases[] = {"unwrap-mail",
+                                 "summarize",
+                                 "sort-natural-ascending",
+                                 "sort-natural-descending",
+                                 "remove-duplicate-lines",
+                                 "remove-duplicate-lines-ignoring-case",
+                                 "remove-diacritics",
+                                 "transliterate-to-ascii",
+                                 "normalize-nfc",
+                                 "normalize-nfd",
+                                 "expand-ligatures",
+                                 "encode-base64",
+                                 "decode-base64",
+                                 "make-links-clickable"};
+  ASSERT_EQ(cases.size(), Quillora::libraryHandlers().size());
+  ASSERT_EQ(std::size(aliases), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ServiceCase& c = cases[i];
+    SCOPED_TRACE(c.handler);
+    ASSERT_EQ(Quillora::libraryHandlers()[i].name, c.handler) << "catalogue order";
+
+    for (const std::string& name : {std::string(c.handler), std::string(aliases[i])}) {
+      Outcome plain = run({"run", name}, c.in);
+      EXPECT_EQ(plain.status, 0) << plain.err;
+      if (c.want.empty()) {
+        EXPECT_TRUE(std::regex_search(plain.out, std::regex(c.shape))) << plain.out;
+      } else {
+        EXPECT_EQ(plain.out, c.want);
+      }
+    }
+
+    // Kind::Nothing: the styled text's characters are nothing the service takes.
+    Outcome styled = run({"run", c.handler, "--type", "rtf"}, kRtf);
+    EXPECT_EQ(styled.status, c.styled == Kind::Nothing ? 1 : 0) << styled.err;
+    EXPECT_EQ(static_cast<int>(kindOf(styled)), static_cast<int>(c.styled)) << styled.out;
+
+    Outcome empty = run({"run", c.handler, "--type", "none"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, std::string(c.failure) + "\n");
+    EXPECT_EQ(empty.out, "");
+  }
+}
+
+TEST_F(AllServices, SummaryLengthFromTheDefaults) {
+  ASSERT_EQ(run({"defaults", "write", "SummarySentences", "1"}).status, 0);
+  Outcome r = run({"run", "summarize"}, "Rain fell. Rain fell on the town. The town slept.");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("[^.]*\\."))) << r.out;
+}
+
 // The desktop's menu and the provider must agree on every handler and its order.
 TEST(ServiceDefinitions, MatchTheHandlerTable) {
   Bundle bundle(Bundle::defaultRoot());

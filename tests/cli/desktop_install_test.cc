@@ -7,6 +7,7 @@
 #include <set>
 
 #include "host/platform/base/subprocess.h"
+#include "services/quillora.h"
 
 namespace quillora {
 namespace {
@@ -71,7 +72,13 @@ TEST_F(DesktopInstall, InstallsAndRemovesExactlyItsOwn) {
   std::size_t actionLine = entry.find("\nActions=");
   ASSERT_NE(actionLine, std::string::npos);
   std::string actions = entry.substr(actionLine + 9, entry.find('\n', actionLine + 1) - actionLine - 9);
-  EXPECT_EQ(std::count(actions.begin(), actions.end(), ';'), 35) << actions;
+  // One per service of both catalogues.
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), ';'), static_cast<std::ptrdiff_t>(Quillora::allHandlers().size()))
+      << actions;
+  EXPECT_NE(entry.find("[Desktop Action doUnwrapMailService]\nName=Unwrap Mail Text\nName[de]=Mail-Text zu "
+                       "Abs\xC3\xA4tzen zusammenf\xC3\xBCgen\nExec="),
+            std::string::npos)
+      << entry;
   // Every catalogue's title goes in, whatever the installing user's language.
   EXPECT_NE(entry.find("[Desktop Action doUpperService]\nName=Upper Case\nName[de]=Gro\xC3\x9F" "buchstaben\nExec="),
             std::string::npos)

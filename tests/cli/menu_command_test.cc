@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/platform/desktop/bus/services_client.h"
+#include "services/quillora.h"
 #include "tests/support/desktop_session.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
@@ -142,12 +143,13 @@ TEST_F(MenuCommand, WithoutHandlerTheUserPicksAService) {
   std::ifstream in(offered);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 35u);
+  ASSERT_EQ(lines.size(), Quillora::allHandlers().size());
   // Grouped as `quillora list` groups them, the group first so that typing
-  // it filters the whole group.
+  // it filters the whole group; the 35, then the second catalogue.
   EXPECT_EQ(lines.front(), "Case: Upper Case");
   EXPECT_EQ(lines[8], "Trimming: Trim Left");
-  EXPECT_EQ(lines.back(), "Quotes and Encodings: Encoding: Windows to Mac");
+  EXPECT_EQ(lines[34], "Quotes and Encodings: Encoding: Windows to Mac");
+  EXPECT_EQ(lines[35], "Mail and Summaries: Unwrap Mail Text");
   std::ifstream a(args);
   std::string argLine;
   std::getline(a, argLine);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "services/quillora.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
 
@@ -250,18 +251,46 @@ TEST_F(RunConventions, ListAsJsonAndNames) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("[\n  {\"handler\": \"doUpperService\", \"alias\": \"upper\", \"title\": \"Upper Case\", "
                         "\"description\": \"Turns every letter into upper case.\", \"group\": \"Case\", "
-                        "\"keepsStyles\": true},\n", 0),
+                        "\"keepsStyles\": true, \"catalogue\": \"services\"},\n", 0),
             0u)
       << r.out;
   EXPECT_NE(r.out.find("{\"handler\": \"doTrimService\", \"alias\": \"trim\", \"title\": \"Trim Both Sides\", "
                        "\"description\": \"Removes the blanks at both ends of every line.\", \"group\": \"Trimming\", "
-                       "\"keepsStyles\": false}"),
+                       "\"keepsStyles\": false, \"catalogue\": \"services\"}"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), 35);
+  EXPECT_NE(r.out.find("{\"handler\": \"doRemoveDiacriticsService\", \"alias\": \"remove-diacritics\", "
+                       "\"title\": \"Remove Diacritics\", "
+                       "\"description\": \"Takes accents and other marks off the letters, keeping styles.\", "
+                       "\"group\": \"Characters\", \"keepsStyles\": true, \"catalogue\": \"library\"}"),
+            std::string::npos)
+      << r.out;
+  const auto all = static_cast<std::ptrdiff_t>(Quillora::allHandlers().size());
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), all);
   Outcome names = run({"list", "--names"});
   EXPECT_EQ(names.out.rfind("doUpperService\nupper\ndoLowerService\nlower\n", 0), 0u) << names.out;
-  EXPECT_EQ(std::count(names.out.begin(), names.out.end(), '\n'), 70);
+  EXPECT_EQ(std::count(names.out.begin(), names.out.end(), '\n'), 2 * all);
+  EXPECT_NE(names.out.find("\ndoWindows2MacService\nwindows2mac\ndoUnwrapMailService\nunwrap-mail\n"), std::string::npos);
+}
+
+// The second catalogue follows the 35 under its own heading, in the user's
+// language, and its longer names keep the columns of the 35 as they were.
+TEST_F(RunConventions, ListShowsTheSecondCatalogueUnderItsHeading) {
+  Outcome r = run({"list"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t last35 = r.out.find("  windows2mac             Encoding: Windows to Mac      Re-reads");
+  const std::size_t heading = r.out.find("\n\nMore services, built on the text library\n"
+                                         "========================================\n\nMail and Summaries\n"
+                                         "  unwrap-mail ");
+  ASSERT_NE(last35, std::string::npos) << r.out;
+  ASSERT_NE(heading, std::string::npos) << r.out;
+  EXPECT_LT(last35, heading);
+  std::size_t services = 0;
+  for (std::size_t at = heading; (at = r.out.find("\n  ", at + 1)) != std::string::npos;) ++services;
+  EXPECT_EQ(services, Quillora::libraryHandlers().size());
+  const std::vector<std::string> german{"LANG=de_DE.UTF-8", "LANGUAGE=de", "LC_ALL"};
+  Outcome de = runQuillora({"list"}, "", german);
+  EXPECT_NE(de.out.find("\n\nWeitere Dienste, auf der Textbibliothek aufgebaut\n====="), std::string::npos) << de.out;
 }
 
 }  // namespace

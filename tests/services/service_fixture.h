@@ -52,8 +52,8 @@ class ServiceFixture : public ::testing::Test {
     return run(handler, pb);
   }
 
-  // The selection as RTF, or RTFD when it holds attachments.
-  ServiceResult runStyled(std::string_view handler, const AttributedText& text) {
+  // A pasteboard with `text` as RTF, or RTFD when it holds attachments.
+  static Pasteboard styledPasteboard(const AttributedText& text) {
     Pasteboard pb("service");
     const bool rtfd = text.containsAttachments();
     const std::string_view type = rtfd ? NSRTFDPboardType : NSRTFPboardType;
@@ -62,7 +62,27 @@ class ServiceFixture : public ::testing::Test {
     EXPECT_TRUE(data.has_value());
     pb.declareTypes({std::string(type)});
     pb.setData(data.value_or(Data()), type);
+    return pb;
+  }
+
+  // The selection as RTF, or RTFD when it holds attachments.
+  ServiceResult runStyled(std::string_view handler, const AttributedText& text) {
+    Pasteboard pb = styledPasteboard(text);
     return run(handler, pb);
+  }
+
+  // The styled text the handler writes for `pb`, read back from its RTF or
+  // RTFD; none when it wrote neither.
+  std::optional<AttributedText> styledResult(std::string_view handler, Pasteboard& pb) {
+    ServiceResult r = run(handler, pb);
+    EXPECT_FALSE(r.error) << handler;
+    if (auto rtfd = pb.dataForType(NSRTFDPboardType)) return initWithRTFD(*rtfd);
+    if (auto rtf = pb.dataForType(NSRTFPboardType)) return initWithRTF(*rtf);
+    return std::nullopt;
+  }
+  std::optional<AttributedText> styledResult(std::string_view handler, const AttributedText& text) {
+    Pasteboard pb = styledPasteboard(text);
+    return styledResult(handler, pb);
   }
 
   // The characters a styled selection arrives with after the trip through RTF.

@@ -219,8 +219,8 @@ std::optional<std::string> translate(const fs::path& root, const std::string& do
   return out;
 }
 
-// Type lists name the pasteboard types by their constants' names.
-std::vector<std::string> parseTypes(std::u16string_view list) {
+// The items of a comma-separated list, trimmed of blanks; empty items dropped.
+std::vector<std::string> listItems(std::u16string_view list) {
   std::vector<std::string> out;
   std::string bytes = utf8FromUtf16(list);
   std::string_view rest = bytes;
@@ -230,18 +230,30 @@ std::vector<std::string> parseTypes(std::u16string_view list) {
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     while (!one.empty() && (one.front() == ' ' || one.front() == '\t')) one.remove_prefix(1);
     while (!one.empty() && (one.back() == ' ' || one.back() == '\t')) one.remove_suffix(1);
-    if (one.empty()) continue;
+    if (!one.empty()) out.emplace_back(one);
+  }
+  return out;
+}
+
+// Type lists name the pasteboard types by their constants' names.
+std::vector<std::string> parseTypes(std::u16string_view list) {
+  std::vector<std::string> out = listItems(list);
+  for (std::string& one : out) {
     if (one == "NSRTFDPboardType") {
-      out.emplace_back(NSRTFDPboardType);
+      one = NSRTFDPboardType;
     } else if (one == "NSRTFPboardType") {
-      out.emplace_back(NSRTFPboardType);
+      one = NSRTFPboardType;
     } else if (one == "NSStringPboardType") {
-      out.emplace_back(NSStringPboardType);
-    } else {
-      out.emplace_back(one);
+      one = NSStringPboardType;
     }
   }
   return out;
+}
+
+// A catalogue of service definitions is a file directly in the bundle folder.
+bool isCatalogueName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -341,24 +353,45 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
   return path.string();
 }
 
-const std::vector<ServiceDefinition>& Bundle::serviceDefinitions() const {
-  if (!services_) {
-    services_.emplace();
-    const KeyValueFile file = parseKeyValueText(readFile(root_ / "Services"), {.sections = true});
-    for (const std::string& handler : file.sectionNames()) {
-      ServiceDefinition d;
-      d.handler = handler;
-      d.menuTitle = file.value("NSMenuItem", handler).value_or(utf16FromUtf8(handler));
-      d.port = utf8FromUtf16(file.value("NSPortName", handler).value_or(u""));
-      d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
-      d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
-      d.userData = file.value("NSUserData", handler).value_or(u"");
-      d.description = file.value("Description", handler).value_or(u"");
-      d.group = file.value("Group", handler).value_or(u"");
-      services_->push_back(std::move(d));
-    }
+const std::vector<ServiceDefinition>& Bundle::serviceDefinitions() const { return serviceDefinitionsOf("Services"); }
+
+std::vector<std::string> Bundle::serviceCatalogues() const {
+  const std::optional<std::u16string> listed = objectForInfoDictionaryKey("ServiceCatalogues");
+  if (!listed) return {"Services"};
+  std::vector<std::string> out;
+  for (std::string& name : listItems(*listed)) {
+    if (isCatalogueName(name) && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
   }
-  return *services_;
+  return out;
+}
+
+const std::vector<ServiceDefinition>& Bundle::serviceDefinitionsOf(std::string_view catalogue) const {
+  if (auto it = catalogues_.find(catalogue); it != catalogues_.end()) return it->second;
+  std::vector<ServiceDefinition>& services = catalogues_[std::string(catalogue)];
+  if (!isCatalogueName(catalogue)) return services;
+  const KeyValueFile file = parseKeyValueText(readFile(root_ / std::string(catalogue)), {.sections = true});
+  for (const std::string& handler : file.sectionNames()) {
+    ServiceDefinition d;
+    d.handler = handler;
+    d.menuTitle = file.value("NSMenuItem", handler).value_or(utf16FromUtf8(handler));
+    d.port = utf8FromUtf16(file.value("NSPortName", handler).value_or(u""));
+    d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
+    d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
+    d.userData = file.value("NSUserData", handler).value_or(u"");
+    d.description = file.value("Description", handler).value_or(u"");
+    d.group = file.value("Group", handler).value_or(u"");
+    services.push_back(std::move(d));
+  }
+  return services;
+}
+
+std::vector<ServiceDefinition> Bundle::allServiceDefinitions() const {
+  std::vector<ServiceDefinition> out;
+  for (const std::string& catalogue : serviceCatalogues()) {
+    const std::vector<ServiceDefinition>& definitions = serviceDefinitionsOf(catalogue);
+    out.insert(out.end(), definitions.begin(), definitions.end());
+  }
+  return out;
 }
 
 }  // namespace quillora

@@ -6,7 +6,8 @@
 //   b.pathForResource("Read Me", "pdf");
 //
 // Layout of the folder: `Info` (key = value), `Services` (the service
-// definitions), `locale/<lang>/LC_MESSAGES/quillora.mo` (gettext catalogues whose
+// definitions; further catalogues of definitions in files that Info names
+// under ServiceCatalogues), `locale/<lang>/LC_MESSAGES/quillora.mo` (gettext catalogues whose
 // message ids are the keys) and the resources by file name.
 //
 // Language: the first language of the environment that the bundle has a
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,13 +73,25 @@ class Bundle {
                                                                             std::string_view table = {}) const;
   // The path of resource `name`.`type`, or none.
   [[nodiscard]] std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
+  // The definitions of the `Services` file, the bundle's first catalogue.
   [[nodiscard]] const std::vector<ServiceDefinition>& serviceDefinitions() const;
+  // The names of the files holding service definitions, in order: the Info
+  // entry ServiceCatalogues (comma-separated file names of the bundle
+  // folder), else `Services` alone. Names that could leave the folder are
+  // skipped.
+  [[nodiscard]] std::vector<std::string> serviceCatalogues() const;
+  // The definitions in catalogue file `catalogue`; empty when the bundle has
+  // no such file. serviceDefinitions() is serviceDefinitionsOf("Services").
+  [[nodiscard]] const std::vector<ServiceDefinition>& serviceDefinitionsOf(std::string_view catalogue) const;
+  // Every catalogue's definitions in the order of serviceCatalogues(): what a
+  // desktop offers.
+  [[nodiscard]] std::vector<ServiceDefinition> allServiceDefinitions() const;
 
  private:
   [[nodiscard]] std::string developmentRegion() const;
   std::filesystem::path root_;
   mutable std::optional<std::vector<std::pair<std::string, std::u16string>>> info_;
-  mutable std::optional<std::vector<ServiceDefinition>> services_;
+  mutable std::map<std::string, std::vector<ServiceDefinition>, std::less<>> catalogues_;
 };
 
 }  // namespace quillora

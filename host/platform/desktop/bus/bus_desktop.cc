@@ -62,7 +62,7 @@ void BusDesktop::registerServicesProvider(ServicesProvider& provider, std::strin
   busName_ = *name;
 
   methods_.clear();
-  for (const ServiceDefinition& d : bundle_.serviceDefinitions()) {
+  for (const ServiceDefinition& d : bundle_.allServiceDefinitions()) {
     if (d.port != portName || !sd_bus_member_name_is_valid(d.handler.c_str())) continue;
     bool seen = false;
     for (const std::string& m : methods_) seen |= m == d.handler;

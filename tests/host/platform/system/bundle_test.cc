@@ -262,6 +262,41 @@ TEST(Bundle, EmptyFolderGivesKeysAndNothingElse) {
   fs::remove_all(pattern);
 }
 
+// Catalogues of service definitions beyond Services are named in Info; a
+// name that could leave the bundle folder is not read.
+TEST(Bundle, ServiceCatalogues) {
+  std::string pattern = (fs::temp_directory_path() / "quillora-bundle-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root(pattern);
+  std::ofstream(root / "Services") << "[doA]\nNSPortName = P\n";
+  std::ofstream(root / "Extra") << "[doB]\nNSPortName = P\n[doC]\nNSPortName = P\n";
+  std::ofstream(root.parent_path() / (root.filename().string() + "-outside")) << "[doOutside]\n";
+
+  auto handlers = [](const std::vector<ServiceDefinition>& ds) {
+    std::vector<std::string> out;
+    for (const ServiceDefinition& d : ds) out.push_back(d.handler);
+    return out;
+  };
+  {
+    const Bundle plain{root};
+    EXPECT_EQ(plain.serviceCatalogues(), std::vector<std::string>{"Services"});
+    EXPECT_EQ(handlers(plain.allServiceDefinitions()), std::vector<std::string>{"doA"});
+  }
+  std::ofstream(root / "Info") << "ServiceCatalogues = Services, Extra, Missing, Extra, ../"
+                               << root.filename().string() << "-outside, ..\n";
+  const Bundle bundle{root};
+  EXPECT_EQ(bundle.serviceCatalogues(), (std::vector<std::string>{"Services", "Extra", "Missing"}));
+  EXPECT_EQ(handlers(bundle.serviceDefinitions()), std::vector<std::string>{"doA"});
+  EXPECT_EQ(handlers(bundle.serviceDefinitionsOf("Extra")), (std::vector<std::string>{"doB", "doC"}));
+  EXPECT_TRUE(bundle.serviceDefinitionsOf("Missing").empty());
+  EXPECT_TRUE(bundle.serviceDefinitionsOf("../" + root.filename().string() + "-outside").empty());
+  EXPECT_EQ(handlers(bundle.allServiceDefinitions()), (std::vector<std::string>{"doA", "doB", "doC"}));
+  // Asked again, the catalogues already read still answer the same.
+  EXPECT_EQ(handlers(bundle.serviceDefinitions()), std::vector<std::string>{"doA"});
+  fs::remove(root.parent_path() / (root.filename().string() + "-outside"));
+  fs::remove_all(root);
+}
+
 TEST(Bundle, DefaultRoot) {
   {
     ScopedEnv env({{"QUILLORA_RESOURCES", "/somewhere/else"}});

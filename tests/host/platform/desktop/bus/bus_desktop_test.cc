@@ -109,6 +109,19 @@ TEST_F(BusProvider, AnswersThePasteboardAsTheHandlerLeftIt) {
   EXPECT_EQ(a.error, "Error: Couldn't upper case string.");
 }
 
+// The second catalogue's handlers are methods of the same object.
+TEST_F(BusProvider, ServesTheSecondCatalogue) {
+  Answer a = call("doUnwrapMailService", request({kString}, {{kString, "one\ntwo"}}));
+  ASSERT_EQ(a.errorName, "") << a.errorMessage;
+  EXPECT_TRUE(a.written);
+  EXPECT_EQ(a.contents[kString], "one two");
+
+  a = call("doUnwrapMailService", request({}, {}));
+  ASSERT_EQ(a.errorName, "") << a.errorMessage;
+  EXPECT_FALSE(a.written);
+  EXPECT_EQ(a.error, "Error: Couldn't unwrap string.");
+}
+
 TEST_F(BusProvider, BadRequestsGetErrorsAndTheProviderGoesOn) {
   ASSERT_EQ(call("doUpperService", request({kString}, {{kString, "start"}})).errorName, "");
   std::optional<pid_t> pid = session_->providerPid();

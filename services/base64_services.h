@@ -1,0 +1,32 @@
+// Base64 of a selection's UTF-8 bytes, apart from the pasteboard.
+//
+//   base64EncodedString(u"hi\n");         // u"aGkK"
+//   base64DecodedString(u"aGkK");         // u"hi\n"
+//   base64DecodedString(u"aG\r\nkK");      // u"hi\n": line breaks of wrapped Base64 are skipped
+//   base64DecodedString(u"a$GkK");        // none
+//
+// The codec is that of files/base64.h. Its decoders take anything (a unit
+// outside the alphabet counts as 0), which suits names and settings the
+// library wrote itself; a selection can be anything, so decoding here
+// checks first and refuses what is not Base64 instead of giving garbage.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+// The UTF-8 bytes (a lone surrogate as U+FFFD) in Base64, padded with "=",
+// on one line. Empty text gives empty text.
+[[nodiscard]] std::u16string base64EncodedString(std::u16string_view text);
+
+// The text whose UTF-8 bytes `text` holds in Base64 (the standard alphabet).
+// White space anywhere is skipped, and the padding may be left out. None
+// when any other unit is not of the alphabet, "=" stands before the end or
+// more than two of it, the number of digits cannot end Base64 (4k + 1), or
+// the bytes are not UTF-8. Blank text gives empty text. Takes the text over
+// and works in its storage: one pass to check, one to decode.
+[[nodiscard]] std::optional<std::u16string> base64DecodedString(std::u16string text);
+
+}  // namespace quillora

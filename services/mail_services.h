@@ -1,0 +1,16 @@
+// The summary service's setting, apart from the pasteboard.
+//
+//   summarySentenceCount(standardUserDefaults());   // 3 unless SummarySentences says otherwise
+#pragma once
+
+#include <cstddef>
+
+namespace quillora {
+
+class UserDefaults;
+
+// How many sentences a summary keeps: the user default SummarySentences,
+// read on every request; 3 when it is absent, not a number or below 1.
+[[nodiscard]] std::size_t summarySentenceCount(UserDefaults& defaults);
+
+}  // namespace quillora

@@ -1,0 +1,21 @@
+// Sorting lines in natural order, apart from the pasteboard.
+//
+//   naturallySortedLines(u"file 10\nFile 9\n", false);   // u"File 9\nfile 10\n"
+//
+// The order is naturalOrderBefore of files/natural_order.h, ignoring case:
+// runs of digits compare as numbers, letters by their upper case, and lines
+// equal under it by length and then unit by unit, so the same lines always
+// give the same result. Lines are compared without their terminators, and
+// every position keeps the terminator it had, as the sorting services do.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+// Ascending, or descending (the ascending order reversed). Linear in memory,
+// O(n log n) comparisons of one key per line (sortByLastPathComponent).
+[[nodiscard]] std::u16string naturallySortedLines(std::u16string_view text, bool descending);
+
+}  // namespace quillora
