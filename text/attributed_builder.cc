@@ -46,4 +46,6 @@ void AttributedBuilder::put(std::u16string_view s, std::size_t of) {
   out_.append(s, *runAt(of).attributes);
 }
 
+void AttributedBuilder::put(std::u16string_view s, const Attributes& attributes) { out_.append(s, attributes); }
+
 }  // namespace quillora

@@ -36,6 +36,10 @@ class AttributedBuilder {
   void copy(std::size_t from, std::size_t to);
   // Appends `s` with the attributes of source unit `of` (< source length).
   void put(std::u16string_view s, std::size_t of);
+  // Appends `s` with the given attributes.
+  void put(std::u16string_view s, const Attributes& attributes);
+  // The attributes of source unit `index` (< source length).
+  [[nodiscard]] const Attributes& attributesAt(std::size_t index) { return *runAt(index).attributes; }
 
   [[nodiscard]] std::size_t length() const { return out_.length(); }
   [[nodiscard]] AttributedText finish() && { return std::move(out_); }

@@ -24,6 +24,30 @@ inline constexpr std::string_view NSRTFPboardType = "NeXT Rich Text Format v1.0 
 inline constexpr std::string_view NSStringPboardType = "NSStringPboardType";
 inline constexpr std::string_view NSGeneralPboard = "Apple CFPasteboard general";
 
+// The platform's other type names. A URL is stored as the UTF-8 text of its
+// absolute address; file names as a property list of a list of paths.
+inline constexpr std::string_view NSURLPboardType = "Apple URL pasteboard type";
+inline constexpr std::string_view NSFilenamesPboardType = "NSFilenamesPboardType";
+inline constexpr std::string_view NSTIFFPboardType = "NeXT TIFF v4.0 pasteboard type";
+inline constexpr std::string_view NSPDFPboardType = "Apple PDF pasteboard type";
+inline constexpr std::string_view NSPostScriptPboardType = "NeXT Encapsulated PostScript v1.2 pasteboard type";
+inline constexpr std::string_view NSHTMLPboardType = "Apple HTML pasteboard type";
+inline constexpr std::string_view NSTabularTextPboardType = "NeXT tabular text pasteboard type";
+inline constexpr std::string_view NSVCardPboardType = "Apple VCard pasteboard type";
+
+// Type names other programs of the desktop use for links and images; the
+// pasteboard support of documents/ reads and writes them, and the system
+// clipboard maps them onto MIME targets.
+inline constexpr std::string_view BrightpathPboardType = "BrightpathPboardType";
+inline constexpr std::string_view BrightpathAutoPboardType = "BrightpathAutoPboardType";
+// A property list: a list of two lists of texts, the addresses and their titles.
+inline constexpr std::string_view WebURLsWithTitlesPboardType = "WebURLsWithTitlesPboardType";
+inline constexpr std::string_view BookmarksPboardType = "VelmorBookmarksPboardType";
+inline constexpr std::string_view CorePasteboardFlavorTypeURL = "CorePasteboardFlavorType 0x75726C20";
+inline constexpr std::string_view CorePasteboardFlavorTypeURLName = "CorePasteboardFlavorType 0x75726C6E";
+inline constexpr std::string_view AppleWebArchivePasteboardType = "Apple Web Archive pasteboard type";
+inline constexpr std::string_view ApplePNGPasteboardType = "Apple PNG pasteboard type";
+
 // What the pasteboard reading operations return and the writing ones accept:
 // none (monostate), plain text, or styled text. Copies keep the kind.
 using PasteboardText = std::variant<std::monostate, std::u16string, AttributedText>;

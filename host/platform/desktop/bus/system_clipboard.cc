@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/platform/desktop/bus/clipboard_mapping.h"
 #include "host/platform/desktop/bus/x11_display.h"
 #include "host/platform/text/exception.h"
 #include "host/platform/rich/rich_text.h"
@@ -138,6 +139,21 @@ bool SystemClipboard::load(SelectionKind kind, Pasteboard& pboard) {
   return anyRead || !anyText;
 }
 
+bool SystemClipboard::loadAll(SelectionKind kind, Pasteboard& pboard) {
+  Pasteboard text(pboard.name());
+  const bool answered = load(kind, text);
+  auto mapped = mappedTypes(types(kind), [&](const std::string& t) { return read(kind, t); });
+  std::vector<std::string> names = text.types();
+  for (const auto& [type, data] : mapped) names.push_back(type);
+  pboard.declareTypes(names);
+  for (const std::string& t : text.types()) {
+    if (const std::u16string* s = text.storedString(t)) pboard.setString(*s, t);
+    else if (auto d = text.dataForType(t)) pboard.setData(std::move(*d), t);
+  }
+  for (auto& [type, data] : mapped) pboard.setData(std::move(data), type);
+  return answered;
+}
+
 std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pboard, bool severalTypes) {
   std::optional<Data> rtf;
   std::optional<std::u16string> plain;
@@ -162,8 +178,10 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
   }
   if (!rtf && !plain && pboard.hasType(NSStringPboardType)) plain = pboard.stringForType(NSStringPboardType);
 
+  std::vector<std::pair<std::string, Data>> mapped = mappedTargets(pboard);
   std::vector<std::pair<std::string, Data>> contents;
   if (severalTypes) {
+    contents = std::move(mapped);
     if (rtf) {
       contents.emplace_back("text/rtf", *rtf);
       contents.emplace_back("application/rtf", *rtf);
@@ -177,6 +195,8 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
     contents.emplace_back("text/plain;charset=utf-8", utf8FromUtf16(*plain));
   } else if (rtf) {
     contents.emplace_back("text/rtf", std::move(*rtf));
+  } else if (!mapped.empty()) {
+    contents.push_back(std::move(mapped.front()));
   }
   return contents;
 }
@@ -184,7 +204,7 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
 std::optional<std::string> SystemClipboard::store(SelectionKind kind, const Pasteboard& pboard,
                                                   X11Display::PasteWatch* watch) {
   auto contents = selectionContents(pboard, offersSeveralTypes());
-  if (contents.empty()) return "the result holds no text";
+  if (contents.empty()) return "the pasteboard holds nothing the clipboard can carry";
   return offer(kind, std::move(contents), watch);
 }
 

@@ -57,15 +57,21 @@ class SystemClipboard {
   // UTF-8 plain text (Latin-1 STRING is converted); nothing when it holds
   // no text. Answers false when the selection's owner did not hand it over.
   bool load(SelectionKind kind, Pasteboard& pboard);
+  // Declares on `pboard` the richest text as load does and, beside it,
+  // whatever else clipboard_mapping.h maps: links, file names, HTML, images.
+  // Answers as load does.
+  bool loadAll(SelectionKind kind, Pasteboard& pboard);
   // Puts the text of `pboard` on the selection: styled text (RTF, or RTFD
   // turned into RTF) together with its plain characters, plain text as
-  // UTF-8. Answers an error, or none; the selection is untouched on error.
+  // UTF-8; links, file names, HTML and images go on as clipboard_mapping.h
+  // maps them. Answers an error, or none; the selection is untouched on error.
   [[nodiscard]] std::optional<std::string> store(SelectionKind kind, const Pasteboard& pboard,
                                                  X11Display::PasteWatch* watch = nullptr);
 };
 
 // The selection contents `store` offers for a pasteboard: pairs of type and
-// bytes, richest first; empty when the pasteboard holds no text.
+// bytes, richest first; empty when the pasteboard holds nothing to offer.
+// With one type only, plain text wins, then RTF, then the richest other.
 [[nodiscard]] std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pboard,
                                                                           bool severalTypes);
 

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "documents/term_finder.h"
+#include "documents/wildcard_finder.h"
+#include "host/platform/text/utf.h"
+
+namespace quillora {
+namespace {
+
+constexpr Range kNone{kNotFound, 0};
+
+TEST(QueryTermFinder, Rules) {
+  struct Case {
+    const char* name;
+    std::u16string_view text;
+    std::vector<std::u16string> terms;
+    bool caseSensitive, anchored, exactPhrase;
+    Range want;
+  } cases[] = {
+      {"plain", u"low tide at noon", {u"tide"}, true, false, false, {4, 4}},
+      {"case matters", u"low Tide", {u"tide"}, true, false, false, kNone},
+      {"case ignored", u"low TIDE", {u"tide"}, false, false, false, {4, 4}},
+      {"inside a word, unanchored", u"riptides", {u"tide"}, true, false, false, {3, 4}},
+      {"anchored skips the inside of a word", u"riptides tide", {u"tide"}, true, true, false, {9, 4}},
+      {"anchored at the very start", u"tides", {u"tide"}, true, true, false, {0, 4}},
+      {"anchored after punctuation", u"(tide)", {u"tide"}, true, true, false, {1, 4}},
+      {"anchored: the digits after a decimal point start no word", u"3.14 14", {u"14"}, true, true, false, {5, 2}},
+      {"words of a term are found one by one", u"table of the tide", {u"tide table"}, true, false, false, {0, 5}},
+      {"a phrase is found whole", u"table of the tide table", {u"tide table"}, true, false, true, {13, 10}},
+      {"white space in a phrase matches any run", u"tide \n\t table", {u"tide table"}, true, false, true, {0, 13}},
+      {"the phrase needs white space there", u"tidetable", {u"tide table"}, true, false, true, kNone},
+      {"a phrase is trimmed", u"a tide b", {u"  tide "}, true, false, true, {2, 4}},
+      {"the leftmost of several terms", u"pier and tide", {u"tide", u"pier"}, true, false, false, {0, 4}},
+      {"the longest at one place", u"tidewater", {u"tide", u"tidewater", u"tidew"}, true, false, false, {0, 9}},
+      {"terms of separators only are left out", u"a, b", {u",", u" "}, true, false, false, kNone},
+      {"no terms", u"abc", {}, true, false, false, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Range hit = findNextQueryTerm(c.terms, c.text.data(), c.text.size(), {0, c.text.size()}, c.caseSensitive,
+                                        c.anchored, c.exactPhrase);
+    EXPECT_EQ(hit, c.want) << hit.location << "+" << hit.length;
+  }
+}
+
+TEST(QueryTermFinder, StaysInsideTheRange) {
+  const std::u16string_view text = u"tide tide tide";
+  const std::vector<std::u16string> terms{u"tide"};
+  QueryTermFinder finder(terms, true, false, false);
+  EXPECT_EQ(finder.find(text.data(), text.size(), {1, 13}), (Range{5, 4}));
+  EXPECT_EQ(finder.find(text.data(), text.size(), {5, 3}), kNone);  // the hit would end past the range
+  EXPECT_EQ(finder.find(text.data(), text.size(), {10, 100}), (Range{10, 4}));
+  EXPECT_EQ(finder.find(text.data(), text.size(), {14, 1}), kNone);
+  // Anchoring looks at the unit before the range.
+  QueryTermFinder anchored(terms, true, true, false);
+  const std::u16string_view glued = u"xtide";
+  EXPECT_EQ(anchored.find(glued.data(), glued.size(), {1, 4}), kNone);
+}
+
+TEST(WildcardFinder, Rules) {
+  struct Case {
+    const char* name;
+    std::u16string_view text;
+    std::vector<std::u16string> patterns;
+    unsigned comparison;
+    std::size_t minimum;
+    Range want;
+  } cases[] = {
+      {"a whole word", u"the tidewater rose", {u"tide*"}, 0, 0, {4, 9}},
+      {"never part of a word", u"riptide", {u"tide"}, 0, 0, kNone},
+      {"question marks", u"pier peer poor", {u"p??r"}, 0, 0, {0, 4}},
+      {"a class", u"pier peer", {u"p[e]er"}, 0, 0, {5, 4}},
+      {"case matters", u"TIDE", {u"tide"}, 0, 0, kNone},
+      {"case ignored", u"TIDE", {u"t*e"}, 1, 0, {0, 4}},
+      {"diacritics ignored", u"caf\u00E9", {u"cafe"}, 2, 0, {0, 4}},
+      {"both ignored", u"CAF\u00C9", {u"cafe"}, 3, 0, {0, 4}},
+      {"too short words are passed over", u"ab abc abcd", {u"a*"}, 0, 4, {7, 4}},
+      {"numbers stay whole", u"v 3.14", {u"3*4"}, 0, 0, {2, 4}},
+      {"a pattern without a literal matches nothing", u"word", {u"*", u"??*"}, 0, 0, kNone},
+      {"a pattern with a blank matches no word", u"low tide", {u"low tide"}, 0, 0, kNone},
+      {"the first of several patterns' words", u"pier tide", {u"t*", u"p*"}, 0, 0, {0, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Range hit =
+        rangeOfNextWildcard(c.patterns, c.text.data(), c.text.size(), {0, c.text.size()}, c.comparison, c.minimum);
+    EXPECT_EQ(hit, c.want) << hit.location << "+" << hit.length;
+  }
+  const std::u16string_view text = u"tide tide";
+  WildcardFinder finder(std::vector<std::u16string>{u"t*"}, 0, 1);
+  EXPECT_EQ(finder.find(text.data(), text.size(), {4, 5}), (Range{5, 4}));
+  EXPECT_EQ(finder.find(text.data(), text.size(), {5, 2}), (Range{5, 2}));  // the word is cut at the range's end
+}
+
+}  // namespace
+}  // namespace quillora
