@@ -4,7 +4,6 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -53,20 +52,59 @@ class FoldedHash {
   std::u16string folded_;
 };
 
+// A kept line: where its contents now stand, and their hash.
 struct Slot {
   std::size_t hash = 0;
-  std::size_t kept = 0;  // 1 + the index of the kept line; 0 for a free slot
+  std::size_t location = 0;
+  std::size_t length = kNotFound;  // kNotFound: a free slot
+  [[nodiscard]] bool free() const { return length == kNotFound; }
+};
+
+// Open addressing over the kept lines, at most half full. It grows with the
+// lines kept, not with the lines read: text that repeats a few thousand
+// lines keeps its table in the cache however long it is.
+class KeptLines {
+ public:
+  KeptLines() : slots_(1024) {}
+
+  // The slot of `hash` where `same` finds an equal line, or the free slot
+  // where such a line goes.
+  template <class Same>
+  Slot& find(std::size_t hash, Same&& same) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.free() || (slot.hash == hash && same(slot))) return slot;
+    }
+  }
+
+  // Fills the free slot `slot`; the slots found before are no longer valid.
+  void keep(Slot& slot, std::size_t hash, std::size_t location, std::size_t length) {
+    slot = {hash, location, length};
+    if (++count_ * 2 > slots_.size()) grow();
+  }
+
+ private:
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    adviseHugePages(slots_.data(), slots_.size() * sizeof(Slot));
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.free()) continue;
+      std::size_t i = slot.hash & mask;
+      while (!slots_[i].free()) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 template <class Hash, class Same>
 void removeDuplicates(std::u16string& text, Hash&& hash, Same&& same) {
-  const std::size_t count = numberOfLines(text);
-  if (count < 2) return;
-  // At most half full, so that a probe ends after a few slots.
-  std::vector<Slot> slots(std::bit_ceil(2 * count));
-  adviseHugePages(slots.data(), slots.size() * sizeof(Slot));
-  const std::size_t mask = slots.size() - 1;
-  std::vector<Range> kept;  // the contents of the kept lines, where they now stand
+  KeptLines kept;
   char16_t* data = text.data();
   const std::u16string_view all(data, text.size());
   std::size_t write = 0;
@@ -77,18 +115,9 @@ void removeDuplicates(std::u16string& text, Hash&& hash, Same&& same) {
     const std::u16string_view line = all.substr(read, end - read);
     const std::u16string_view content = line.substr(0, line.size() - feedOfLine(line).size());
     const std::size_t h = hash(content);
-    std::size_t i = h & mask;
-    bool repeated = false;
-    for (; slots[i].kept != 0; i = (i + 1) & mask) {
-      const Range k = kept[slots[i].kept - 1];
-      if (slots[i].hash == h && same(std::u16string_view(data + k.location, k.length), content)) {
-        repeated = true;
-        break;
-      }
-    }
-    if (!repeated) {
-      kept.push_back({write, content.size()});
-      slots[i] = {h, kept.size()};
+    Slot& slot = kept.find(h, [&](const Slot& k) { return same(std::u16string_view(data + k.location, k.length), content); });
+    if (slot.free()) {
+      kept.keep(slot, h, write, content.size());
       if (write != read) std::char_traits<char16_t>::move(data + write, line.data(), line.size());
       write += line.size();
     }

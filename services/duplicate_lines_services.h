@@ -11,8 +11,9 @@
 // isEqualToStringNoCase says so (strings/insensitive_comparison.h: the same
 // length and equal under full case folding).
 //
-// Cost: one pass over the lines with a hash table of the lines kept, sized
-// once from the number of lines; the text is compacted in place.
+// Cost: one pass over the lines with a hash table of the lines kept, which
+// grows with them (so text that repeats a few lines keeps it in the cache);
+// the text is compacted in place (bench/compare_library_services.sh).
 #pragma once
 
 #include <string>

@@ -65,6 +65,7 @@ constexpr std::array kLibraryHandlers = {
     Quillora::HandlerEntry{"doEncodeBase64Service", &Quillora::doEncodeBase64Service},
     Quillora::HandlerEntry{"doDecodeBase64Service", &Quillora::doDecodeBase64Service},
     Quillora::HandlerEntry{"doMakeLinksClickableService", &Quillora::doMakeLinksClickableService},
+    Quillora::HandlerEntry{"doConvertHTMLService", &Quillora::doConvertHTMLService},
 };
 
 constexpr auto kAllHandlers = [] {

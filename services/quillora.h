@@ -135,6 +135,8 @@ class Quillora : public Service {
   // Links (link_services.cc): web and e-mail addresses become links; plain
   // text comes back styled.
   void doMakeLinksClickableService(Pasteboard& pboard, std::u16string_view userData, Error& error);
+  // HTML source in, the styled text it describes out (html_service.cc).
+  void doConvertHTMLService(Pasteboard& pboard, std::u16string_view userData, Error& error);
   // Lines: sorted in natural order, ignoring case, each position keeping
   // its terminator (natural_sort_services.cc); the first of equal lines
   // stays (duplicate_lines_services.cc).

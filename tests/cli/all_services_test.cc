@@ -153,6 +153,8 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
       {"doDecodeBase64Service", "aGkK\n", "hi\n", nullptr, Kind::Nothing, "Error: Couldn't Base64-decode string."},
       {"doMakeLinksClickableService", "see www.a.example", "", "^\\{\\\\rtf[\\s\\S]*HYPERLINK \"http://www\\.a\\.example\"",
        Kind::Rtf, "Error: Couldn't make links clickable in string."},
+      {"doConvertHTMLService", "<p>a <b>bold</b> word</p>", "", "^\\{\\\\rtf[\\s\\S]*\\\\b bold\\\\b0 +word",
+       Kind::Rtf, "Error: Couldn't convert HTML string."},
   };
   // The short names users type, in the same order.
   const char* const aliases[] = {"unwrap-mail",
@@ -168,7 +170,8 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
                                  "expand-ligatures",
                                  "encode-base64",
                                  "decode-base64",
-                                 "make-links-clickable"};
+                                 "make-links-clickable",
+                                 "convert-html"};
   ASSERT_EQ(cases.size(), Quillora::libraryHandlers().size());
   ASSERT_EQ(std::size(aliases), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
