@@ -84,7 +84,7 @@ echo "floor: cat, cold $(median <<<"${floor%$'\n'}")s; doUpperService cold $(med
 
 if [ "$gb" -gt 0 ]; then
   rm -f "$work/text.txt" "$work/feeds.txt"
-  yes "The quick brown fox jumps over the lazy dog, again and again.   " | head -c "${gb}G" >"$work/large.txt"
+  (yes "The quick brown fox jumps over the lazy dog, again and again.   " || true) | head -c "${gb}G" >"$work/large.txt"
   for service in doUpperService doTrimService; do
     kb=$(peak_kb "$q" run "$service" "$work/large.txt")
     echo "peak memory, $service on ${gb} GiB ASCII: $((kb / 1024)) MiB (target < 64)"
