@@ -36,7 +36,7 @@ std::string multiPieceText() {
     for (int w = 0; w < i % 7 + 1; ++w) text += words[(i + w) % 9];
     text += ends[i % 6];
   }
-  for (int i = 0; i < 150000; ++i) text += words[i % 9];
+  for (int i = 0; i < 300000; ++i) text += words[i % 9];  // about 1.4 MB
   text += "\n";
   for (int i = 0; i < 20000; ++i) text += std::string(words[i % 9]) + "end  \n";
   return text;
