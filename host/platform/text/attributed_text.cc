@@ -482,7 +482,17 @@ void AttributedText::replaceCharactersInRange(Range range, const AttributedText&
 
 void AttributedText::append(std::u16string_view s, const Attributes& attributes) {
   if (s.empty()) return;
-  const std::uint32_t style = intern(attributes);
+  appendStyle(s, intern(attributes));
+}
+
+void AttributedText::appendWithRunAttributes(std::u16string_view s, const AttributedText& source, std::size_t run) {
+  if (s.empty()) return;
+  const std::uint32_t theirs = source.runs_.at(run).style;
+  if (runs_.empty()) table_ = source.table_;  // no run here names a style yet
+  appendStyle(s, table_ == source.table_ ? theirs : intern(source.styleAt(theirs), &source.table_->styles[theirs]));
+}
+
+void AttributedText::appendStyle(std::u16string_view s, std::uint32_t style) {
   std::size_t start = chars_.size();
   chars_.append(s);
   if (!runs_.empty() && runs_.back().style == style) return;

@@ -116,6 +116,9 @@ class AttributedText {
   void appendAttributedString(const AttributedText& other);
   // Appends characters with the given attributes (no inheritance).
   void append(std::u16string_view s, const Attributes& attributes);
+  // Appends characters with the attributes of run `run` of `source`, which
+  // are shared rather than copied; for building one text from another.
+  void appendWithRunAttributes(std::u16string_view s, const AttributedText& source, std::size_t run);
 
   [[nodiscard]] AttributedText attributedSubstringFromRange(Range range) const;
 
@@ -169,6 +172,7 @@ class AttributedText {
   // Removes the runs [first, end) and keeps the deferred-shift boundary right.
   void eraseRuns(std::size_t first, std::size_t end);
   void setStyle(std::uint32_t style, Range range);
+  void appendStyle(std::u16string_view s, std::uint32_t style);
   // Splits at the ends of `range` (clipped, non-empty) and returns the runs
   // [first, end) that cover it.
   std::pair<std::size_t, std::size_t> isolate(Range range);
