@@ -94,7 +94,7 @@ printf 'worst: %.2fx the RTF\n\n' "$worst"
 echo "run upper, 10,000 style runs per MB"
 printf '%-8s %10s %10s %10s %10s %8s\n' MB runs "s" "s/MB" "peak (MB)" "x RTF"
 for mb in 10 50 100; do
-  gen "$work/s$mb.rtf" "$mb" 92
+  gen "$work/s$mb.rtf" "$mb" 80
   bytes=$(stat -c %s "$work/s$mb.rtf")
   runs=$(grep -o '\\cf[0-9]' "$work/s$mb.rtf" | wc -l)
   measure "$work/u" "$q" run upper --type rtf --out-type rtf --in "$work/s$mb.rtf" --out "$work/out.rtf"

@@ -181,11 +181,21 @@ std::size_t AttributedText::runEnd(std::size_t i) const {
 }
 
 std::size_t AttributedText::runIndexAt(std::size_t index) const {
-  std::size_t lo = 0, hi = runs_.size();  // last run whose start <= index
+  const std::size_t count = runs_.size();
+  const std::size_t h = hint_.run.load(std::memory_order_relaxed);
+  if (h < count && runStart(h) <= index) {
+    if (h + 1 == count || runStart(h + 1) > index) return h;
+    if (h + 2 == count || runStart(h + 2) > index) {
+      hint_.run.store(h + 1, std::memory_order_relaxed);
+      return h + 1;
+    }
+  }
+  std::size_t lo = 0, hi = count;  // last run whose start <= index
   while (hi - lo > 1) {
     std::size_t mid = lo + (hi - lo) / 2;
     if (runStart(mid) <= index) lo = mid; else hi = mid;
   }
+  hint_.run.store(lo, std::memory_order_relaxed);
   return lo;
 }
 

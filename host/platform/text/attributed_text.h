@@ -24,6 +24,7 @@
 // dictionaries until one of them stores a new one.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -186,6 +187,18 @@ class AttributedText {
   std::size_t pendingFrom_ = 0;
   std::ptrdiff_t pendingDelta_ = 0;
   int editDepth_ = 0;
+  // The run the last lookup found: walks ask for it or the next one, which
+  // then costs no search. Only a hint, so readers on other threads may race
+  // on it harmlessly (relaxed atomic).
+  struct RunHint {
+    mutable std::atomic<std::size_t> run{0};
+    RunHint() = default;
+    RunHint(const RunHint& other) : run(other.run.load(std::memory_order_relaxed)) {}
+    RunHint& operator=(const RunHint& other) {
+      run.store(other.run.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      return *this;
+    }
+  } hint_;
 };
 
 }  // namespace quillora
