@@ -116,7 +116,8 @@ std::uint32_t AttributedText::intern(const Attributes& attributes, const Attribu
     for (; it != stop; ++it) {
       if (*table_->styles[it->second] == attributes) return it->second;
     }
-    // A copy shares the table; the first to store something takes its own.
+    // A copy shares the table; the first to store something takes its own
+    // (callers take it with ownTable() first, where it may also shrink).
     if (table_.use_count() > 1) table_ = std::make_shared<StyleTable>(*table_);
   } else {
     table_ = std::make_shared<StyleTable>();
@@ -130,12 +131,30 @@ std::uint32_t AttributedText::intern(const Attributes& attributes, const Attribu
   return style;
 }
 
+bool AttributedText::sparse() const { return table_->styles.size() > 2 * runs_.size() + 64; }
+
 void AttributedText::compactIfSparse() {
-  if (!table_ || table_->styles.size() <= 2 * runs_.size() + 64) return;
+  if (!table_) return;
   if (runs_.empty()) {
     table_.reset();
     return;
   }
+  // A shared table stays alive for the other texts anyway.
+  if (table_.use_count() == 1 && sparse()) compact();
+}
+
+void AttributedText::ownTable() {
+  if (!table_ || table_.use_count() == 1) return;
+  if (runs_.empty()) {
+    table_.reset();
+  } else if (sparse()) {
+    compact();
+  } else {
+    table_ = std::make_shared<StyleTable>(*table_);
+  }
+}
+
+void AttributedText::compact() {
   std::vector<std::uint32_t> styleOf(table_->styles.size(), kNoStyle);
   auto fresh = std::make_shared<StyleTable>();
   for (StoredRun& r : runs_) {
@@ -155,7 +174,9 @@ void AttributedText::compactIfSparse() {
 class AttributedText::StyleMap {
  public:
   StyleMap(AttributedText& into, const AttributedText& from)
-      : into_(into), from_(from), same_(into.table_ == from.table_) {}
+      : into_(into), from_(from), same_(into.table_ == from.table_) {
+    if (!same_) into_.ownTable();
+  }
 
   std::uint32_t operator()(std::uint32_t style) {
     if (same_) return style;
@@ -348,6 +369,7 @@ void AttributedText::setStyle(std::uint32_t style, Range range) {
 
 void AttributedText::setAttributes(const Attributes& attributes, Range range) {
   if (clip(range).length == 0) return;
+  ownTable();
   setStyle(intern(attributes), range);
   compactIfSparse();
 }
@@ -359,6 +381,7 @@ template <class Change>
 void AttributedText::changeEachRun(Range range, Change&& change) {
   range = clip(range);
   if (range.length == 0) return;
+  ownTable();
   auto [first, end] = isolate(range);
   constexpr std::size_t kRemembered = 16;
   std::pair<std::uint32_t, std::uint32_t> seen[kRemembered];
@@ -430,6 +453,7 @@ void AttributedText::replaceCharactersInRange(Range range, std::u16string_view w
 
   if (runs_.empty()) {  // empty text: the new characters get no attributes
     chars_.assign(with);
+    table_.reset();
     runs_.push_back({0, intern(Attributes{})});
     pendingFrom_ = 0;
     pendingDelta_ = 0;
@@ -492,6 +516,7 @@ void AttributedText::replaceCharactersInRange(Range range, const AttributedText&
 
 void AttributedText::append(std::u16string_view s, const Attributes& attributes) {
   if (s.empty()) return;
+  ownTable();
   appendStyle(s, intern(attributes));
 }
 
@@ -499,7 +524,12 @@ void AttributedText::appendWithRunAttributes(std::u16string_view s, const Attrib
   if (s.empty()) return;
   const std::uint32_t theirs = source.runs_.at(run).style;
   if (runs_.empty()) table_ = source.table_;  // no run here names a style yet
-  appendStyle(s, table_ == source.table_ ? theirs : intern(source.styleAt(theirs), &source.table_->styles[theirs]));
+  if (table_ == source.table_) {
+    appendStyle(s, theirs);
+    return;
+  }
+  ownTable();
+  appendStyle(s, intern(source.styleAt(theirs), &source.table_->styles[theirs]));
 }
 
 void AttributedText::appendStyle(std::u16string_view s, std::uint32_t style) {
@@ -555,9 +585,7 @@ AttributedText AttributedText::attributedSubstringFromRange(Range range) const {
     out.runs_.push_back({s - range.location, runs_[i].style});
   }
   out.pendingFrom_ = out.runs_.size();
-  // Share the table; a piece of a few runs does not keep a large one alive.
-  out.table_ = table_;
-  out.compactIfSparse();
+  out.table_ = table_;  // dropped to the piece's own dictionaries once it stores a new one
   return out;
 }
 

@@ -158,6 +158,12 @@ class AttributedText {
   // Drops dictionaries no run uses once they outnumber the runs, so that
   // edits that keep making new ones do not grow the table without bound.
   void compactIfSparse();
+  // Before storing dictionaries: a shared table becomes this text's own,
+  // cut down to what its runs use if it is mostly other texts' dictionaries.
+  // Style indexes change, so no index may be held across it.
+  void ownTable();
+  void compact();
+  [[nodiscard]] bool sparse() const;
   // Maps the styles of `other` into this text's table, storing them once.
   class StyleMap;
 

@@ -83,6 +83,26 @@ TEST(AttributedTextInterning, CopiesShareDictionariesAndStayApart) {
   EXPECT_EQ(joined.run(2).attributes, t.run(2).attributes);
 }
 
+// A piece shares the dictionaries of the whole; once it stores one of its
+// own it keeps only those it uses, and the whole is left as it was.
+TEST(AttributedTextInterning, EditedPieceOfATextWithManyDictionaries) {
+  AttributedText t;
+  auto numbered = [](std::int64_t i) { return Attributes{{std::string(NSUnderlineStyleAttributeName), i}}; };
+  for (std::int64_t i = 0; i < 300; ++i) t.append(u"ab", numbered(i));
+  const AttributedText whole = t;
+  AttributedText piece = t.attributedSubstringFromRange({21, 4});  // b of run 10, runs 11 and 12, a of run 12
+  ASSERT_EQ(piece.runCount(), 3u);
+  EXPECT_EQ(piece.run(1).attributes, t.run(11).attributes);
+
+  piece.addAttribute(NSForegroundColorAttributeName, Color{1, 0, 0, 1}, {1, 2});
+  Attributes redEleven = numbered(11);
+  redEleven.set(NSForegroundColorAttributeName, Color{1, 0, 0, 1});
+  EXPECT_EQ(piece, pieces({{u"b", numbered(10)}, {u"ab", redEleven}, {u"a", numbered(12)}}));
+  piece.appendAttributedString(t.attributedSubstringFromRange({598, 2}));
+  EXPECT_EQ(*piece.run(3).attributes, numbered(299));
+  EXPECT_EQ(t, whole);
+}
+
 TEST(AttributedTextInterning, AppendingATextToItself) {
   AttributedText t = pieces({{u"ab", bold()}, {u"cd", red()}});
   t.appendAttributedString(t);
