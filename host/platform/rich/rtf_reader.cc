@@ -1227,7 +1227,9 @@ class RTFReader {
       spans.push_back({r.start, it->second});
     }
     std::vector<Run>().swap(runs_);
-    AttributedText out = AttributedText::fromRuns(std::move(text_), joined, spans);
+    std::vector<Attributes>().swap(styles_);
+    styleIndexes_.clear();
+    AttributedText out = AttributedText::fromRuns(std::move(text_), std::move(joined), spans);
     if (documentAttributes) {
       for (int k = 0; k < kInfoKeyCount; ++k) {
         if (!info_[k].empty()) document_[kInfoKeys[k]] = utf8FromUtf16(trimmedBlanks(info_[k]));

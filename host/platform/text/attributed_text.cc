@@ -79,7 +79,7 @@ AttributedText::AttributedText(std::u16string text, Attributes attributes) : cha
   if (!chars_.empty()) runs_.push_back({0, intern(attributes)});
 }
 
-AttributedText AttributedText::fromRuns(std::u16string text, std::span<const Attributes> dictionaries,
+AttributedText AttributedText::fromRuns(std::u16string text, std::vector<Attributes> dictionaries,
                                         std::span<const RunSpec> runs) {
   auto invalid = [](const char16_t* why) { throw PlatformException("NSInvalidArgumentException", why); };
   if (!runs.empty() && runs.front().start != 0) invalid(u"fromRuns: the first run does not start at 0");
@@ -101,7 +101,10 @@ AttributedText AttributedText::fromRuns(std::u16string text, std::span<const Att
     std::size_t end = i + 1 < runs.size() ? runs[i + 1].start : out.chars_.size();
     if (end == runs[i].start) continue;
     std::uint32_t& style = styleOf[runs[i].dictionary];
-    if (style == kNoStyle) style = out.intern(dictionaries[runs[i].dictionary]);
+    if (style == kNoStyle) {
+      Attributes& d = dictionaries[runs[i].dictionary];
+      style = out.intern(d, nullptr, &d);
+    }
     if (!out.runs_.empty() && out.runs_.back().style == style) continue;
     out.runs_.push_back({runs[i].start, style});
   }
@@ -109,7 +112,7 @@ AttributedText AttributedText::fromRuns(std::u16string text, std::span<const Att
   return out;
 }
 
-std::uint32_t AttributedText::intern(const Attributes& attributes, const AttributesRef* shared) {
+std::uint32_t AttributedText::intern(const Attributes& attributes, const AttributesRef* shared, Attributes* take) {
   const std::size_t hash = hashOf(attributes);
   if (table_) {
     auto [it, stop] = table_->byHash.equal_range(hash);
@@ -125,7 +128,9 @@ std::uint32_t AttributedText::intern(const Attributes& attributes, const Attribu
   StyleTable& table = *table_;
   if (table.styles.size() >= kNoStyle) throw PlatformException("NSRangeException", u"too many distinct attributes");
   const auto style = static_cast<std::uint32_t>(table.styles.size());
-  table.styles.push_back(shared ? *shared : std::make_shared<const Attributes>(attributes));
+  table.styles.push_back(shared ? *shared
+                         : take ? std::make_shared<const Attributes>(std::move(*take))
+                                : std::make_shared<const Attributes>(attributes));
   table.hashes.push_back(hash);
   table.byHash.emplace(hash, style);
   return style;

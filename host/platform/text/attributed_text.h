@@ -75,13 +75,14 @@ class AttributedText {
   // [runs[i].start, runs[i + 1].start) with dictionaries[runs[i].dictionary];
   // the last run reaches the end of `text`. Starts must not decrease and the
   // first must be 0; a run of no characters is dropped and equal neighbours
-  // are joined. No runs for a non-empty text means no attributes. Throws
-  // PlatformException (NSInvalidArgumentException) on runs that break this.
+  // are joined. No runs for a non-empty text means no attributes. The
+  // dictionaries are taken, not copied. Throws PlatformException
+  // (NSInvalidArgumentException) on runs that break this.
   struct RunSpec {
     std::size_t start;
     std::size_t dictionary;
   };
-  static AttributedText fromRuns(std::u16string text, std::span<const Attributes> dictionaries,
+  static AttributedText fromRuns(std::u16string text, std::vector<Attributes> dictionaries,
                                  std::span<const RunSpec> runs);
 
   // Characters; an attachment shows as its U+FFFC.
@@ -152,9 +153,10 @@ class AttributedText {
 
   [[nodiscard]] const Attributes& styleAt(std::uint32_t style) const { return *table_->styles[style]; }
   [[nodiscard]] const Attributes& attributesOfRun(std::size_t i) const { return styleAt(runs_[i].style); }
-  // The index of `attributes` in this text's table, stored if new. `shared`,
-  // when given, is stored as is rather than copied.
-  std::uint32_t intern(const Attributes& attributes, const AttributesRef* shared = nullptr);
+  // The index of `attributes` in this text's table, stored if new: `shared`,
+  // when given, as is; else moved from `take` when given; else copied.
+  std::uint32_t intern(const Attributes& attributes, const AttributesRef* shared = nullptr,
+                       Attributes* take = nullptr);
   // Drops dictionaries no run uses once they outnumber the runs, so that
   // edits that keep making new ones do not grow the table without bound.
   void compactIfSparse();

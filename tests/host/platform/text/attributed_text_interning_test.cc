@@ -112,7 +112,7 @@ TEST(AttributedTextInterning, AppendingATextToItself) {
 }
 
 TEST(AttributedTextInterning, FromRunsBuildsMaximalRuns) {
-  const Attributes dictionaries[] = {bold(), red(), bold()};
+  const std::vector<Attributes> dictionaries = {bold(), red(), bold()};
   // An empty run is dropped; the equal dictionaries 0 and 2 join what meets.
   const AttributedText::RunSpec runs[] = {{0, 0}, {2, 1}, {2, 0}, {4, 2}, {5, 1}};
   AttributedText t = AttributedText::fromRuns(u"abcdefg", dictionaries, runs);
@@ -127,7 +127,7 @@ TEST(AttributedTextInterning, FromRunsBuildsMaximalRuns) {
 }
 
 TEST(AttributedTextInterning, FromRunsRefusesRunsThatDoNotFit) {
-  const Attributes dictionaries[] = {bold()};
+  const std::vector<Attributes> dictionaries = {bold()};
   struct Case {
     const char* name;
     std::vector<AttributedText::RunSpec> runs;
