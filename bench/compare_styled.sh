@@ -61,8 +61,10 @@ measure() {
   local prefix=$1; shift
   local kib=() secs=() k s
   for _ in $(seq "$repeats"); do
-    /usr/bin/time -f '%M %e' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { echo "failed: $* ($(head -c 300 "$work/err"))" >&2; return 1; }
-    read -r k s <"$work/time"
+    local t0=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { echo "failed: $* ($(head -c 300 "$work/err"))" >&2; return 1; }
+    s=$(echo "$EPOCHREALTIME - $t0" | bc -l)
+    read -r k <"$work/time"
     kib+=("$k"); secs+=("$s")
   done
   printf '%s\n' "${kib[@]}" | median >"$prefix.kib"
@@ -86,7 +88,7 @@ for s in $services; do
   measure "$work/m" "$q" run "$s" --type rtf --out-type rtf --in "$work/dense.rtf" --out "$work/out.rtf" || continue
   kib=$(cat "$work/m.kib"); sec=$(cat "$work/m.sec")
   ratio=$(echo "$kib * 1024 / $rtf_bytes" | bc -l)
-  printf '%-38s %12.1f %8.2f %8.2f\n' "$s" "$(echo "$kib / 1024" | bc -l)" "$ratio" "$sec"
+  printf '%-38s %12.1f %8.2f %8.3f\n' "$s" "$(echo "$kib / 1024" | bc -l)" "$ratio" "$sec"
   if [ "$(echo "$ratio > $worst" | bc -l)" = 1 ]; then worst=$ratio; fi
 done
 printf 'worst: %.2fx the RTF\n\n' "$worst"
@@ -99,7 +101,7 @@ for mb in 10 50 100; do
   runs=$(grep -o '\\cf[0-9]' "$work/s$mb.rtf" | wc -l)
   measure "$work/u" "$q" run upper --type rtf --out-type rtf --in "$work/s$mb.rtf" --out "$work/out.rtf"
   kib=$(cat "$work/u.kib"); sec=$(cat "$work/u.sec")
-  printf '%-8s %10s %10.2f %10.4f %10.1f %8.2f\n' "$mb" "$runs" "$sec" "$(echo "$sec * 1000000 / $bytes" | bc -l)" \
+  printf '%-8s %10s %10.3f %10.4f %10.1f %8.2f\n' "$mb" "$runs" "$sec" "$(echo "$sec * 1000000 / $bytes" | bc -l)" \
     "$(echo "$kib / 1024" | bc -l)" "$(echo "$kib * 1024 / $bytes" | bc -l)"
   rm -f "$work/s$mb.rtf" "$work/out.rtf"
 done

@@ -418,7 +418,7 @@ class RTFWriter {
     for (std::size_t i = range_.location; i < end; ++i) {
       while (spans_[seg].end <= i) ++seg;
       const Segment& s = segments_[spans_[seg].segment];
-      // Not `i == s.start`: a CR LF pair may step over a segment's first unit.
+      // Not a test of the span's start: a CR LF pair may step over its first unit.
       bool segmentStart = seg != emittedSeg;
       emittedSeg = seg;
       if (segmentStart && !sameLink(s.link, openLink_)) closeField();
