@@ -13,10 +13,12 @@
 // replaced, those of the character before the insertion point, or at the start
 // of the text those of the character after it; in empty text they get none.
 //
-// Cost: a lookup is a binary search over run starts. An edit touches the runs
-// it overlaps and defers the shift of the run starts behind it, so a walk that
-// edits run after run from left to right stays linear in the number of runs
-// (bench/attributed_text_bench.cc).
+// Cost: a lookup is a binary search over run starts, or none when it lands in
+// the run found last or the one after. An edit touches the runs it overlaps
+// and defers the shift of the run starts behind it, so a walk that edits run
+// after run from left to right stays linear in the number of runs
+// (bench/attributed_text_bench.cc); an edit that changes the length still
+// moves the characters behind it.
 //
 // Memory: a run is 16 bytes (its start and an index). Its attributes are
 // interned per text: equal dictionaries are stored once, so runs with equal
