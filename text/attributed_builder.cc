@@ -36,14 +36,15 @@ void AttributedBuilder::copy(std::size_t from, std::size_t to) {
   while (from < to) {
     const AttributedText::Run& run = runAt(from);
     const std::size_t end = std::min(to, run.range.end());
-    out_.append(chars.substr(from, end - from), *run.attributes);
+    out_.appendWithRunAttributes(chars.substr(from, end - from), source_, runIndex_);
     from = end;
   }
 }
 
 void AttributedBuilder::put(std::u16string_view s, std::size_t of) {
   if (s.empty()) return;
-  out_.append(s, *runAt(of).attributes);
+  (void)runAt(of);
+  out_.appendWithRunAttributes(s, source_, runIndex_);
 }
 
 void AttributedBuilder::put(std::u16string_view s, const Attributes& attributes) { out_.append(s, attributes); }

@@ -1207,22 +1207,29 @@ class RTFReader {
   AttributedText finish(DocumentAttributes* documentAttributes) {
     if (!stack_.empty()) finishBytes();
     finishParagraph(lastPara_);
-    AttributedText out;
-    // Character style and paragraph style joined, once per pair in use.
-    std::unordered_map<std::uint64_t, Attributes> joined;
+    // Character style and paragraph style joined, once per pair in use; the
+    // characters move into the text whole, one run per span.
+    std::unordered_map<std::uint64_t, std::size_t> joinedIndex;
+    std::vector<Attributes> joined;
+    std::vector<AttributedText::RunSpec> spans;
+    spans.reserve(runs_.size());
     for (std::size_t i = 0; i < runs_.size(); ++i) {
       const Run& r = runs_[i];
       std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].start : text_.size();
       if (end <= r.start) continue;
       auto key = std::uint64_t(std::uint32_t(r.style)) << 32 | std::uint32_t(r.paragraph);
-      auto it = joined.find(key);
-      if (it == joined.end()) {
+      auto [it, added] = joinedIndex.try_emplace(key, joined.size());
+      if (added) {
         Attributes a = styles_[r.style];
         a.set(NSParagraphStyleAttributeName, paragraphs_[r.paragraph]);
-        it = joined.emplace(key, std::move(a)).first;
+        joined.push_back(std::move(a));
       }
-      out.append(std::u16string_view(text_).substr(r.start, end - r.start), it->second);
+      spans.push_back({r.start, it->second});
     }
+    std::vector<Run>().swap(runs_);
+    std::vector<Attributes>().swap(styles_);
+    styleIndexes_.clear();
+    AttributedText out = AttributedText::fromRuns(std::move(text_), std::move(joined), spans);
     if (documentAttributes) {
       for (int k = 0; k < kInfoKeyCount; ++k) {
         if (!info_[k].empty()) document_[kInfoKeys[k]] = utf8FromUtf16(trimmedBlanks(info_[k]));

@@ -47,8 +47,8 @@ struct ParaState {
   friend bool operator==(const ParaState&, const ParaState&) = default;
 };
 
+// How a run is written; runs with equal attributes share one.
 struct Segment {
-  std::size_t start, end;
   CharState chars;
   ParaState para;
   const Link* link;
@@ -176,19 +176,24 @@ class RTFWriter {
 
   void collect() {
     const std::size_t end = range_.end();
-    segments_.reserve(text_.runCount());
+    spans_.reserve(text_.runCount());
+    // Runs with equal attributes share one dictionary, so each distinct one
+    // is checked and translated once, however many runs repeat it.
+    std::unordered_map<const Attributes*, std::uint32_t> translated;
     for (std::size_t r = 0; r < text_.runCount(); ++r) {
       AttributedText::Run run = text_.run(r);
       std::size_t s = std::max(run.range.location, range_.location);
       std::size_t e = std::min(run.range.end(), end);
       if (s >= e) continue;
-      segments_.push_back(segmentOf(*run.attributes, s, e));
+      auto [it, added] = translated.try_emplace(run.attributes, static_cast<std::uint32_t>(segments_.size()));
+      if (added) segments_.push_back(segmentOf(*run.attributes));
+      spans_.push_back({e, it->second});
     }
     if (fonts_.empty()) fontIndex(kDefaultFontName);
   }
 
-  Segment segmentOf(const Attributes& attributes, std::size_t start, std::size_t end) {
-    Segment seg{start, end, {}, {}, nullptr, nullptr};
+  Segment segmentOf(const Attributes& attributes) {
+    Segment seg{{}, {}, nullptr, nullptr};
     bool haveFont = false;
     for (const auto& [name, value] : attributes) {
       if (name == NSFontAttributeName) {
@@ -368,7 +373,7 @@ class RTFWriter {
 
   void header() {
     // The text, a little for escapes, and the control words of each run.
-    out_.reserve(range_.length + range_.length / 4 + segments_.size() * 24 + 256);
+    out_.reserve(range_.length + range_.length / 4 + spans_.size() * 24 + 256);
     symbol("{");
     word("rtf", 1);
     word("ansi");
@@ -411,9 +416,9 @@ class RTFWriter {
     std::size_t emittedSeg = SIZE_MAX;
     bool paragraphStart = true;
     for (std::size_t i = range_.location; i < end; ++i) {
-      while (segments_[seg].end <= i) ++seg;
-      const Segment& s = segments_[seg];
-      // Not `i == s.start`: a CR LF pair may step over a segment's first unit.
+      while (spans_[seg].end <= i) ++seg;
+      const Segment& s = segments_[spans_[seg].segment];
+      // Not a test of the span's start: a CR LF pair may step over its first unit.
       bool segmentStart = seg != emittedSeg;
       emittedSeg = seg;
       if (segmentStart && !sameLink(s.link, openLink_)) closeField();
@@ -432,7 +437,7 @@ class RTFWriter {
       if (isPlain(u)) {
         // A stretch of ASCII text is copied in one go: the per-character
         // switch below cost half the writing time (bench/rtf_bench.cc).
-        std::size_t stop = std::min(s.end, end), j = i + 1;
+        std::size_t stop = std::min(spans_[seg].end, end), j = i + 1;
         while (j < stop && isPlain(chars[j])) ++j;
         literal(static_cast<char>(u));
         std::size_t old = out_.size();
@@ -446,7 +451,7 @@ class RTFWriter {
           if (i + 1 < end && chars[i + 1] == u'\n') {
             // CR LF is one paragraph end, whatever runs its two halves sit in.
             ++i;
-            while (segments_[seg].end <= i) ++seg;
+            while (spans_[seg].end <= i) ++seg;
           }
           [[fallthrough]];
         case u'\n':
@@ -642,7 +647,13 @@ class RTFWriter {
   Range range_;
   std::vector<RTFDFile>* files_;
 
-  std::vector<Segment> segments_;
+  // The runs in range, in order: where each ends and how it is written.
+  struct Span {
+    std::size_t end;
+    std::uint32_t segment;  // index into segments_
+  };
+  std::vector<Span> spans_;
+  std::vector<Segment> segments_;  // distinct
   std::vector<std::u16string> fonts_;
   std::unordered_map<std::u16string, int> fontIndexes_;
   std::vector<std::uint32_t> colors_;  // red, green, blue, alpha bytes

@@ -103,61 +103,134 @@ TEST(AttributedText, IndexOutOfBoundsRaises) {
   EXPECT_THROW((void)t.attributesAtIndex(2), PlatformException);
 }
 
-// Random edits against a model that stores attributes per unit.
+// Each pass leaves the previous dictionaries unused; the text drops them on
+// the way, and neither it nor a copy taken before loses track of its own.
+TEST(AttributedText, DictionariesLeftBehindByEditsAreDroppedSafely) {
+  AttributedText t;
+  for (int i = 0; i < 10; ++i) t.append(u"ab", i % 2 ? bold() : red());
+  const AttributedText before = t;
+  for (std::int64_t pass = 1; pass <= 500; ++pass) {
+    t.addAttribute(NSUnderlineStyleAttributeName, pass, {0, t.length()});
+    t.removeAttribute(NSUnderlineStyleAttributeName, {4, 2});
+  }
+  ASSERT_EQ(t.runCount(), 10u);
+  for (std::size_t i = 0; i < t.runCount(); ++i) {
+    Attributes want = i % 2 ? bold() : red();
+    if (i != 2) want.set(NSUnderlineStyleAttributeName, std::int64_t{500});
+    EXPECT_EQ(*t.run(i).attributes, want) << "run " << i;
+  }
+  for (std::size_t i = 0; i < before.runCount(); ++i) EXPECT_EQ(*before.run(i).attributes, i % 2 ? bold() : red());
+}
+
+// Random edits against a model that stores attributes per unit. Underline
+// values are drawn from a wide range, so that many dictionaries come and go
+// and the table of distinct ones is compacted on the way.
 TEST(AttributedText, RandomEditsMatchPerUnitModel) {
   const Attributes palette[] = {{}, bold(), red(), {{std::string(NSLinkAttributeName), Link{u"https://a.example"}}}};
+  struct Model {
+    std::u16string chars;
+    std::vector<Attributes> units;
+  };
   std::mt19937 rng(12345);
   auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto check = [](const AttributedText& t, const Model& m, const std::string& where) {
+    ASSERT_EQ(t.string(), m.chars) << where;
+    for (std::size_t i = 0; i < m.chars.size(); ++i) {
+      Range r;
+      ASSERT_EQ(t.attributesAtIndex(i, &r), m.units[i]) << where << " at " << i;
+      ASSERT_TRUE(r.contains(i));
+    }
+    for (std::size_t i = 0; i + 1 < t.runCount(); ++i) {
+      ASSERT_NE(*t.run(i).attributes, *t.run(i + 1).attributes) << where << ": runs not maximal";
+      ASSERT_EQ(t.run(i).range.end(), t.run(i + 1).range.location) << where;
+    }
+    // Interned: equal attributes anywhere in the text are one object.
+    for (std::size_t i = 0; i < t.runCount(); ++i) {
+      for (std::size_t j = i + 1; j < t.runCount(); ++j) {
+        ASSERT_EQ(*t.run(i).attributes == *t.run(j).attributes, t.run(i).attributes == t.run(j).attributes)
+            << where << ": runs " << i << " and " << j;
+      }
+    }
+  };
   for (int round = 0; round < 200; ++round) {
     AttributedText t;
-    std::u16string chars;
-    std::vector<Attributes> model;
+    Model m;
+    AttributedText snapshot;  // a copy taken on the way must not see later edits
+    Model snapshotModel;
     for (int step = 0; step < 60; ++step) {
-      std::size_t n = chars.size();
+      std::size_t n = m.chars.size();
       std::size_t loc = pick(n + 1);
       std::size_t len = pick(n - loc + 1);
       const Attributes& a = palette[pick(4)];
-      switch (pick(5)) {
+      const std::size_t op = pick(9);
+      const std::string where = "round " + std::to_string(round) + " step " + std::to_string(step) + " op " +
+                                std::to_string(op) + " range " + std::to_string(loc) + "+" + std::to_string(len);
+      switch (op) {
         case 0: {  // character edit through the view
           std::u16string with(pick(4), static_cast<char16_t>(u'a' + pick(26)));
-          Attributes inherited = len > 0 ? model[loc] : loc > 0 ? model[loc - 1] : n > 0 ? model[0] : Attributes{};
+          Attributes inherited = len > 0 ? m.units[loc] : loc > 0 ? m.units[loc - 1] : n > 0 ? m.units[0] : Attributes{};
           t.mutableString().replaceCharactersInRange({loc, len}, with);
-          chars.replace(loc, len, with);
-          model.erase(model.begin() + loc, model.begin() + loc + len);
-          model.insert(model.begin() + loc, with.size(), inherited);
+          m.chars.replace(loc, len, with);
+          m.units.erase(m.units.begin() + loc, m.units.begin() + loc + len);
+          m.units.insert(m.units.begin() + loc, with.size(), inherited);
           break;
         }
         case 1:
           t.setAttributes(a, {loc, len});
-          for (std::size_t i = loc; i < loc + len; ++i) model[i] = a;
+          for (std::size_t i = loc; i < loc + len; ++i) m.units[i] = a;
           break;
         case 2:
           t.removeAttribute(NSFontAttributeName, {loc, len});
-          for (std::size_t i = loc; i < loc + len; ++i) model[i].remove(NSFontAttributeName);
+          for (std::size_t i = loc; i < loc + len; ++i) m.units[i].remove(NSFontAttributeName);
           break;
-        case 3:
-          t.addAttribute(NSUnderlineStyleAttributeName, std::int64_t{1}, {loc, len});
-          for (std::size_t i = loc; i < loc + len; ++i) model[i].set(NSUnderlineStyleAttributeName, std::int64_t{1});
+        case 3: {
+          const auto style = static_cast<std::int64_t>(pick(2) == 0 ? 1 : pick(500));
+          t.addAttribute(NSUnderlineStyleAttributeName, style, {loc, len});
+          for (std::size_t i = loc; i < loc + len; ++i) m.units[i].set(NSUnderlineStyleAttributeName, style);
           break;
+        }
         case 4: {
           std::u16string s(pick(3), u'z');
           t.append(s, a);
-          chars += s;
-          model.insert(model.end(), s.size(), a);
+          m.chars += s;
+          m.units.insert(m.units.end(), s.size(), a);
           break;
         }
+        case 5: {  // a piece of the text, checked against the model's slice
+          AttributedText sub = t.attributedSubstringFromRange({loc, len});
+          Model slice{m.chars.substr(loc, len), {m.units.begin() + loc, m.units.begin() + loc + len}};
+          check(sub, slice, where + " substring");
+          break;
+        }
+        case 6: {  // a piece of the text appended to it, through a shared table
+          AttributedText sub = t.attributedSubstringFromRange({loc, len});
+          t.appendAttributedString(sub);
+          m.chars += m.chars.substr(loc, len);
+          const std::vector<Attributes> piece(m.units.begin() + loc, m.units.begin() + loc + len);
+          m.units.insert(m.units.end(), piece.begin(), piece.end());
+          break;
+        }
+        case 7: {  // styled text of its own table put in; it keeps its attributes
+          Attributes mixed = palette[pick(4)];
+          mixed.set(NSUnderlineStyleAttributeName, static_cast<std::int64_t>(pick(3)));
+          AttributedText with;
+          with.append(std::u16string(pick(3), u'y'), mixed);
+          with.append(std::u16string(pick(3), u'x'), a);
+          t.replaceCharactersInRange({loc, len}, with);
+          m.chars.replace(loc, len, with.string());
+          m.units.erase(m.units.begin() + loc, m.units.begin() + loc + len);
+          for (std::size_t i = with.length(); i-- > 0;) m.units.insert(m.units.begin() + loc, with.attributesAtIndex(i));
+          break;
+        }
+        case 8:
+          snapshot = t;
+          snapshotModel = m;
+          ASSERT_EQ(snapshot, t) << where;
+          break;
       }
-      ASSERT_EQ(t.string(), chars) << "round " << round << " step " << step;
-      for (std::size_t i = 0; i < chars.size(); ++i) {
-        Range r;
-        ASSERT_EQ(t.attributesAtIndex(i, &r), model[i]) << "round " << round << " step " << step << " at " << i;
-        ASSERT_TRUE(r.contains(i));
-      }
-      for (std::size_t i = 0; i + 1 < t.runCount(); ++i) {
-        ASSERT_NE(*t.run(i).attributes, *t.run(i + 1).attributes) << "runs not maximal";
-        ASSERT_EQ(t.run(i).range.end(), t.run(i + 1).range.location);
-      }
+      check(t, m, where);
     }
+    check(snapshot, snapshotModel, "round " + std::to_string(round) + " snapshot");
   }
 }
 
