@@ -18,15 +18,17 @@
 namespace quillora {
 
 // The UTF-8 bytes (a lone surrogate as U+FFFD) in Base64, padded with "=",
-// on one line. Empty text gives empty text.
+// on one line. Empty text gives empty text. The text goes through UTF-8 in
+// pieces that stay in the cache, into a result sized once.
 [[nodiscard]] std::u16string base64EncodedString(std::u16string_view text);
 
 // The text whose UTF-8 bytes `text` holds in Base64 (the standard alphabet).
 // White space anywhere is skipped, and the padding may be left out. None
 // when any other unit is not of the alphabet, "=" stands before the end or
 // more than two of it, the number of digits cannot end Base64 (4k + 1), or
-// the bytes are not UTF-8. Blank text gives empty text. Takes the text over
-// and works in its storage: one pass to check, one to decode.
+// the bytes are not UTF-8. Blank text gives empty text. One pass: runs of
+// digits go through the codec's vector blocks, and the bytes reach the
+// UTF-8 decoder in blocks, so no whole copy of them is made.
 [[nodiscard]] std::optional<std::u16string> base64DecodedString(std::u16string text);
 
 }  // namespace quillora

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "files/base64.h"
+#include "host/platform/text/utf.h"
 #include "tests/services/service_fixture.h"
+#include "text/character_classes.h"
 
 namespace quillora {
 namespace {
@@ -73,6 +78,91 @@ TEST(Base64Services, RoundTrip) {
   for (char16_t c = 1; c < 0xD800; c += 7) text += c;
   text += u"\U0001F600";
   EXPECT_EQ(base64DecodedString(base64EncodedString(text)), text);
+}
+
+// Random text of every width of UTF-8: ASCII, Latin, CJK, pairs and now
+// and then a lone surrogate.
+std::u16string randomText(std::mt19937& random, std::size_t units) {
+  std::u16string t;
+  while (t.size() < units) {
+    switch (random() % 8) {
+      case 0: t += static_cast<char16_t>(0x80 + random() % 0x780); break;
+      case 1: t += static_cast<char16_t>(0x4E00 + random() % 0x5000); break;
+      case 2: t += u"\U0001F600"; break;
+      case 3:
+        if (random() % 16 == 0) t += static_cast<char16_t>(0xD800 + random() % 0x800);
+        break;
+      default: t += static_cast<char16_t>(0x20 + random() % 0x5F);
+    }
+  }
+  return t;
+}
+
+// The encoding works through UTF-8 in pieces of 16 Ki units: every length
+// about a piece's end, with a pair across it, must give the bytes' encoding.
+TEST(Base64Services, EncodeEqualsTheEncodingOfTheWholeUtf8) {
+  std::mt19937 random(3);
+  constexpr std::size_t kPiece = 16 * 1024;
+  for (std::size_t length : {kPiece - 1, kPiece, kPiece + 1, kPiece + 2, 3 * kPiece + 5}) {
+    for (std::size_t pairAt : {kPiece - 2, kPiece - 1, kPiece}) {
+      std::u16string text = randomText(random, length);
+      text.resize(length);
+      if (pairAt + 1 < length) {
+        text[pairAt] = 0xD83D;
+        text[pairAt + 1] = 0xDE00;
+      }
+      SCOPED_TRACE(std::to_string(length) + " units, a pair at " + std::to_string(pairAt));
+      EXPECT_EQ(base64EncodedString(text), encodedBase64Data(utf8FromUtf16(text)).value());
+    }
+  }
+}
+
+// The rules of the header, read the plain way: the white space out, the
+// padding checked, the digits decoded whole, the bytes read as strict UTF-8.
+std::optional<std::u16string> plainReading(std::u16string_view text) {
+  static constexpr std::u16string_view kAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::u16string digits;
+  std::size_t pads = 0;
+  for (char16_t c : text) {
+    if (kAlphabet.find(c) != std::u16string_view::npos) {
+      if (pads != 0) return std::nullopt;
+      digits += c;
+    } else if (c == u'=') {
+      ++pads;
+    } else if (!isMember(whiteCharacterSetRep(), c)) {
+      return std::nullopt;
+    }
+  }
+  if (digits.size() % 4 == 1 || pads > 2 || (pads != 0 && (digits.size() + pads) % 4 != 0)) return std::nullopt;
+  if (digits.empty()) return std::u16string();
+  digits.append((4 - digits.size() % 4) % 4, u'=');
+  std::optional<Data> bytes = decodedBase64Data(digits);
+  std::u16string out;
+  if (!bytes || decodeUtf8(*bytes, out, true).status != Utf8Status::Ok) return std::nullopt;
+  return out;
+}
+
+// Decoding runs vector blocks over runs of digits and hands the bytes to the
+// UTF-8 decoder 64 KiB at a time; long texts, wrapped at every width and
+// then spoilt in one place, must read as the plain reading reads them.
+TEST(Base64Services, DecodeEqualsThePlainReading) {
+  std::mt19937 random(5);
+  const std::u16string spoilers[] = {u"$", u"=", u"==", u"\u00E9", u"A", u" ", u"\u00A0", u"\u2028", u"-", u"/w=="};
+  for (int round = 0; round < 40; ++round) {
+    const std::u16string text = randomText(random, 1000 + random() % 200000);
+    const std::u16string flat = base64EncodedString(text);
+    const std::size_t width = 1 + random() % 100;
+    std::u16string wrapped;
+    for (std::size_t i = 0; i < flat.size(); i += width) wrapped.append(flat, i, width).append(random() % 2 ? u"\n" : u"\r\n");
+    SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width));
+    EXPECT_EQ(base64DecodedString(wrapped), plainReading(wrapped));
+    if (isWellFormedUtf16(text)) {
+      EXPECT_EQ(base64DecodedString(wrapped), text);
+    }
+    std::u16string spoilt = wrapped;
+    spoilt.insert(random() % (spoilt.size() + 1), spoilers[random() % std::size(spoilers)]);
+    EXPECT_EQ(base64DecodedString(spoilt), plainReading(spoilt));
+  }
 }
 
 using Base64ServiceRequests = ServiceFixture;
