@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "files/base64.h"
 #include "files/base64_internal.h"
 #include "host/platform/base/memory.h"
 #include "host/platform/text/utf.h"
@@ -37,39 +38,6 @@ constexpr std::array<std::uint8_t, 128> kUnits = [] {
 }();
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
-// The decoded bytes, handed to the UTF-8 decoder a block at a time; a
-// sequence cut by a block's end waits for the next.
-class TextSink {
- public:
-  explicit TextSink(std::u16string& out) : out_(out) {}
-
-  // Between drains at least this much room is left at the end.
-  static constexpr std::size_t kRoom = 64 * 1024;
-  unsigned char* end() { return block_.data() + used_; }
-  // The room at the end, less the vector stores' slack.
-  [[nodiscard]] std::size_t left() const { return kBlock - kSlack - used_; }
-  void grew(std::size_t bytes) { used_ += bytes; }
-
-  // Hands the block over unless it has kRoom left; false for bytes that are
-  // not UTF-8.
-  bool drain(bool final) {
-    if (!final && left() >= kRoom) return true;
-    const std::string_view bytes(reinterpret_cast<const char*>(block_.data()), used_);
-    const Utf8Result r = decodeUtf8(bytes, out_, final);
-    if (r.status == Utf8Status::Invalid) return false;
-    used_ -= r.position;  // the start of a cut sequence, at most three bytes
-    std::memmove(block_.data(), block_.data() + r.position, used_);
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kSlack = 32;
-  static constexpr std::size_t kBlock = 2 * kRoom + kSlack;
-  std::u16string& out_;
-  std::array<unsigned char, kBlock> block_;
-  std::size_t used_ = 0;
-};
 
 }  // namespace
 
@@ -103,74 +71,156 @@ std::u16string base64EncodedString(std::u16string_view text) {
   return out;
 }
 
-std::optional<std::u16string> base64DecodedString(std::u16string text) {
-  const b64::Kernel kernel = b64::bestKernel();
-  const std::uint8_t* white = whiteCharacterSetRep();
-  const char16_t* in = text.data();
-  const std::size_t n = text.size();
-  std::u16string out;
-  reserveLarge(out, n / 4 * 3 + 3);  // at most a unit a byte; only what is written is touched
-  TextSink sink(out);
-  std::uint32_t group = 0;  // the digits of the group begun, 6 bits each
-  std::size_t inGroup = 0, pads = 0;
-  for (std::size_t i = 0; i < n;) {
-    if (inGroup == 0 && pads == 0) {
-      // Runs of digits go to the vector blocks, as much as the block holds.
-      const std::size_t units = std::min(n - i, sink.left() / 3 * 4);
-      const std::size_t done = b64::decodeBlocks(kernel, in + i, units, sink.end(), false);
-      sink.grew(done / 4 * 3);
-      i += done;
-      if (!sink.drain(false)) return std::nullopt;
-      if (i == n) break;
-    }
-    const char16_t c = in[i++];
-    const std::uint8_t kind = c < 128 ? kUnits[c] : isMember(white, c) ? kBlank : kOther;
-    if (kind < 64) {
-      if (pads != 0) return std::nullopt;  // a digit after the padding
-      group = group << 6 | kind;
-      if (++inGroup == 4) {
-        unsigned char* to = sink.end();
-        to[0] = static_cast<unsigned char>(group >> 16);
-        to[1] = static_cast<unsigned char>(group >> 8);
-        to[2] = static_cast<unsigned char>(group);
-        sink.grew(3);
-        group = 0;
-        inGroup = 0;
+namespace {
+
+// Base64 text read in pieces, in one pass: runs of digits go through the
+// codec's vector blocks, the rest unit by unit, into one buffer of bytes.
+class Base64Reader {
+ public:
+  // `units`: at least the units all pieces hold together.
+  explicit Base64Reader(std::size_t units) {
+    const std::size_t room = units / 4 * 3 + 3 + kSlack;
+    reserveLarge(bytes_, room);
+    bytes_.resize(room);
+  }
+
+  // False as soon as the text cannot be Base64.
+  bool read(std::u16string_view piece) {
+    const char16_t* in = piece.data();
+    const std::size_t n = piece.size();
+    for (std::size_t i = 0; i < n;) {
+      if (inGroup_ == 0 && pads_ == 0) {
+        const std::size_t done = b64::decodeBlocks(kernel_, in + i, n - i, to(), false);
+        used_ += done / 4 * 3;
+        i += done;
+        if (i == n) break;
       }
-    } else if (kind == kPad) {
-      ++pads;
-    } else if (kind == kOther) {
-      return std::nullopt;
+      const char16_t c = in[i++];
+      const std::uint8_t kind = c < 128 ? kUnits[c] : isMember(white_, c) ? kBlank : kOther;
+      if (kind < 64) {
+        if (pads_ != 0) return false;  // a digit after the padding
+        group_ = group_ << 6 | kind;
+        if (++inGroup_ == 4) {
+          put(3);
+          inGroup_ = 0;
+        }
+      } else if (kind == kPad) {
+        ++pads_;
+      } else if (kind == kOther) {
+        return false;
+      }
     }
+    return true;
   }
-  // A last group of 2 or 3 digits holds 1 or 2 bytes; of 1 digit, none
-  // whole. Padding, when given, completes the group exactly.
-  if (inGroup == 1 || pads > 2 || (pads != 0 && inGroup + pads != 4)) return std::nullopt;
-  if (inGroup != 0) {
-    group <<= 6 * (4 - inGroup);
-    unsigned char* to = sink.end();
-    to[0] = static_cast<unsigned char>(group >> 16);
-    to[1] = static_cast<unsigned char>(group >> 8);
-    sink.grew(inGroup - 1);
+
+  // The bytes, when they are UTF-8.
+  std::optional<Data> finish() {
+    // A last group of 2 or 3 digits holds 1 or 2 bytes; of 1 digit, none
+    // whole. Padding, when given, completes the group exactly.
+    if (inGroup_ == 1 || pads_ > 2 || (pads_ != 0 && inGroup_ + pads_ != 4)) return std::nullopt;
+    if (inGroup_ != 0) {
+      group_ <<= 6 * (4 - inGroup_);
+      put(inGroup_ - 1);
+    }
+    bytes_.resize(used_);
+    if (validateUtf8(bytes_).status != Utf8Status::Ok) return std::nullopt;
+    return std::move(bytes_);
   }
-  if (!sink.drain(true)) return std::nullopt;
-  return out;
+
+ private:
+  static constexpr std::size_t kSlack = 32;  // past the end, for the vector stores
+
+  unsigned char* to() { return reinterpret_cast<unsigned char*>(bytes_.data()) + used_; }
+
+  // The first `bytes` of the group's three.
+  void put(std::size_t bytes) {
+    unsigned char* at = to();
+    at[0] = static_cast<unsigned char>(group_ >> 16);
+    at[1] = static_cast<unsigned char>(group_ >> 8);
+    at[2] = static_cast<unsigned char>(group_);
+    used_ += bytes;
+    group_ = 0;
+  }
+
+  const b64::Kernel kernel_ = b64::bestKernel();
+  const std::uint8_t* white_ = whiteCharacterSetRep();
+  Data bytes_;
+  std::size_t used_ = 0;
+  std::uint32_t group_ = 0;  // the digits of the group begun, 6 bits each
+  std::size_t inGroup_ = 0, pads_ = 0;
+};
+
+// The plain text's bytes when the pasteboard holds them as read (UTF-8, not
+// yet checked) and no styled type comes before them; nullptr otherwise, and
+// the text is read as getStringOfPboard reads it.
+const Data* plainBytes(const Pasteboard& pboard) {
+  if (pboard.hasType(NSRTFDPboardType) || pboard.hasType(NSRTFPboardType)) return nullptr;
+  return pboard.hasType(NSStringPboardType) ? pboard.storedData(NSStringPboardType) : nullptr;
 }
+
+// Base64 text given as UTF-8 bytes, read through UTF-16 pieces that stay in
+// the cache; the decoded bytes, when they are UTF-8.
+std::optional<Data> base64DecodedBytes(std::string_view text) {
+  Base64Reader reader(text.size());
+  std::u16string piece;
+  piece.reserve(kPieceUnits + 4);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view chunk = text.substr(at, std::min(kPieceUnits, text.size() - at));
+    piece.clear();
+    const Utf8Result r = decodeUtf8(chunk, piece, at + chunk.size() == text.size());
+    if (r.status == Utf8Status::Invalid) return std::nullopt;
+    at += r.position;  // a sequence cut by the piece's end starts the next
+    if (!reader.read(piece)) return std::nullopt;
+  }
+  return reader.finish();
+}
+
+std::optional<Data> base64DecodedBytes(std::u16string_view text) {
+  Base64Reader reader(text.size());
+  if (!reader.read(text)) return std::nullopt;
+  return reader.finish();
+}
+
+}  // namespace
+
+std::optional<std::u16string> base64DecodedString(std::u16string text) {
+  std::optional<Data> bytes = base64DecodedBytes(std::u16string_view(text));
+  if (!bytes) return std::nullopt;
+  text.clear();
+  decodeUtf8(*bytes, text, true);  // checked: it cannot fail
+  return text;
+}
+
 void Quillora::doEncodeBase64Service(Pasteboard& pboard, std::u16string_view, Error& error) {
-  editPlainText(*this, pboard, u"Error: Couldn't Base64-encode string.", error,
-                [](std::u16string& t) { t = base64EncodedString(t); });
+  static constexpr std::u16string_view kMessage = u"Error: Couldn't Base64-encode string.";
+  // Text read as UTF-8 is encoded as the bytes it came in: no UTF-16 copy.
+  if (const Data* bytes = plainBytes(pboard)) {
+    didPerformService();
+    if (validateUtf8(*bytes).status != Utf8Status::Ok) {
+      error = std::u16string(kMessage);
+      return;
+    }
+    writeString(PasteboardText(encodedBase64Data(*bytes).value_or(std::u16string())), pboard);
+    return;
+  }
+  editPlainText(*this, pboard, kMessage, error, [](std::u16string& t) { t = base64EncodedString(t); });
 }
 
 void Quillora::doDecodeBase64Service(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  std::optional<std::u16string> decoded;
-  if (plain) decoded = base64DecodedString(std::move(*plain));
+  std::optional<Data> decoded;
+  if (const Data* bytes = plainBytes(pboard)) {
+    didPerformService();
+    decoded = base64DecodedBytes(std::string_view(*bytes));
+  } else {
+    PasteboardText text = getStringOfPboard(pboard, false);
+    if (const auto* plain = std::get_if<std::u16string>(&text)) decoded = base64DecodedBytes(std::u16string_view(*plain));
+  }
   if (!decoded) {
     error = u"Error: Couldn't Base64-decode string.";
     return;
   }
-  writeString(PasteboardText(std::move(*decoded)), pboard);
+  // Checked UTF-8 already: no UTF-16 copy of a large result.
+  writeUtf8String(std::move(*decoded), pboard);
 }
 
 }  // namespace quillora

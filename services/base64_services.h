@@ -9,6 +9,11 @@
 // outside the alphabet counts as 0), which suits names and settings the
 // library wrote itself; a selection can be anything, so decoding here
 // checks first and refuses what is not Base64 instead of giving garbage.
+//
+// The services read plain text held as UTF-8 bytes (a file's) as those
+// bytes, and the decoder stores its checked UTF-8 as it is: a large
+// selection then never has a UTF-16 copy on the decoding side, nor on the
+// encoding side's input (bench/compare_services2.sh).
 #pragma once
 
 #include <optional>
@@ -26,9 +31,9 @@ namespace quillora {
 // White space anywhere is skipped, and the padding may be left out. None
 // when any other unit is not of the alphabet, "=" stands before the end or
 // more than two of it, the number of digits cannot end Base64 (4k + 1), or
-// the bytes are not UTF-8. Blank text gives empty text. One pass: runs of
-// digits go through the codec's vector blocks, and the bytes reach the
-// UTF-8 decoder in blocks, so no whole copy of them is made.
+// the bytes are not UTF-8. Blank text gives empty text. One pass into the
+// bytes (runs of digits through the codec's vector blocks), one to check
+// them, one to decode them into the storage of `text`.
 [[nodiscard]] std::optional<std::u16string> base64DecodedString(std::u16string text);
 
 }  // namespace quillora

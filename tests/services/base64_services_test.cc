@@ -178,5 +178,55 @@ TEST_F(Base64ServiceRequests, InvalidInputFailsAndWritesNothing) {
   expectFailureWithoutText("doDecodeBase64Service", u"Error: Couldn't Base64-decode string.");
 }
 
+// Plain text read from a file stays its UTF-8 bytes on the pasteboard, and
+// both services read those bytes without a UTF-16 copy: the results and the
+// failures must be those of the text read as a string.
+TEST_F(Base64ServiceRequests, TextHeldAsBytesReadsAsTheString) {
+  const struct {
+    const char* handler;
+    std::string bytes;
+  } cases[] = {
+      {"doEncodeBase64Service", "hi\n"},
+      {"doEncodeBase64Service", ""},
+      {"doEncodeBase64Service", "\xEF\xBB\xBF" "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // a byte-order mark is text
+      {"doEncodeBase64Service", "ab\xFF"},                                   // not UTF-8
+      {"doEncodeBase64Service", "\xED\xA0\x80"},                           // an encoded surrogate
+      {"doDecodeBase64Service", "aGkK\n"},
+      {"doDecodeBase64Service", "YWJj\r\nZGVm\xC2\xA0Zw==\xE2\x80\xA8"},  // white space outside ASCII
+      {"doDecodeBase64Service", "YW\xC3\xA9J"},                              // a letter outside ASCII
+      {"doDecodeBase64Service", "aGkK\xFF"},                                 // not UTF-8
+      {"doDecodeBase64Service", "/w=="},                                     // decodes to no UTF-8
+      {"doDecodeBase64Service", " \n"},
+      {"doDecodeBase64Service", "YQ=="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.handler) + " of \"" + c.bytes + "\"");
+    Pasteboard bytes("service");
+    bytes.declareTypes({std::string(NSStringPboardType)});
+    bytes.setData(c.bytes, NSStringPboardType);
+    const testing::ServiceResult got = run(c.handler, bytes);
+    Pasteboard string("service");
+    string.declareTypes({std::string(NSStringPboardType)});
+    // Bytes that are no UTF-8 are no string: that pasteboard holds none.
+    std::u16string text;
+    if (decodeUtf8(c.bytes, text, true).status == Utf8Status::Ok) string.setString(text, NSStringPboardType);
+    const testing::ServiceResult want = run(c.handler, string);
+    EXPECT_EQ(got.error, want.error);
+    EXPECT_EQ(got.written, want.written);
+    EXPECT_EQ(got.plain, want.plain);
+  }
+}
+
+// A chain: the second service reads what the first stored.
+TEST_F(Base64ServiceRequests, DecodedBytesReadOnAsText) {
+  Pasteboard pb("service");
+  pb.declareTypes({std::string(NSStringPboardType)});
+  pb.setData("w6nigqw=", NSStringPboardType);
+  ASSERT_FALSE(run("doDecodeBase64Service", pb).error);
+  const testing::ServiceResult r = run("doEncodeBase64Service", pb);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.plain, u"w6nigqw=");
+}
+
 }  // namespace
 }  // namespace quillora
