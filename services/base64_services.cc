@@ -150,6 +150,28 @@ class Base64Reader {
   std::size_t inGroup_ = 0, pads_ = 0;
 };
 
+// UTF-8 bytes in Base64, padded, as ASCII bytes: the codec's units go
+// through a buffer that stays in the cache and are narrowed from there.
+Data base64OfUtf8(std::string_view bytes) {
+  const b64::Kernel kernel = b64::bestKernel();
+  const std::size_t n = bytes.size();
+  Data out;
+  const std::size_t size = (n + 2) / 3 * 4;
+  reserveLarge(out, size);
+  out.resize(size);
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::array<char16_t, kPieceUnits> units;
+  constexpr std::size_t kPieceBytes = kPieceUnits / 4 * 3;
+  for (std::size_t at = 0; at < n; at += kPieceBytes) {
+    const std::size_t take = std::min(kPieceBytes, n - at);
+    b64::encodeWith(kernel, in + at, take, units.data());
+    char* to = out.data() + at / 3 * 4;
+    for (std::size_t i = 0, m = (take + 2) / 3 * 4; i < m; ++i) to[i] = static_cast<char>(units[i]);
+  }
+  std::fill(out.end() - static_cast<std::ptrdiff_t>(n % 3 == 0 ? 0 : 3 - n % 3), out.end(), '=');
+  return out;
+}
+
 // The plain text's bytes when the pasteboard holds them as read (UTF-8, not
 // yet checked) and no styled type comes before them; nullptr otherwise, and
 // the text is read as getStringOfPboard reads it.
@@ -193,14 +215,15 @@ std::optional<std::u16string> base64DecodedString(std::u16string text) {
 
 void Quillora::doEncodeBase64Service(Pasteboard& pboard, std::u16string_view, Error& error) {
   static constexpr std::u16string_view kMessage = u"Error: Couldn't Base64-encode string.";
-  // Text read as UTF-8 is encoded as the bytes it came in: no UTF-16 copy.
+  // Text read as UTF-8 is encoded as the bytes it came in, into ASCII bytes:
+  // no UTF-16 copy on either side.
   if (const Data* bytes = plainBytes(pboard)) {
     didPerformService();
     if (validateUtf8(*bytes).status != Utf8Status::Ok) {
       error = std::u16string(kMessage);
       return;
     }
-    writeString(PasteboardText(encodedBase64Data(*bytes).value_or(std::u16string())), pboard);
+    writeUtf8String(base64OfUtf8(*bytes), pboard);
     return;
   }
   editPlainText(*this, pboard, kMessage, error, [](std::u16string& t) { t = base64EncodedString(t); });

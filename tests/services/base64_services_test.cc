@@ -182,10 +182,11 @@ TEST_F(Base64ServiceRequests, InvalidInputFailsAndWritesNothing) {
 // both services read those bytes without a UTF-16 copy: the results and the
 // failures must be those of the text read as a string.
 TEST_F(Base64ServiceRequests, TextHeldAsBytesReadsAsTheString) {
-  const struct {
+  struct Case {
     const char* handler;
     std::string bytes;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"doEncodeBase64Service", "hi\n"},
       {"doEncodeBase64Service", ""},
       {"doEncodeBase64Service", "\xEF\xBB\xBF" "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // a byte-order mark is text
@@ -199,8 +200,19 @@ TEST_F(Base64ServiceRequests, TextHeldAsBytesReadsAsTheString) {
       {"doDecodeBase64Service", " \n"},
       {"doDecodeBase64Service", "YQ=="},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.handler) + " of \"" + c.bytes + "\"");
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Long texts, encoded 12 KiB at a time: about a piece's end and past it.
+  std::mt19937 random(8);
+  for (std::size_t length : {12 * 1024 - 1, 12 * 1024, 12 * 1024 + 1, 12 * 1024 + 2, 100000}) {
+    std::string bytes = utf8FromUtf16(randomText(random, length));
+    bytes.resize(length);
+    // The cut may split the last character: its bytes become letters.
+    if (const Utf8Result r = validateUtf8(bytes); r.status != Utf8Status::Ok) bytes.replace(r.position, length, length - r.position, 'x');
+    all.push_back({"doEncodeBase64Service", bytes});
+    all.push_back({"doDecodeBase64Service", utf8FromUtf16(base64EncodedString(utf16FromUtf8(bytes)))});
+  }
+  for (const Case& c : all) {
+    SCOPED_TRACE(std::string(c.handler) + " of \"" + c.bytes.substr(0, 40) + "\"");
     Pasteboard bytes("service");
     bytes.declareTypes({std::string(NSStringPboardType)});
     bytes.setData(c.bytes, NSStringPboardType);
