@@ -172,14 +172,6 @@ Data base64OfUtf8(std::string_view bytes) {
   return out;
 }
 
-// The plain text's bytes when the pasteboard holds them as read (UTF-8, not
-// yet checked) and no styled type comes before them; nullptr otherwise, and
-// the text is read as getStringOfPboard reads it.
-const Data* plainBytes(const Pasteboard& pboard) {
-  if (pboard.hasType(NSRTFDPboardType) || pboard.hasType(NSRTFPboardType)) return nullptr;
-  return pboard.hasType(NSStringPboardType) ? pboard.storedData(NSStringPboardType) : nullptr;
-}
-
 // Base64 text given as UTF-8 bytes, read through UTF-16 pieces that stay in
 // the cache; the decoded bytes, when they are UTF-8.
 std::optional<Data> base64DecodedBytes(std::string_view text) {
@@ -217,7 +209,7 @@ void Quillora::doEncodeBase64Service(Pasteboard& pboard, std::u16string_view, Er
   static constexpr std::u16string_view kMessage = u"Error: Couldn't Base64-encode string.";
   // Text read as UTF-8 is encoded as the bytes it came in, into ASCII bytes:
   // no UTF-16 copy on either side.
-  if (const Data* bytes = plainBytes(pboard)) {
+  if (const Data* bytes = heldPlainBytes(pboard)) {
     didPerformService();
     if (validateUtf8(*bytes).status != Utf8Status::Ok) {
       error = std::u16string(kMessage);
@@ -231,7 +223,7 @@ void Quillora::doEncodeBase64Service(Pasteboard& pboard, std::u16string_view, Er
 
 void Quillora::doDecodeBase64Service(Pasteboard& pboard, std::u16string_view, Error& error) {
   std::optional<Data> decoded;
-  if (const Data* bytes = plainBytes(pboard)) {
+  if (const Data* bytes = heldPlainBytes(pboard)) {
     didPerformService();
     decoded = base64DecodedBytes(std::string_view(*bytes));
   } else {

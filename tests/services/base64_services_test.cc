@@ -213,19 +213,7 @@ TEST_F(Base64ServiceRequests, TextHeldAsBytesReadsAsTheString) {
   }
   for (const Case& c : all) {
     SCOPED_TRACE(std::string(c.handler) + " of \"" + c.bytes.substr(0, 40) + "\"");
-    Pasteboard bytes("service");
-    bytes.declareTypes({std::string(NSStringPboardType)});
-    bytes.setData(c.bytes, NSStringPboardType);
-    const testing::ServiceResult got = run(c.handler, bytes);
-    Pasteboard string("service");
-    string.declareTypes({std::string(NSStringPboardType)});
-    // Bytes that are no UTF-8 are no string: that pasteboard holds none.
-    std::u16string text;
-    if (decodeUtf8(c.bytes, text, true).status == Utf8Status::Ok) string.setString(text, NSStringPboardType);
-    const testing::ServiceResult want = run(c.handler, string);
-    EXPECT_EQ(got.error, want.error);
-    EXPECT_EQ(got.written, want.written);
-    EXPECT_EQ(got.plain, want.plain);
+    expectBytesReadAsTheString(c.handler, c.bytes);
   }
 }
 
