@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
-#include "files/base64.h"
 #include "files/base64_internal.h"
 #include "host/platform/base/memory.h"
 #include "host/platform/text/utf.h"
