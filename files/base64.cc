@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/base64_internal.h"
+#include "host/platform/base/memory.h"
 #include "host/platform/text/utf.h"
 
 namespace quillora {
@@ -143,7 +144,9 @@ std::size_t decodedRoom(std::size_t n) { return (n + 3) / 4 * 3 + 32; }
 std::optional<std::u16string> encodeBase64Bytes(std::string_view bytes, char16_t pad) {
   if (bytes.empty()) return std::nullopt;
   const std::size_t n = bytes.size();
-  std::u16string out((n + 2) / 3 * 4, u'\0');
+  std::u16string out;
+  reserveLarge(out, (n + 2) / 3 * 4);
+  out.resize((n + 2) / 3 * 4);
   base64_internal::encodeWith(base64_internal::bestKernel(), reinterpret_cast<const unsigned char*>(bytes.data()), n,
                               out.data());
   const std::size_t shortBy = n % 3 == 0 ? 0 : 3 - n % 3;  // characters past the input's last bits

@@ -63,14 +63,27 @@ void Service::_writeString(PasteboardText text, Pasteboard& pboard) {
   }
 }
 
+bool Service::alsoToGeneralPasteboard(const Pasteboard& pboard) {
+  if (pboard.name() == NSGeneralPboard) return false;
+  auto app = desktop().activeApplication();
+  auto name = app.find("NSApplicationName");
+  return name != app.end() && name->second == u"Mail";
+}
+
 void Service::writeString(PasteboardText text, Pasteboard& pboard) {
   didPerformService();
-  if (pboard.name() != NSGeneralPboard) {
-    auto app = desktop().activeApplication();
-    auto name = app.find("NSApplicationName");
-    if (name != app.end() && name->second == u"Mail") _writeString(text, desktop().generalPasteboard());
-  }
+  if (alsoToGeneralPasteboard(pboard)) _writeString(text, desktop().generalPasteboard());
   _writeString(std::move(text), pboard);
+}
+
+void Service::writeUtf8String(Data bytes, Pasteboard& pboard) {
+  didPerformService();
+  auto store = [](Data data, Pasteboard& to) {
+    to.declareTypes({std::string(NSStringPboardType)});
+    to.setData(std::move(data), NSStringPboardType);
+  };
+  if (alsoToGeneralPasteboard(pboard)) store(bytes, desktop().generalPasteboard());
+  store(std::move(bytes), pboard);
 }
 
 PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed) {

@@ -58,6 +58,9 @@ class Service : public ServicesProvider {
   // no copy of a large text.
   virtual void _writeString(PasteboardText text, Pasteboard& pboard);
   virtual void writeString(PasteboardText text, Pasteboard& pboard);
+  // writeString for plain text held as UTF-8 bytes the caller has checked:
+  // stored as they are, so a large result needs no UTF-16 copy.
+  virtual void writeUtf8String(Data bytes, Pasteboard& pboard);
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed);
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed,
                                            DocumentAttributes* documentAttributes);
@@ -76,6 +79,9 @@ class Service : public ServicesProvider {
   [[nodiscard]] virtual std::u16string_view className() const { return u"Service"; }
 
  private:
+  // Whether the result goes to the general pasteboard too, as Mail wants.
+  [[nodiscard]] bool alsoToGeneralPasteboard(const Pasteboard& pboard);
+
   Desktop& desktop_;
   bool didPerformService_ = false;
 };

@@ -9,6 +9,11 @@
 // outside the alphabet counts as 0), which suits names and settings the
 // library wrote itself; a selection can be anything, so decoding here
 // checks first and refuses what is not Base64 instead of giving garbage.
+//
+// The services read plain text held as UTF-8 bytes (a file's) as those
+// bytes, and the decoder stores its checked UTF-8 as it is: a large
+// selection then never has a UTF-16 copy on the decoding side, nor on the
+// encoding side's input (bench/compare_services2.sh).
 #pragma once
 
 #include <optional>
@@ -18,15 +23,17 @@
 namespace quillora {
 
 // The UTF-8 bytes (a lone surrogate as U+FFFD) in Base64, padded with "=",
-// on one line. Empty text gives empty text.
+// on one line. Empty text gives empty text. The text goes through UTF-8 in
+// pieces that stay in the cache, into a result sized once.
 [[nodiscard]] std::u16string base64EncodedString(std::u16string_view text);
 
 // The text whose UTF-8 bytes `text` holds in Base64 (the standard alphabet).
 // White space anywhere is skipped, and the padding may be left out. None
 // when any other unit is not of the alphabet, "=" stands before the end or
 // more than two of it, the number of digits cannot end Base64 (4k + 1), or
-// the bytes are not UTF-8. Blank text gives empty text. Takes the text over
-// and works in its storage: one pass to check, one to decode.
+// the bytes are not UTF-8. Blank text gives empty text. One pass into the
+// bytes (runs of digits through the codec's vector blocks), one to check
+// them, one to decode them into the storage of `text`.
 [[nodiscard]] std::optional<std::u16string> base64DecodedString(std::u16string text);
 
 }  // namespace quillora

@@ -13,7 +13,7 @@
 //
 // Cost: one pass over the lines with a hash table of the lines kept, which
 // grows with them (so text that repeats a few lines keeps it in the cache);
-// the text is compacted in place (bench/compare_library_services.sh).
+// the text is compacted in place (bench/compare_services2.sh).
 #pragma once
 
 #include <string>

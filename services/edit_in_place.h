@@ -46,4 +46,13 @@ void editPlainText(Service& service, Pasteboard& pboard, std::u16string_view mes
   service.writeString(std::move(text), pboard);
 }
 
+// The selection's plain text as the UTF-8 bytes the pasteboard holds (a
+// file's, not yet checked) when no styled type comes before it, for
+// services that read them without a UTF-16 copy; nullptr otherwise, and the
+// text is read as getStringOfPboard reads it.
+[[nodiscard]] inline const Data* heldPlainBytes(const Pasteboard& pboard) {
+  if (pboard.hasType(NSRTFDPboardType) || pboard.hasType(NSRTFPboardType)) return nullptr;
+  return pboard.hasType(NSStringPboardType) ? pboard.storedData(NSStringPboardType) : nullptr;
+}
+
 }  // namespace quillora

@@ -50,8 +50,19 @@ void Quillora::doRemoveDiacriticsService(Pasteboard& pboard, std::u16string_view
 }
 
 void Quillora::doTransliterateToAsciiService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  editPlainText(*this, pboard, u"Error: Couldn't transliterate string.", error,
-                [](std::u16string& t) { t = asciiString(t); });
+  static constexpr std::u16string_view kMessage = u"Error: Couldn't transliterate string.";
+  // A file's bytes go to ASCII bytes a run of lines at a time: no UTF-16 copy.
+  if (const Data* bytes = heldPlainBytes(pboard)) {
+    didPerformService();
+    std::optional<std::string> ascii = asciiStringOfUtf8(*bytes);
+    if (!ascii) {
+      error = std::u16string(kMessage);
+      return;
+    }
+    writeUtf8String(std::move(*ascii), pboard);
+    return;
+  }
+  editPlainText(*this, pboard, kMessage, error, [](std::u16string& t) { t = asciiString(t); });
 }
 
 void Quillora::normalizeService(Pasteboard& pboard, std::u16string_view, Error& error, NormalizationForm form) {

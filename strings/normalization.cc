@@ -11,6 +11,7 @@
 
 #include "host/platform/base/memory.h"
 #include "host/platform/text/unicode.h"
+#include "host/platform/text/utf.h"
 #include "text/attributed_builder.h"
 #include "text/character_classes.h"
 #include "text/unit_scan.h"
@@ -340,6 +341,30 @@ std::u16string asciiString(std::u16string_view text) { return normalizedAndMappe
 std::u16string lowercaseAsciiString(std::u16string_view text) { return normalizedAndMapped(text, toLowerAscii); }
 
 std::u16string uppercaseAsciiString(std::u16string_view text) { return normalizedAndMapped(text, toUpperAscii); }
+
+std::optional<std::string> asciiStringOfUtf8(std::string_view utf8) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string out;
+  reserveLarge(out, utf8.size());
+  std::u16string piece, normalized;
+  for (std::size_t at = 0; at < utf8.size();) {
+    // Up to the last line feed of the next kPiece bytes; a longer line whole.
+    std::size_t end = utf8.size();
+    if (utf8.size() - at > kPiece) {
+      const std::size_t feed = utf8.rfind('\n', at + kPiece - 1);
+      const std::size_t next = feed != std::string_view::npos && feed >= at ? feed : utf8.find('\n', at + kPiece);
+      if (next != std::string_view::npos) end = next + 1;
+    }
+    piece.clear();
+    if (decodeUtf8(utf8.substr(at, end - at), piece, true).status != Utf8Status::Ok) return std::nullopt;
+    getCharactersOfNormalizedString(piece, normalized);
+    const std::size_t from = out.size();
+    out.resize(from + normalized.size());
+    for (std::size_t i = 0; i < normalized.size(); ++i) out[from + i] = static_cast<char>(toAscii(normalized[i]));
+    at = end;
+  }
+  return out;
+}
 
 std::size_t getCharactersOfNormalizedString(std::u16string_view text, std::u16string& buffer) {
   buffer.clear();

@@ -27,6 +27,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,10 @@ template <class Text>
 [[nodiscard]] std::u16string asciiString(std::u16string_view text);
 [[nodiscard]] std::u16string lowercaseAsciiString(std::u16string_view text);
 [[nodiscard]] std::u16string uppercaseAsciiString(std::u16string_view text);
+// asciiString of UTF-8 text, as ASCII bytes; none when `utf8` is not UTF-8.
+// Read a run of lines at a time (form C never joins across a line feed),
+// so only the result is as large as the text.
+[[nodiscard]] std::optional<std::string> asciiStringOfUtf8(std::string_view utf8);
 
 // The units of form C of the text in `buffer` (its former contents
 // replaced); returns their number.

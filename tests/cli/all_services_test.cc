@@ -201,6 +201,53 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
   }
 }
 
+// The second catalogue on input that is empty, large, not UTF-8 or not
+// readable RTF: every handler answers with an exit status, and where it
+// fails the --out file is left as it was.
+TEST_F(AllServices, LibraryHandlersTakeBadInputWithoutHarm) {
+  std::string large;
+  const std::string piece =
+      "Caf\xC3\xA9 e\xCC\x81 \xEF\xAC\x81 www.a.example <b>bold</b> YQ== file 10, file 9. Rain fell!\r\n> quoted\n\n";
+  while (large.size() < (4u << 20)) large += piece;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> options;
+    int status;            // -1: 0 or a failure of the service
+    const char* errorHas;  // for a fixed status
+  } inputs[] = {
+      {"empty", "", {}, -1, nullptr},
+      {"4 MiB of everything", large, {}, -1, nullptr},
+      {"not UTF-8", "ab\xFF\n", {}, 4, "byte offset 2"},
+      {"a cut sequence at the end", "ab\xE2\x82", {}, 4, "byte offset 2"},
+      {"RTF nested too deep", "{\\rtf1 " + std::string(300, '{') + "x", {}, 4, "nested deeper than 256"},
+      {"not RTF, read as RTF", "no rtf", {"--type", "rtf"}, 4, "not readable RTF"},
+  };
+  const std::filesystem::path in = home_ / "input", out = home_ / "output.txt";
+  for (const auto& handler : Quillora::libraryHandlers()) {
+    for (const auto& input : inputs) {
+      SCOPED_TRACE(std::string(handler.name) + ", " + input.what);
+      std::ofstream(in, std::ios::binary) << input.bytes;
+      std::ofstream(out, std::ios::binary) << "kept";
+      std::vector<std::string> args = {"run", std::string(handler.name), "--in", in.string(), "--out", out.string()};
+      args.insert(args.end(), input.options.begin(), input.options.end());
+      const Outcome r = run(args);
+      if (input.status >= 0) {
+        EXPECT_EQ(r.status, input.status) << r.err;
+        EXPECT_NE(r.err.find(input.errorHas), std::string::npos) << r.err;
+      } else {
+        EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err.starts_with("Error: Couldn't"))) << r.status << r.err;
+      }
+      std::ifstream written(out, std::ios::binary);
+      const std::string now((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+      if (r.status != 0) {
+        EXPECT_EQ(now, "kept");
+      }
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
 TEST_F(AllServices, SummaryLengthFromTheDefaults) {
   ASSERT_EQ(run({"defaults", "write", "SummarySentences", "1"}).status, 0);
   Outcome r = run({"run", "summarize"}, "Rain fell. Rain fell on the town. The town slept.");

@@ -7,6 +7,7 @@
 
 #include "host/platform/system/bundle.h"
 #include "host/platform/text/exception.h"
+#include "host/platform/text/utf.h"
 #include "host/platform/desktop/local_desktop.h"
 #include "host/platform/desktop/run_loop.h"
 #include "host/provider_main.h"
@@ -106,20 +107,32 @@ TEST_F(WriteTest, OffersExactlyOneType) {
   EXPECT_TRUE(back->containsAttachments());
 }
 
+// Plain text written as a string or as UTF-8 bytes follows the same rule.
 TEST(WriteMailRule, GeneralPasteboardFirstOnlyForMail) {
-  for (std::u16string app : {u"Mail", u"TextEdit"}) {
-    SCOPED_TRACE(std::string(app.begin(), app.end()));
-    LocalDesktop::Options o = quietOptions();
-    o.activeApplicationName = app;
-    LocalDesktop d(Bundle(Bundle::defaultRoot()), o);
-    Service s(d);
-    Pasteboard pb("service");
-    s.writeString(std::u16string(u"x"), pb);
-    EXPECT_EQ(pb.stringForType(kString), u"x");
-    EXPECT_EQ(d.generalPasteboard().stringForType(kString).has_value(), app == u"Mail");
-    // Writing to the general pasteboard itself never writes it twice over.
-    s.writeString(std::u16string(u"y"), d.generalPasteboard());
-    EXPECT_EQ(d.generalPasteboard().stringForType(kString), u"y");
+  for (bool bytes : {false, true}) {
+    for (std::u16string app : {u"Mail", u"TextEdit"}) {
+      SCOPED_TRACE(std::string(app.begin(), app.end()) + (bytes ? ", bytes" : ", string"));
+      LocalDesktop::Options o = quietOptions();
+      o.activeApplicationName = app;
+      LocalDesktop d(Bundle(Bundle::defaultRoot()), o);
+      Service s(d);
+      auto write = [&](const char* text, Pasteboard& to) {
+        if (bytes) {
+          s.writeUtf8String(text, to);
+        } else {
+          s.writeString(utf16FromUtf8(text), to);
+        }
+      };
+      Pasteboard pb("service");
+      write("x\xC3\xA9", pb);
+      EXPECT_TRUE(s.hasPerformedService());
+      EXPECT_EQ(pb.types(), std::vector<std::string>{kString});
+      EXPECT_EQ(pb.stringForType(kString), u"x\u00E9");
+      EXPECT_EQ(d.generalPasteboard().stringForType(kString).has_value(), app == u"Mail");
+      // Writing to the general pasteboard itself never writes it twice over.
+      write("y", d.generalPasteboard());
+      EXPECT_EQ(d.generalPasteboard().stringForType(kString), u"y");
+    }
   }
 }
 

@@ -48,6 +48,9 @@ TEST_F(NormalizationServices, PlainText) {
     SCOPED_TRACE(c.handler);
     expectPlainResult(c.handler, c.in, c.want);
     expectPlainResult(c.handler, u"", u"");
+    // A file's bytes, some read without a UTF-16 copy, and bytes that are no UTF-8.
+    for (const std::string& bytes : {utf8FromUtf16(c.in), std::string("ok\xC3"), std::string("\xFF") + utf8FromUtf16(c.in)})
+      expectBytesReadAsTheString(c.handler, bytes);
   }
   expectFailureWithoutText("doRemoveDiacriticsService", u"Error: Couldn't remove diacritics of string.");
   expectFailureWithoutText("doTransliterateToAsciiService", u"Error: Couldn't transliterate string.");

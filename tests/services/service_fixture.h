@@ -16,6 +16,7 @@
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/local_desktop.h"
 #include "host/platform/rich/rich_text.h"
+#include "host/platform/text/utf.h"
 #include "services/quillora.h"
 
 namespace quillora::testing {
@@ -66,6 +67,29 @@ class ServiceFixture : public ::testing::Test {
   }
 
   // The selection as RTF, or RTFD when it holds attachments.
+  // The plain selection as the command line leaves a file on the
+  // pasteboard: its bytes, held as data.
+  ServiceResult runBytes(std::string_view handler, std::string bytes) {
+    Pasteboard pb("service");
+    pb.declareTypes({std::string(NSStringPboardType)});
+    pb.setData(std::move(bytes), NSStringPboardType);
+    return run(handler, pb);
+  }
+
+  // The handler does with a file's bytes what it does with the string they
+  // hold; bytes that are no UTF-8 are no string, and it fails as without text.
+  void expectBytesReadAsTheString(std::string_view handler, const std::string& bytes) {
+    const ServiceResult got = runBytes(handler, bytes);
+    Pasteboard string("service");
+    string.declareTypes({std::string(NSStringPboardType)});
+    std::u16string text;
+    if (decodeUtf8(bytes, text, true).status == Utf8Status::Ok) string.setString(text, NSStringPboardType);
+    const ServiceResult want = run(handler, string);
+    EXPECT_EQ(got.error, want.error) << handler;
+    EXPECT_EQ(got.written, want.written) << handler;
+    EXPECT_EQ(got.plain, want.plain) << handler;
+  }
+
   ServiceResult runStyled(std::string_view handler, const AttributedText& text) {
     Pasteboard pb = styledPasteboard(text);
     return run(handler, pb);

@@ -219,5 +219,30 @@ TEST(Normalization, BufferAndSmallHelpers) {
   EXPECT_EQ(optimizedString(u"abc"), u"abc");
 }
 
+// The UTF-8 form is read a run of lines at a time: marks just after a line
+// feed, lines longer than a run and runs cut anywhere must all come out as
+// asciiString of the whole text does.
+TEST(Normalization, AsciiOfUtf8IsAsciiOfTheText) {
+  std::mt19937 random(11);
+  const std::u16string_view pieces[] = {u"e", u"\u0301", u"\u0323\u0302", u"\u00E9", u"\u00DF", u"\u4E2D", u"\U0001F600",
+                                        u"\uFB01", u" ", u"\n", u"\r\n", u"\u212B", u"\u1E9B\u0323"};
+  for (std::size_t units : {0u, 1u, 1000u, 70000u, 300000u}) {
+    for (std::size_t feedEvery : {0u, 40u, 100000u}) {
+      std::u16string text;
+      while (text.size() < units) {
+        text += pieces[random() % std::size(pieces)];
+        if (feedEvery != 0 && random() % feedEvery == 0) text += u"\n\u0301";
+      }
+      SCOPED_TRACE(std::to_string(units) + " units, a feed every " + std::to_string(feedEvery));
+      EXPECT_EQ(asciiStringOfUtf8(utf8FromUtf16(text)), utf8FromUtf16(asciiString(text)));
+    }
+  }
+  EXPECT_EQ(asciiStringOfUtf8("caf\xC3\xA9\n"), "cafe\n");
+  for (std::string_view bad : {"ab\xFF"sv, "a\xE2\x82"sv, "\xED\xA0\x80"sv}) EXPECT_EQ(asciiStringOfUtf8(bad), std::nullopt);
+  std::string late(200000, 'a');
+  late += "\xC0\xAF";  // an invalid sequence in a later run
+  EXPECT_EQ(asciiStringOfUtf8(late), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillora

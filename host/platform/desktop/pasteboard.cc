@@ -31,6 +31,11 @@ const std::u16string* Pasteboard::storedString(std::string_view type) const {
   return it == contents_.end() ? nullptr : std::get_if<std::u16string>(&it->second);
 }
 
+const Data* Pasteboard::storedData(std::string_view type) const {
+  auto it = contents_.find(type);
+  return it == contents_.end() ? nullptr : std::get_if<Data>(&it->second);
+}
+
 void Pasteboard::declareTypes(std::vector<std::string> types) {
   ++changeCount_;
   contents_.clear();

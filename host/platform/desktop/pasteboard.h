@@ -35,6 +35,9 @@ class Pasteboard {
   // The text of a type as stored, without a copy; nullptr unless it was set
   // with setString. For transports that hand large results on.
   [[nodiscard]] const std::u16string* storedString(std::string_view type) const;
+  // The data of a type as stored, without a copy; nullptr unless it was set
+  // with setData. Plain text read from a file stays its UTF-8 bytes here.
+  [[nodiscard]] const Data* storedData(std::string_view type) const;
   // Counts declareTypes calls: tells whether anything was written.
   [[nodiscard]] int changeCount() const { return changeCount_; }
 
