@@ -4,10 +4,12 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <unordered_map>
 
 #include "host/platform/system/key_value_file.h"
 #include "host/platform/text/pasteboard_types.h"
@@ -370,16 +372,36 @@ const std::vector<ServiceDefinition>& Bundle::serviceDefinitionsOf(std::string_v
   std::vector<ServiceDefinition>& services = catalogues_[std::string(catalogue)];
   if (!isCatalogueName(catalogue)) return services;
   const KeyValueFile file = parseKeyValueText(readFile(root_ / std::string(catalogue)), {.sections = true});
-  for (const std::string& handler : file.sectionNames()) {
+  // One pass over the lines: every `quillora run` reads the catalogues, and a
+  // look-up per key and section would scan the whole file each time. The
+  // last value of a key in a section wins, a repeated section continues the
+  // first.
+  enum Field { kMenuItem, kPort, kSend, kReturn, kUserData, kDescription, kGroup, kFields };
+  static constexpr std::string_view kKeys[kFields] = {"NSMenuItem", "NSPortName", "NSSendTypes", "NSReturnTypes",
+                                                      "NSUserData", "Description", "Group"};
+  std::vector<std::string> handlers = file.sectionNames();
+  std::unordered_map<std::string_view, std::size_t> sectionIndex;
+  for (std::size_t i = 0; i < handlers.size(); ++i) sectionIndex.emplace(handlers[i], i);
+  std::vector<std::array<const std::u16string*, kFields>> values(handlers.size());
+  for (const KeyValueLine& l : file.lines()) {
+    if (l.kind != KeyValueLine::Kind::entry) continue;
+    auto section = sectionIndex.find(l.section);
+    if (section == sectionIndex.end()) continue;
+    for (int f = 0; f < kFields; ++f)
+      if (l.key == kKeys[f]) values[section->second][f] = &l.value;
+  }
+  static const std::u16string kNone;
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    auto get = [&](Field f) -> const std::u16string& { return values[i][f] ? *values[i][f] : kNone; };
     ServiceDefinition d;
-    d.handler = handler;
-    d.menuTitle = file.value("NSMenuItem", handler).value_or(utf16FromUtf8(handler));
-    d.port = utf8FromUtf16(file.value("NSPortName", handler).value_or(u""));
-    d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
-    d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
-    d.userData = file.value("NSUserData", handler).value_or(u"");
-    d.description = file.value("Description", handler).value_or(u"");
-    d.group = file.value("Group", handler).value_or(u"");
+    d.menuTitle = values[i][kMenuItem] ? get(kMenuItem) : utf16FromUtf8(handlers[i]);
+    d.port = utf8FromUtf16(get(kPort));
+    d.sendTypes = parseTypes(get(kSend));
+    d.returnTypes = parseTypes(get(kReturn));
+    d.userData = get(kUserData);
+    d.description = get(kDescription);
+    d.group = get(kGroup);
+    d.handler = std::move(handlers[i]);
     services.push_back(std::move(d));
   }
   return services;

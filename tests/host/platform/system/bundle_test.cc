@@ -297,6 +297,48 @@ TEST(Bundle, ServiceCatalogues) {
   fs::remove_all(root);
 }
 
+// How a catalogue's lines make the definitions: the last value of a key in
+// a section counts, a section named again continues the first, entries before
+// any section belong to none, and a service without a title shows its handler.
+TEST(Bundle, ServiceDefinitionFields) {
+  std::string pattern = (fs::temp_directory_path() / "quillora-bundle-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root(pattern);
+  std::ofstream(root / "Services") << "NSPortName = Nowhere\n"
+                                      "[doA]\n"
+                                      "NSMenuItem = First\n"
+                                      "NSPortName = P\n"
+                                      "NSSendTypes = NSStringPboardType\n"
+                                      "[doB]\n"
+                                      "NSUserData = 7\n"
+                                      "[doA]\n"
+                                      "NSMenuItem = Second\n"
+                                      "NSReturnTypes = NSRTFPboardType, NSStringPboardType\n"
+                                      "Description = Does A\n"
+                                      "Group = Letters\n";
+  const Bundle bundle{root};
+  const std::vector<ServiceDefinition>& defs = bundle.serviceDefinitions();
+  ASSERT_EQ(defs.size(), 2u);
+  const ServiceDefinition& a = defs[0];
+  EXPECT_EQ(a.handler, "doA");
+  EXPECT_EQ(a.menuTitle, u"Second");
+  EXPECT_EQ(a.port, "P");
+  EXPECT_EQ(a.sendTypes, std::vector<std::string>{std::string(NSStringPboardType)});
+  EXPECT_EQ(a.returnTypes, (std::vector<std::string>{std::string(NSRTFPboardType), std::string(NSStringPboardType)}));
+  EXPECT_EQ(a.userData, u"");
+  EXPECT_EQ(a.description, u"Does A");
+  EXPECT_EQ(a.group, u"Letters");
+  const ServiceDefinition& b = defs[1];
+  EXPECT_EQ(b.handler, "doB");
+  EXPECT_EQ(b.menuTitle, u"doB");
+  EXPECT_EQ(b.port, "");
+  EXPECT_TRUE(b.sendTypes.empty());
+  EXPECT_TRUE(b.returnTypes.empty());
+  EXPECT_EQ(b.userData, u"7");
+  EXPECT_EQ(b.description, u"");
+  fs::remove_all(root);
+}
+
 TEST(Bundle, DefaultRoot) {
   {
     ScopedEnv env({{"QUILLORA_RESOURCES", "/somewhere/else"}});
