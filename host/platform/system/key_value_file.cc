@@ -90,7 +90,9 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
     const auto column = static_cast<std::size_t>(rawValue.data() - raw.data()) + *bad + 1;
     return malformed("a value that is not valid UTF-8 (at byte " + std::to_string(column) + ")");
   }
-  std::u16string value = utf16FromUtf8(type.empty() ? unescape(rawValue) : std::string(rawValue));
+  // Most values hold no escape: decoded straight from the line.
+  const bool escaped = type.empty() && rawValue.find('\\') != std::string_view::npos;
+  std::u16string value = escaped ? utf16FromUtf8(unescape(rawValue)) : utf16FromUtf8(rawValue);
   line.kind = KeyValueLine::Kind::entry;
   line.key = std::string(key);
   line.type = std::string(type);
@@ -103,6 +105,10 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
 
 KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options) {
   std::vector<KeyValueLine> lines;
+  // The bundle's catalogues run to hundreds of lines: one allocation, no moves.
+  std::size_t count = 1;
+  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) ++count;
+  lines.reserve(count);
   std::string section;
   std::size_t start = 0;
   std::size_t number = 1;
