@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -371,28 +372,32 @@ const std::vector<ServiceDefinition>& Bundle::serviceDefinitionsOf(std::string_v
   if (auto it = catalogues_.find(catalogue); it != catalogues_.end()) return it->second;
   std::vector<ServiceDefinition>& services = catalogues_[std::string(catalogue)];
   if (!isCatalogueName(catalogue)) return services;
-  const KeyValueFile file = parseKeyValueText(readFile(root_ / std::string(catalogue)), {.sections = true});
-  // One pass over the lines: every `quillora run` reads the catalogues, and a
-  // look-up per key and section would scan the whole file each time. The
-  // last value of a key in a section wins, a repeated section continues the
-  // first.
+  // One pass over the lines, none of them kept: every `quillora run` reads the
+  // catalogues. The last value of a key in a section wins, a repeated section
+  // continues the first, entries before any section belong to none.
   enum Field { kMenuItem, kPort, kSend, kReturn, kUserData, kDescription, kGroup, kFields };
   static constexpr std::string_view kKeys[kFields] = {"NSMenuItem", "NSPortName", "NSSendTypes", "NSReturnTypes",
                                                       "NSUserData", "Description", "Group"};
-  std::vector<std::string> handlers = file.sectionNames();
-  std::unordered_map<std::string_view, std::size_t> sectionIndex;
-  for (std::size_t i = 0; i < handlers.size(); ++i) sectionIndex.emplace(handlers[i], i);
-  std::vector<std::array<const std::u16string*, kFields>> values(handlers.size());
-  for (const KeyValueLine& l : file.lines()) {
-    if (l.kind != KeyValueLine::Kind::entry) continue;
-    auto section = sectionIndex.find(l.section);
-    if (section == sectionIndex.end()) continue;
+  std::vector<std::string> handlers;
+  std::vector<std::array<std::optional<std::u16string>, kFields>> values;
+  std::unordered_map<std::string, std::size_t> sectionIndex;
+  std::size_t current = SIZE_MAX;
+  forEachKeyValueLine(readFile(root_ / std::string(catalogue)), {.sections = true}, [&](const KeyValueLine& l) {
+    if (l.kind == KeyValueLine::Kind::section) {
+      auto [it, added] = sectionIndex.try_emplace(l.key, handlers.size());
+      if (added) {
+        handlers.push_back(l.key);
+        values.emplace_back();
+      }
+      current = it->second;
+      return;
+    }
+    if (l.kind != KeyValueLine::Kind::entry || current == SIZE_MAX) return;
     for (int f = 0; f < kFields; ++f)
-      if (l.key == kKeys[f]) values[section->second][f] = &l.value;
-  }
-  static const std::u16string kNone;
+      if (l.key == kKeys[f]) values[current][f] = l.value;
+  });
   for (std::size_t i = 0; i < handlers.size(); ++i) {
-    auto get = [&](Field f) -> const std::u16string& { return values[i][f] ? *values[i][f] : kNone; };
+    auto get = [&](Field f) -> std::u16string { return values[i][f].value_or(u""); };
     ServiceDefinition d;
     d.menuTitle = values[i][kMenuItem] ? get(kMenuItem) : utf16FromUtf8(handlers[i]);
     d.port = utf8FromUtf16(get(kPort));

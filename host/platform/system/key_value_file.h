@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ class KeyValueFile {
 };
 
 [[nodiscard]] KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options = {});
+
+// The lines of `bytes` one at a time, parsed as parseKeyValueText parses
+// them, without keeping them: for a reader that wants a few values of a
+// large file. The line handed to `visit` is reused for the next one.
+void forEachKeyValueLine(std::string_view bytes, KeyValueOptions options,
+                         const std::function<void(const KeyValueLine&)>& visit);
 
 // True when `key` can be written as a key: not empty, valid UTF-8, no '=', no
 // line terminator or control character, no surrounding blanks, and not
