@@ -105,7 +105,8 @@ void parseLine(std::string_view raw, std::size_t number, const KeyValueOptions& 
 }  // namespace
 
 void forEachKeyValueLine(std::string_view bytes, KeyValueOptions options,
-                         const std::function<void(const KeyValueLine&)>& visit) {
+                         const std::function<void(const KeyValueLine&)>& visit,
+                         std::optional<std::string_view> onlySection) {
   KeyValueLine line;
   std::string section;
   std::size_t start = 0;
@@ -113,7 +114,17 @@ void forEachKeyValueLine(std::string_view bytes, KeyValueOptions options,
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
-    parseLine(bytes.substr(start, end - start), number, options, section, line);
+    const std::string_view raw = bytes.substr(start, end - start);
+    // Only a line whose first non-blank character is '[' can change the
+    // section (line 1 may start with a byte-order mark).
+    const std::size_t first = raw.find_first_not_of(kBlanks);
+    if (onlySection && section != *onlySection && number != 1 &&
+        (first == std::string_view::npos || raw[first] != '[')) {
+      start = end + 1;
+      ++number;
+      continue;
+    }
+    parseLine(raw, number, options, section, line);
     if (line.kind == KeyValueLine::Kind::section) section = line.key;
     visit(line);
     start = end + 1;

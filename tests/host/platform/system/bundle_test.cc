@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "host/platform/system/key_value_file.h"
 #include "host/platform/text/pasteboard_types.h"
@@ -336,6 +337,32 @@ TEST(Bundle, ServiceDefinitionFields) {
   EXPECT_TRUE(b.returnTypes.empty());
   EXPECT_EQ(b.userData, u"7");
   EXPECT_EQ(b.description, u"");
+
+  // Looked up by name, before and after the catalogue is read whole, the
+  // same fields: the scan that skips other sections loses none of them.
+  std::ofstream(root / "Info") << "ServiceCatalogues = Services, Extra\n";
+  std::ofstream(root / "Extra") << "\xEF\xBB\xBF[doA]\nNSPortName = Q\n  [doC]\nNSPortName = R\n";
+  auto fields = [](const ServiceDefinition& d) {
+    return std::make_tuple(d.handler, d.menuTitle, d.port, d.sendTypes, d.returnTypes, d.userData, d.description,
+                           d.group);
+  };
+  for (bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst);
+    const Bundle fresh{root};
+    if (readFirst) (void)fresh.allServiceDefinitions();
+    const std::vector<ServiceDefinition> all = Bundle{root}.allServiceDefinitions();
+    for (const char* handler : {"doA", "doB", "doC", "doMissing"}) {
+      SCOPED_TRACE(handler);
+      std::vector<ServiceDefinition> named = fresh.serviceDefinitionsNamed(handler);
+      std::vector<ServiceDefinition> want;
+      for (const ServiceDefinition& d : all)
+        if (d.handler == handler) want.push_back(d);
+      ASSERT_EQ(named.size(), want.size());
+      for (std::size_t i = 0; i < named.size(); ++i) EXPECT_EQ(fields(named[i]), fields(want[i]));
+    }
+  }
+  EXPECT_EQ(Bundle{root}.serviceDefinitionsNamed("doA").size(), 2u);
+  EXPECT_EQ(Bundle{root}.serviceDefinitionsNamed("doA")[0].menuTitle, u"Second");
   fs::remove_all(root);
 }
 
