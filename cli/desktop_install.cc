@@ -14,10 +14,12 @@
 #include <sstream>
 #include <string>
 
+#include "cli/desktop_program.h"
 #include "cli/handler_names.h"
 #include "cli/messages.h"
 #include "cli/open_location.h"
 #include "cli/service_catalogue.h"
+#include "host/platform/system/atomic_file.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/bus/bus_desktop.h"
 #include "host/platform/desktop/bus/bus_protocol.h"
@@ -100,28 +102,10 @@ std::vector<Entry> readManifest(const fs::path& p) {
   return entries;
 }
 
-// Writes `contents` to `p` through a temporary file, so that a reader never
-// sees half a file.
+// Whole or not at all, never through a link: a reader (the bus, the menu)
+// never sees half a file.
 std::optional<std::string> writeFile(const fs::path& p, const std::string& contents) {
-  fs::path temporary = p;
-  temporary += ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << contents;
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return "cannot write " + p.string();
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, p, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return "cannot write " + p.string();
-  }
-  return std::nullopt;
+  return writeFileAtomically(p, contents);
 }
 
 // Makes `folder` and its missing parents, noting each one made.
@@ -287,9 +271,13 @@ int installDesktopCommand(const std::vector<std::string_view>& args) {
   if (!args.empty()) return failWith(tr(u"install-desktop takes no arguments"));
   std::optional<Folders> folders = xdgFolders();
   if (!folders) return failWith(tr(u"neither $XDG_DATA_HOME nor $HOME names an absolute folder"));
+  // The entries run `quillora`, which users type too; it hands the desktop
+  // commands on to this program beside it.
   std::error_code ec;
-  fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return failWith(tr(u"cannot find the quillora program: %@", {ec.message()}));
+  std::optional<fs::path> found = siblingProgram("quillora", ec);
+  if (found && !fs::is_regular_file(*found, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (!found || ec) return failWith(tr(u"cannot find the quillora program: %@", {ec.message()}));
+  const fs::path program = *found;
   for (const fs::path& p : {program, folders->data, folders->config})
     if (p.string().find_first_of("\n\r\t") != std::string::npos) return failWith(tr(u"a path with a line break: %@", {p.string()}));
 

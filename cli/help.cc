@@ -165,4 +165,12 @@ std::string versionText() {
          tr(u"License: %@.", {std::string_view(QUILLORA_LICENSE)}) + "\n";
 }
 
+bool asksForHelp(const std::vector<std::string_view>& args) {
+  for (std::string_view a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
 }  // namespace quillora::cli

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillora::cli {
 
@@ -16,5 +17,8 @@ namespace quillora::cli {
 // The version in the GNU form: "quillora (Quillora) VERSION", then the
 // copyright and licence lines.
 [[nodiscard]] std::string versionText();
+
+// True when `--help` or `-h` comes among `args` before any "--".
+[[nodiscard]] bool asksForHelp(const std::vector<std::string_view>& args);
 
 }  // namespace quillora::cli

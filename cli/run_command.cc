@@ -150,8 +150,8 @@ std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
     // A service that takes no selection (the insert services) does not wait
     // for standard input.
     bool reads = plan.type != SelectionType::None;
-    for (const ServiceDefinition& d : programBundle().allServiceDefinitions())
-      if (d.handler == plan.services.front()) reads = reads && !d.sendTypes.empty();
+    for (const ServiceDefinition& d : programBundle().serviceDefinitionsNamed(plan.services.front()))
+      reads = reads && !d.sendTypes.empty();
     if (!reads) plan.type = SelectionType::None;
     plan.inputs.emplace_back(std::nullopt);
   }

@@ -55,11 +55,11 @@ install(CODE "
        \"[D-BUS Service]\\nName=org.quillora.Quillora\\nExec=\${program} --bus\\n\")
   execute_process(
     COMMAND \"${CMAKE_COMMAND}\" -E env QUILLORA_RESOURCES=${PROJECT_BINARY_DIR}/share/quillora LC_ALL=C.UTF-8 LANGUAGE=
-            \"$<TARGET_FILE:quillora>\" install-desktop --print-entry \"\${program}\"
+            \"$<TARGET_FILE:quillora-desktop>\" install-desktop --print-entry \"\${program}\"
     OUTPUT_FILE \"\${staging}/org.quillora.Quillora.desktop\"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR \"quillora install-desktop --print-entry failed: \${status}\")
+    message(FATAL_ERROR \"quillora-desktop install-desktop --print-entry failed: \${status}\")
   endif()
   file(INSTALL \"\${staging}/org.quillora.Quillora.service\"
        DESTINATION \"\${prefix}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\")

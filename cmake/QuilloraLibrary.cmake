@@ -57,3 +57,45 @@ function(quillora_umbrella name)
   target_link_libraries(quillora_${name} INTERFACE ${ARGN})
   install(TARGETS quillora_${name} EXPORT QuilloraTargets)
 endfunction()
+
+# Dependencies that the quillora program links from their static archives: it
+# starts for every request, and each shared library costs it mapping and
+# symbol binding at start. A target whose QUILLORA_STATIC_LINK property is on
+# gets the archives, every other target (the tests, the desktop program) and
+# the installed package the shared libraries.
+#
+#   quillora_static_alternative(icu QUILLORA_STATIC_ICU SHARED ICU::i18n ICU::uc ICU::data
+#                               ARCHIVES libicui18n.a libicuuc.a libicudata.a)
+#   quillora_library(platform_text DEPENDS ${icu})
+#
+# `var` holds the shared ones alone when `option` is off or an archive is
+# missing. The archives come in link order: a library before what it needs.
+function(quillora_static_alternative var option)
+  cmake_parse_arguments(ARG "" "" "SHARED;ARCHIVES" ${ARGN})
+  set(archives "")
+  if(${option})
+    foreach(name IN LISTS ARG_ARCHIVES)
+      string(MAKE_C_IDENTIFIER "${name}" id)
+      find_library(QUILLORA_ARCHIVE_${id} NAMES ${name})
+      if(NOT QUILLORA_ARCHIVE_${id})
+        message(STATUS "${name} not found: ${option} links the shared libraries")
+        set(archives "")
+        break()
+      endif()
+      list(APPEND archives ${QUILLORA_ARCHIVE_${id}})
+    endforeach()
+  endif()
+  if(NOT archives)
+    set(${var} ${ARG_SHARED} PARENT_SCOPE)
+    return()
+  endif()
+  set(static "$<BOOL:$<TARGET_PROPERTY:QUILLORA_STATIC_LINK>>")
+  set(items "")
+  foreach(target IN LISTS ARG_SHARED)
+    list(APPEND items "$<BUILD_INTERFACE:$<$<NOT:${static}>:${target}>>" "$<INSTALL_INTERFACE:${target}>")
+  endforeach()
+  foreach(archive IN LISTS archives)
+    list(APPEND items "$<BUILD_INTERFACE:$<${static}:${archive}>>")
+  endforeach()
+  set(${var} ${items} PARENT_SCOPE)
+endfunction()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "host/platform/base/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -96,14 +98,6 @@ void countScalar(const char16_t* u, std::size_t from, std::size_t n, const std::
 #if defined(__x86_64__)
 #define QUILLORA_SSSE3 __attribute__((target("ssse3,popcnt")))
 
-bool haveSsse3() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-  }();
-  return yes;
-}
-
 // Counts over the whole blocks of 16 units; returns where they end. ASCII
 // units are looked up in the bitmap's first 16 bytes with two byte shuffles
 // (byte c >> 3, bit c & 7); the few units above U+007F in a block are looked
@@ -164,7 +158,7 @@ Counts countSeparation(const char16_t* u, std::size_t n, const std::uint8_t* sep
   Counts c;
   std::size_t done = 0;
 #if defined(__x86_64__)
-  if (haveSsse3()) done = countBlocksSsse3(u, n, sep, c);
+  if (cpuRunsSsse3()) done = countBlocksSsse3(u, n, sep, c);
 #endif
   countScalar(u, done, n, sep, c);
   return c;

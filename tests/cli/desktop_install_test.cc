@@ -122,8 +122,11 @@ TEST_F(DesktopInstall, KeepsWhatItDidNotMakeOrWhatWasEdited) {
 TEST_F(DesktopInstall, ExecLinesQuoteAnAwkwardProgramPath) {
   fs::path odd = root_ / "my \"tools\" $HOME";
   fs::create_directories(odd);
-  fs::copy_file(QUILLORA_BINARY, odd / "quillora");
-  fs::permissions(odd / "quillora", fs::perms::owner_all);
+  // quillora hands install-desktop on to the desktop program beside it.
+  for (const char* name : {"quillora", "quillora-desktop"}) {
+    fs::copy_file(fs::path(QUILLORA_BINARY).parent_path() / name, odd / name);
+    fs::permissions(odd / name, fs::perms::owner_all);
+  }
   auto r = quillora("install-desktop", (odd / "quillora").string());
   ASSERT_EQ(r.status, 0) << r.err;
   std::string service = slurp(data() / "dbus-1" / "services" / "org.quillora.Quillora.service");

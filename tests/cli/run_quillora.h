@@ -25,12 +25,13 @@ struct Outcome {
 };
 
 // `env` holds NAME=VALUE entries; an entry "NAME" without "=" removes NAME.
+// `program` is the file run, the built quillora unless a test moved a copy.
 inline Outcome runQuillora(const std::vector<std::string>& args, const std::string& input = {},
-                           const std::vector<std::string>& env = {}) {
+                           const std::vector<std::string>& env = {}, const std::string& program = QUILLORA_BINARY) {
   // A child that refuses its input exits before reading it: the write must
   // fail with EPIPE, not kill the test.
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> argvStore{QUILLORA_BINARY};
+  std::vector<std::string> argvStore{program};
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argvStore) argv.push_back(a.data());

@@ -2,20 +2,34 @@
 
 #include <cpuid.h>
 
+// glibc has asked the processor already, before main: reading its answers
+// costs nothing, while the compiler's own check runs cpuid a dozen times at
+// start, and cpuid is slow in a virtual machine.
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define QUILLORA_CPU(glibcName, gccName) CPU_FEATURE_ACTIVE(glibcName)
+#else
+#define QUILLORA_CPU(glibcName, gccName) (__builtin_cpu_init(), __builtin_cpu_supports(gccName))
+#endif
+
 namespace quillora {
 
 namespace {
 
 bool supports(SimdLevel level) {
-  __builtin_cpu_init();
   switch (level) {
-    case SimdLevel::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    case SimdLevel::Sse41: return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
+    case SimdLevel::Avx2: return QUILLORA_CPU(AVX2, "avx2") && QUILLORA_CPU(POPCNT, "popcnt");
+    case SimdLevel::Sse41: return QUILLORA_CPU(SSE4_1, "sse4.1") && QUILLORA_CPU(POPCNT, "popcnt");
     default: return true;
   }
 }
 
 }  // namespace
+
+bool cpuRunsSsse3() {
+  static const bool yes = QUILLORA_CPU(SSSE3, "ssse3") && QUILLORA_CPU(POPCNT, "popcnt");
+  return yes;
+}
 
 bool cpuRuns(SimdLevel level) {
   static const bool avx2 = supports(SimdLevel::Avx2), sse41 = supports(SimdLevel::Sse41);

@@ -13,6 +13,10 @@ enum class SimdLevel { Scalar, Sse41, Avx2 };
 // Whether this processor runs code of that level (Scalar: always).
 [[nodiscard]] bool cpuRuns(SimdLevel level);
 
+// Whether the processor runs SSSE3 and popcnt, for the one kernel written
+// for them (word counts).
+[[nodiscard]] bool cpuRunsSsse3();
+
 // The highest level the processor runs.
 [[nodiscard]] SimdLevel bestSimdLevel();
 

@@ -4,11 +4,13 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
+#include <unordered_map>
 
+#include "host/platform/system/file_contents.h"
 #include "host/platform/system/key_value_file.h"
 #include "host/platform/text/pasteboard_types.h"
 #include "host/platform/text/utf.h"
@@ -40,12 +42,20 @@ bool isBundle(const fs::path& dir) {
   return fs::is_regular_file(dir / "Info", ec);
 }
 
+// Empty when the file is missing or unreadable. Plain reads rather than a
+// stream: a stream sets up the C++ locale, which every command would pay for
+// at start.
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::optional<FileReader> reader = FileReader::open(path);
+  if (!reader) return {};
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(reader->size()));
+  char buffer[1 << 14];
+  while (std::optional<std::string_view> piece = reader->read(buffer)) {
+    if (piece->empty()) return bytes;
+    bytes.append(*piece);
+  }
+  return {};
 }
 
 // Locale and domain names become parts of catalogue paths: letters, digits and
@@ -256,6 +266,33 @@ bool isCatalogueName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
+// The keys of a service definition. The last value of a key in a section
+// wins, a section named again continues the first, entries before any
+// section belong to none.
+enum DefinitionField { kMenuItem, kPort, kSend, kReturn, kUserData, kDescription, kGroup, kFields };
+constexpr std::string_view kDefinitionKeys[kFields] = {"NSMenuItem", "NSPortName",  "NSSendTypes", "NSReturnTypes",
+                                                       "NSUserData", "Description", "Group"};
+using DefinitionFields = std::array<std::optional<std::u16string>, kFields>;
+
+void takeField(const KeyValueLine& entry, DefinitionFields& values) {
+  for (int f = 0; f < kFields; ++f)
+    if (entry.key == kDefinitionKeys[f]) values[f] = entry.value;
+}
+
+ServiceDefinition makeDefinition(std::string handler, const DefinitionFields& values) {
+  auto get = [&](DefinitionField f) -> std::u16string { return values[f].value_or(u""); };
+  ServiceDefinition d;
+  d.menuTitle = values[kMenuItem] ? get(kMenuItem) : utf16FromUtf8(handler);
+  d.port = utf8FromUtf16(get(kPort));
+  d.sendTypes = parseTypes(get(kSend));
+  d.returnTypes = parseTypes(get(kReturn));
+  d.userData = get(kUserData);
+  d.description = get(kDescription);
+  d.group = get(kGroup);
+  d.handler = std::move(handler);
+  return d;
+}
+
 }  // namespace
 
 Bundle::Bundle(fs::path root) : root_(std::move(root)) {}
@@ -369,20 +406,53 @@ const std::vector<ServiceDefinition>& Bundle::serviceDefinitionsOf(std::string_v
   if (auto it = catalogues_.find(catalogue); it != catalogues_.end()) return it->second;
   std::vector<ServiceDefinition>& services = catalogues_[std::string(catalogue)];
   if (!isCatalogueName(catalogue)) return services;
-  const KeyValueFile file = parseKeyValueText(readFile(root_ / std::string(catalogue)), {.sections = true});
-  for (const std::string& handler : file.sectionNames()) {
-    ServiceDefinition d;
-    d.handler = handler;
-    d.menuTitle = file.value("NSMenuItem", handler).value_or(utf16FromUtf8(handler));
-    d.port = utf8FromUtf16(file.value("NSPortName", handler).value_or(u""));
-    d.sendTypes = parseTypes(file.value("NSSendTypes", handler).value_or(u""));
-    d.returnTypes = parseTypes(file.value("NSReturnTypes", handler).value_or(u""));
-    d.userData = file.value("NSUserData", handler).value_or(u"");
-    d.description = file.value("Description", handler).value_or(u"");
-    d.group = file.value("Group", handler).value_or(u"");
-    services.push_back(std::move(d));
-  }
+  // One pass over the lines, none of them kept.
+  std::vector<std::string> handlers;
+  std::vector<DefinitionFields> values;
+  std::unordered_map<std::string, std::size_t> sectionIndex;
+  std::size_t current = SIZE_MAX;
+  forEachKeyValueLine(readFile(root_ / std::string(catalogue)), {.sections = true}, [&](const KeyValueLine& l) {
+    if (l.kind == KeyValueLine::Kind::section) {
+      auto [it, added] = sectionIndex.try_emplace(l.key, handlers.size());
+      if (added) {
+        handlers.push_back(l.key);
+        values.emplace_back();
+      }
+      current = it->second;
+    } else if (l.kind == KeyValueLine::Kind::entry && current != SIZE_MAX) {
+      takeField(l, values[current]);
+    }
+  });
+  for (std::size_t i = 0; i < handlers.size(); ++i) services.push_back(makeDefinition(std::move(handlers[i]), values[i]));
   return services;
+}
+
+std::vector<ServiceDefinition> Bundle::serviceDefinitionsNamed(std::string_view handler) const {
+  std::vector<ServiceDefinition> out;
+  for (const std::string& catalogue : serviceCatalogues()) {
+    if (auto it = catalogues_.find(catalogue); it != catalogues_.end()) {
+      for (const ServiceDefinition& d : it->second)
+        if (d.handler == handler) out.push_back(d);
+      continue;
+    }
+    // Every `quillora run` asks this for its first service: the other
+    // sections of the catalogue are not parsed.
+    bool found = false, inside = false;
+    DefinitionFields values;
+    forEachKeyValueLine(
+        readFile(root_ / catalogue), {.sections = true},
+        [&](const KeyValueLine& l) {
+          if (l.kind == KeyValueLine::Kind::section) {
+            inside = l.key == handler;
+            found = found || inside;
+          } else if (l.kind == KeyValueLine::Kind::entry && inside) {
+            takeField(l, values);
+          }
+        },
+        handler);
+    if (found) out.push_back(makeDefinition(std::string(handler), values));
+  }
+  return out;
 }
 
 std::vector<ServiceDefinition> Bundle::allServiceDefinitions() const {

@@ -86,6 +86,10 @@ class Bundle {
   // Every catalogue's definitions in the order of serviceCatalogues(): what a
   // desktop offers.
   [[nodiscard]] std::vector<ServiceDefinition> allServiceDefinitions() const;
+  // The definitions of `handler` in every catalogue that has one, in the
+  // order of serviceCatalogues(): as filtering allServiceDefinitions(), but a
+  // catalogue not read yet is only scanned outside that handler's section.
+  [[nodiscard]] std::vector<ServiceDefinition> serviceDefinitionsNamed(std::string_view handler) const;
 
  private:
   [[nodiscard]] std::string developmentRegion() const;

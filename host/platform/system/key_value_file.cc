@@ -37,27 +37,30 @@ std::string unescape(std::string_view s) {
   return out;
 }
 
-KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueOptions& options,
-                       std::string_view section) {
-  KeyValueLine line;
+// Fills `line` from `raw`. Every field is set, and the strings keep their
+// capacity, so that a caller reusing one line allocates next to nothing.
+void parseLine(std::string_view raw, std::size_t number, const KeyValueOptions& options, std::string_view section,
+               KeyValueLine& line) {
+  line.kind = KeyValueLine::Kind::blank;
   line.number = number;
-  line.text = std::string(raw);
+  line.text.assign(raw);
+  line.key.clear();
+  line.value.clear();
+  line.type.clear();
+  line.section.clear();
+  line.problem.clear();
   std::string_view s = raw;
   if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
   if (number == 1 && s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
   s = trim(s);
-  auto malformed = [&](std::string why) {
+  auto malformed = [&](std::string_view why) {
     line.kind = KeyValueLine::Kind::malformed;
-    line.problem = std::move(why);
-    return line;
+    line.problem.assign(why);
   };
-  if (s.empty()) {
-    line.kind = KeyValueLine::Kind::blank;
-    return line;
-  }
+  if (s.empty()) return;
   if (s.front() == '#') {
     line.kind = KeyValueLine::Kind::comment;
-    return line;
+    return;
   }
   std::string_view type;
   if (s.front() == '[' && options.typedEntries) {
@@ -77,8 +80,8 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
     if (name.find_first_of("[]") != std::string_view::npos) return malformed("a bracket inside a section name");
     if (firstInvalidUtf8(name)) return malformed("a section name that is not valid UTF-8");
     line.kind = KeyValueLine::Kind::section;
-    line.key = std::string(name);
-    return line;
+    line.key.assign(name);
+    return;
   }
   const std::size_t eq = s.find('=');
   if (eq == std::string_view::npos) return malformed("no '=' between key and value");
@@ -90,31 +93,52 @@ KeyValueLine parseLine(std::string_view raw, std::size_t number, const KeyValueO
     const auto column = static_cast<std::size_t>(rawValue.data() - raw.data()) + *bad + 1;
     return malformed("a value that is not valid UTF-8 (at byte " + std::to_string(column) + ")");
   }
-  std::u16string value = utf16FromUtf8(type.empty() ? unescape(rawValue) : std::string(rawValue));
+  // Most values hold no escape: decoded straight from the line.
+  const bool escaped = type.empty() && rawValue.find('\\') != std::string_view::npos;
+  line.value = escaped ? utf16FromUtf8(unescape(rawValue)) : utf16FromUtf8(rawValue);
   line.kind = KeyValueLine::Kind::entry;
-  line.key = std::string(key);
-  line.type = std::string(type);
-  line.value = std::move(value);
-  line.section = std::string(section);
-  return line;
+  line.key.assign(key);
+  line.type.assign(type);
+  line.section.assign(section);
 }
 
 }  // namespace
 
-KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options) {
-  std::vector<KeyValueLine> lines;
+void forEachKeyValueLine(std::string_view bytes, KeyValueOptions options,
+                         const std::function<void(const KeyValueLine&)>& visit,
+                         std::optional<std::string_view> onlySection) {
+  KeyValueLine line;
   std::string section;
   std::size_t start = 0;
   std::size_t number = 1;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
-    KeyValueLine line = parseLine(bytes.substr(start, end - start), number, options, section);
+    const std::string_view raw = bytes.substr(start, end - start);
+    // Only a line whose first non-blank character is '[' can change the
+    // section (line 1 may start with a byte-order mark).
+    const std::size_t first = raw.find_first_not_of(kBlanks);
+    if (onlySection && section != *onlySection && number != 1 &&
+        (first == std::string_view::npos || raw[first] != '[')) {
+      start = end + 1;
+      ++number;
+      continue;
+    }
+    parseLine(raw, number, options, section, line);
     if (line.kind == KeyValueLine::Kind::section) section = line.key;
-    lines.push_back(std::move(line));
+    visit(line);
     start = end + 1;
     ++number;
   }
+}
+
+KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options) {
+  std::vector<KeyValueLine> lines;
+  // The bundle's catalogues run to hundreds of lines: one allocation, no moves.
+  std::size_t count = 1;
+  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) ++count;
+  lines.reserve(count);
+  forEachKeyValueLine(bytes, options, [&](const KeyValueLine& line) { lines.push_back(line); });
   return KeyValueFile(std::move(lines));
 }
 

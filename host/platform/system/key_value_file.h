@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,16 @@ class KeyValueFile {
 };
 
 [[nodiscard]] KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options = {});
+
+// The lines of `bytes` one at a time, parsed as parseKeyValueText parses
+// them, without keeping them: for a reader that wants a few values of a
+// large file. The line handed to `visit` is reused for the next one. With
+// `onlySection`, only the lines that could start a section and the lines of
+// that section are parsed and visited; the others are only scanned for their
+// ends.
+void forEachKeyValueLine(std::string_view bytes, KeyValueOptions options,
+                         const std::function<void(const KeyValueLine&)>& visit,
+                         std::optional<std::string_view> onlySection = std::nullopt);
 
 // True when `key` can be written as a key: not empty, valid UTF-8, no '=', no
 // line terminator or control character, no surrounding blanks, and not

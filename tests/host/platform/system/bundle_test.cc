@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "host/platform/system/key_value_file.h"
 #include "host/platform/text/pasteboard_types.h"
@@ -294,6 +295,74 @@ TEST(Bundle, ServiceCatalogues) {
   // Asked again, the catalogues already read still answer the same.
   EXPECT_EQ(handlers(bundle.serviceDefinitions()), std::vector<std::string>{"doA"});
   fs::remove(root.parent_path() / (root.filename().string() + "-outside"));
+  fs::remove_all(root);
+}
+
+// How a catalogue's lines make the definitions: the last value of a key in
+// a section counts, a section named again continues the first, entries before
+// any section belong to none, and a service without a title shows its handler.
+TEST(Bundle, ServiceDefinitionFields) {
+  std::string pattern = (fs::temp_directory_path() / "quillora-bundle-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root(pattern);
+  std::ofstream(root / "Services") << "NSPortName = Nowhere\n"
+                                      "[doA]\n"
+                                      "NSMenuItem = First\n"
+                                      "NSPortName = P\n"
+                                      "NSSendTypes = NSStringPboardType\n"
+                                      "[doB]\n"
+                                      "NSUserData = 7\n"
+                                      "[doA]\n"
+                                      "NSMenuItem = Second\n"
+                                      "NSReturnTypes = NSRTFPboardType, NSStringPboardType\n"
+                                      "Description = Does A\n"
+                                      "Group = Letters\n";
+  const Bundle bundle{root};
+  const std::vector<ServiceDefinition>& defs = bundle.serviceDefinitions();
+  ASSERT_EQ(defs.size(), 2u);
+  const ServiceDefinition& a = defs[0];
+  EXPECT_EQ(a.handler, "doA");
+  EXPECT_EQ(a.menuTitle, u"Second");
+  EXPECT_EQ(a.port, "P");
+  EXPECT_EQ(a.sendTypes, std::vector<std::string>{std::string(NSStringPboardType)});
+  EXPECT_EQ(a.returnTypes, (std::vector<std::string>{std::string(NSRTFPboardType), std::string(NSStringPboardType)}));
+  EXPECT_EQ(a.userData, u"");
+  EXPECT_EQ(a.description, u"Does A");
+  EXPECT_EQ(a.group, u"Letters");
+  const ServiceDefinition& b = defs[1];
+  EXPECT_EQ(b.handler, "doB");
+  EXPECT_EQ(b.menuTitle, u"doB");
+  EXPECT_EQ(b.port, "");
+  EXPECT_TRUE(b.sendTypes.empty());
+  EXPECT_TRUE(b.returnTypes.empty());
+  EXPECT_EQ(b.userData, u"7");
+  EXPECT_EQ(b.description, u"");
+
+  // Looked up by name, before and after the catalogue is read whole, the
+  // same fields: the scan that skips other sections loses none of them.
+  std::ofstream(root / "Info") << "ServiceCatalogues = Services, Extra\n";
+  std::ofstream(root / "Extra") << "\xEF\xBB\xBF[doA]\nNSPortName = Q\n  [doC]\nNSPortName = R\n";
+  auto fields = [](const ServiceDefinition& d) {
+    return std::make_tuple(d.handler, d.menuTitle, d.port, d.sendTypes, d.returnTypes, d.userData, d.description,
+                           d.group);
+  };
+  for (bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst);
+    const Bundle fresh{root};
+    if (readFirst) (void)fresh.allServiceDefinitions();
+    const std::vector<ServiceDefinition> all = Bundle{root}.allServiceDefinitions();
+    for (const char* handler : {"doA", "doB", "doC", "doMissing"}) {
+      SCOPED_TRACE(handler);
+      std::vector<ServiceDefinition> named = fresh.serviceDefinitionsNamed(handler);
+      std::vector<ServiceDefinition> want;
+      for (const ServiceDefinition& d : all)
+        if (d.handler == handler) want.push_back(d);
+      ASSERT_EQ(named.size(), want.size());
+      for (std::size_t i = 0; i < named.size(); ++i) EXPECT_EQ(fields(named[i]), fields(want[i]));
+    }
+  }
+  EXPECT_EQ(Bundle{root}.serviceDefinitionsNamed("doA").size(), 2u);
+  EXPECT_EQ(Bundle{root}.serviceDefinitionsNamed("doA")[0].menuTitle, u"Second");
   fs::remove_all(root);
 }
 

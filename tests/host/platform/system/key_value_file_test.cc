@@ -55,6 +55,50 @@ TEST(KeyValueFile, SectionsScopeTheirEntries) {
   EXPECT_EQ(f.value("NSMenuItem"), std::nullopt);
 }
 
+// The visitor sees one line object, refilled line by line: nothing of an
+// entry may linger into the comment, section or malformed line after it.
+TEST(KeyValueFile, EachLineVisitedHoldsOnlyItsOwnFields) {
+  struct Seen {
+    Kind kind;
+    std::string text, key, type, section, problem;
+    std::u16string value;
+  };
+  std::vector<Seen> seen;
+  forEachKeyValueLine(
+      "[long section name past the short-string size]\n"
+      "Key = a value long enough to need the heap\n"
+      "# comment\n"
+      "[s]\n"
+      "no equals sign here\n"
+      "\n"
+      "K = v\n",
+      {.sections = true}, [&](const KeyValueLine& l) {
+        seen.push_back({l.kind, l.text, l.key, l.type, l.section, l.problem, l.value});
+      });
+  const std::string longSection = "long section name past the short-string size";
+  const Seen want[] = {
+      {Kind::section, "[" + longSection + "]", longSection, "", "", "", u""},
+      {Kind::entry, "Key = a value long enough to need the heap", "Key", "", longSection, "",
+       u"a value long enough to need the heap"},
+      {Kind::comment, "# comment", "", "", "", "", u""},
+      {Kind::section, "[s]", "s", "", "", "", u""},
+      {Kind::malformed, "no equals sign here", "", "", "", "no '=' between key and value", u""},
+      {Kind::blank, "", "", "", "", "", u""},
+      {Kind::entry, "K = v", "K", "", "s", "", u"v"},
+  };
+  ASSERT_EQ(seen.size(), std::size(want));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].kind, want[i].kind);
+    EXPECT_EQ(seen[i].text, want[i].text);
+    EXPECT_EQ(seen[i].key, want[i].key);
+    EXPECT_EQ(seen[i].type, want[i].type);
+    EXPECT_EQ(seen[i].section, want[i].section);
+    EXPECT_EQ(seen[i].problem, want[i].problem);
+    EXPECT_EQ(seen[i].value, want[i].value);
+  }
+}
+
 TEST(KeyValueFile, ReportsMalformedLinesWithTheirNumbers) {
   struct Case {
     const char* line;

@@ -1,0 +1,57 @@
+// quillora-desktop: the commands that talk to the desktop, which `quillora`
+// hands over to it (desktop_program.h), so that only they load X11 and the
+// session bus.
+//
+//   quillora-desktop --bus                  the provider on the session bus
+//   quillora-desktop menu [HANDLER]         the Services menu on the desktop's selection
+//   quillora-desktop install-desktop | uninstall-desktop
+#include <clocale>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "cli/desktop_install.h"
+#include "cli/exit_status.h"
+#include "cli/help.h"
+#include "cli/menu_command.h"
+#include "cli/messages.h"
+#include "cli/run_command.h"
+#include "host/platform/desktop/bus/bus_desktop.h"
+#include "host/platform/system/bundle.h"
+#include "host/provider_main.h"
+#include "services/quillora.h"
+
+namespace quillora::cli {
+namespace {
+
+int desktopMain(const std::vector<std::string_view>& args) {
+  if (args.size() == 1 && args[0] == "--bus") {
+    try {
+      bus::BusDesktop desktop(Bundle(Bundle::defaultRoot()));
+      return providerMain(desktop, quilloraHooks());
+    } catch (const bus::BusUnavailable& e) {
+      printError(e.what());
+      return kExitServiceFailed;
+    }
+  }
+  // Run by hand without a command, it names none of its own.
+  std::string_view command = args.empty() ? std::string_view() : args[0];
+  std::vector<std::string_view> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+  if (command == "menu") return menuCommand(rest);
+  if (command != "install-desktop" && command != "uninstall-desktop")
+    return usageError(tr(u"unknown command '%@'", {command}));
+  if (asksForHelp(rest)) {
+    std::fputs(helpText(command).c_str(), stdout);
+    return kExitDone;
+  }
+  return command == "install-desktop" ? installDesktopCommand(rest) : uninstallDesktopCommand(rest);
+}
+
+}  // namespace
+}  // namespace quillora::cli
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  return quillora::cli::desktopMain(args);
+}
