@@ -73,15 +73,16 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
   PasteboardText result = getEmptyMutableStringAndLines(lines, pboard);
   if (auto* plain = std::get_if<std::u16string>(&result)) {
     if (auto* list = std::get_if<PlainLines>(&lines)) {
-      // Room for the result at once: entab only shrinks; for detab an eighth
-      // more, which pages that stay untouched do not cost.
-      const std::size_t size = list->text.size();
-      reserveLarge(*plain, encode ? size : size + size / 8);
-      // Each line is converted straight onto the result, the same as a
-      // converted copy appended.
-      for (std::size_t i = 0; i < list->size(); ++i) {
-        if (encode) appendEncodingTabs(*plain, list->line(i), width);
-        else appendDecodingTabs(*plain, list->line(i), width);
+      // The lines cover the text and each begins at column 0 after the feed
+      // that ends the one before, so converting the text whole converts it
+      // line by line, straight onto the result. Detab sizes the result
+      // exactly first; entab only shrinks, so the text's size is room enough,
+      // and pages past the result are never touched.
+      if (encode) {
+        reserveLarge(*plain, list->text.size());
+        appendEncodingTabs(*plain, list->text, width);
+      } else {
+        appendDecodingTabs(*plain, list->text, width);
       }
       lines = std::monostate{};
       writeString(std::move(result), pboard);

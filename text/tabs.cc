@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "host/platform/base/cpu_features.h"
+#include "host/platform/base/memory.h"
 #include "text/attributed_builder.h"
 #include "text/character_classes.h"
 #include "text/unit_scan.h"
@@ -33,13 +39,73 @@ class Stops {
   std::size_t mask_;
 };
 
+// Units in [0x20, 0x2027] are neither a TAB nor a feed, which settles almost
+// all of them.
+constexpr char16_t kPlainLow = 0x20, kPlainHigh = 0x2027;
+
+#if defined(__x86_64__) || defined(__i386__)
+// skipUnitsInRange over [kPlainLow, kPlainHigh], 32 units a step.
+__attribute__((target("avx2"))) std::size_t skipPlainAvx2(const char16_t* in, std::size_t i, std::size_t n) {
+  const __m256i base = _mm256_set1_epi16(static_cast<short>(kPlainLow));
+  const __m256i top = _mm256_set1_epi16(static_cast<short>((kPlainHigh - kPlainLow) ^ 0x8000));
+  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
+    const __m256i outA = _mm256_cmpgt_epi16(_mm256_xor_si256(_mm256_sub_epi16(a, base), flip), top);
+    const __m256i outB = _mm256_cmpgt_epi16(_mm256_xor_si256(_mm256_sub_epi16(b, base), flip), top);
+    const unsigned bitsA = static_cast<unsigned>(_mm256_movemask_epi8(outA));
+    if (bitsA != 0) return i + (static_cast<unsigned>(__builtin_ctz(bitsA)) >> 1);
+    const unsigned bitsB = static_cast<unsigned>(_mm256_movemask_epi8(outB));
+    if (bitsB != 0) return i + 16 + (static_cast<unsigned>(__builtin_ctz(bitsB)) >> 1);
+  }
+  return skipUnitsInRange(in, i, n, kPlainLow, kPlainHigh);
+}
+#endif
+
+// The skip the processor runs best, chosen once: AVX2's 32 units a step
+// where 256-bit vectors run whole, else SSE2's 16 (or the scalar loop).
+using SkipPlain = std::size_t (*)(const char16_t*, std::size_t, std::size_t);
+
+std::size_t skipPlainDefault(const char16_t* in, std::size_t i, std::size_t n) {
+  return skipUnitsInRange(in, i, n, kPlainLow, kPlainHigh);
+}
+
+SkipPlain skipPlain() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const SkipPlain chosen =
+      cpuRuns(SimdLevel::Avx2) && !cpuSplitsWideVectors() ? skipPlainAvx2 : skipPlainDefault;
+  return chosen;
+#else
+  return skipPlainDefault;
+#endif
+}
+
 // Index of the first TAB or feed character at or after i; n when none.
-// Units in [0x20, 0x2027] are neither, which settles almost all of them.
-inline std::size_t nextTabOrFeed(const char16_t* in, std::size_t i, std::size_t n) {
+inline std::size_t nextTabOrFeed(SkipPlain skip, const char16_t* in, std::size_t i, std::size_t n) {
   for (;; ++i) {
-    i = skipUnitsInRange(in, i, n, 0x20, 0x2027);
+    i = skip(in, i, n);
     if (i == n || in[i] == u'\t' || isFeedCharacter(in[i])) return i;
   }
+}
+
+// The length decodeTabs gives `text`: a pass that visits only its TABs and
+// feeds, so that the result can be written into a buffer of its exact size.
+std::size_t decodedLength(SkipPlain skip, std::u16string_view text, const Stops& stops) {
+  const std::size_t n = text.size();
+  std::size_t added = 0;      // result units beyond the text's so far
+  std::size_t lineStart = 0;  // in the result
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t j = nextTabOrFeed(skip, text.data(), i, n);
+    if (j == n) break;
+    if (text[j] == u'\t') {
+      added += stops.toNextStop(j + added - lineStart) - 1;
+    } else {
+      lineStart = j + added + 1;
+    }
+    i = j + 1;
+  }
+  return n + added;
 }
 
 // Calls replace(r, e) for every blank run [r, e) that encodeTabs turns into
@@ -86,14 +152,24 @@ void scanEncode(const char16_t* in, std::size_t n, const Stops& stops, Replace&&
 
 }  // namespace
 
+std::size_t decodedTabsLength(std::u16string_view text, unsigned width) {
+  return decodedLength(skipPlain(), text, Stops(width));
+}
+
 void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
   const Stops stops(width);
+  const SkipPlain skip = skipPlain();
   const std::size_t n = text.size();
+  // The room the result takes, so that no append reallocates: exactly that
+  // for an empty `out`; geometric growth beyond it, for callers that append
+  // piece by piece.
+  const std::size_t need = out.size() + decodedLength(skip, text, stops);
+  if (need > out.capacity()) reserveLarge(out, out.empty() ? need : std::max(need, 2 * out.capacity()));
   // The column is the distance from the result's last line start, since
   // every unit put out but a feed takes one column.
   std::size_t lineStart = out.size();
   for (std::size_t i = 0; i < n;) {
-    const std::size_t j = nextTabOrFeed(text.data(), i, n);
+    const std::size_t j = nextTabOrFeed(skip, text.data(), i, n);
     out.append(text.data() + i, j - i);
     if (j == n) break;
     if (text[j] == u'\t') {
@@ -109,7 +185,6 @@ void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned 
 void decodeTabs(std::u16string& text, unsigned width) {
   if (text.find(u'\t') == std::u16string::npos) return;
   std::u16string out;
-  out.reserve(text.size() + text.size() / 8);
   appendDecodingTabs(out, text, width);
   text.swap(out);
 }
@@ -143,13 +218,14 @@ void decodeTabs(AttributedText& text, unsigned width) {
   const std::u16string_view chars = text.string();
   if (chars.find(u'\t') == std::u16string_view::npos) return;
   const Stops stops(width);
+  const SkipPlain skip = skipPlain();
   const std::u16string spaces(stops.width(), u' ');  // every expansion is a prefix of it
   AttributedBuilder out(text);
   std::size_t lineStart = 0;  // in the result
   std::size_t i = 0;
   const std::size_t n = chars.size();
   while (i < n) {
-    const std::size_t j = nextTabOrFeed(chars.data(), i, n);
+    const std::size_t j = nextTabOrFeed(skip, chars.data(), i, n);
     out.copy(i, j);
     if (j == n) break;
     if (chars[j] == u'\t') {
