@@ -39,73 +39,112 @@ class Stops {
   std::size_t mask_;
 };
 
-// Units in [0x20, 0x2027] are neither a TAB nor a feed, which settles almost
-// all of them.
-constexpr char16_t kPlainLow = 0x20, kPlainHigh = 0x2027;
+// Index of the first TAB or feed character at or after i; n when none.
+// Units in [0x20, 0x2027] are neither, which settles almost all of them.
+inline std::size_t nextTabOrFeed(const char16_t* in, std::size_t i, std::size_t n) {
+  for (;; ++i) {
+    i = skipUnitsInRange(in, i, n, 0x20, 0x2027);
+    if (i == n || in[i] == u'\t' || isFeedCharacter(in[i])) return i;
+  }
+}
+
+// Calls f(i), in order, for every index i of in[0, n) whose unit lies
+// outside [Lo, Hi]. Units inside cost a compare per block of 16 (SSE2) or 32
+// (AVX2) and nothing more: the plain passes below keep their per-unit work
+// to the few units outside, found by the bits of the block's mask.
+template <char16_t Lo, char16_t Hi, class F>
+inline void forEachOutsideScalar(const char16_t* in, std::size_t i, std::size_t n, F& f) {
+  for (; i < n; ++i) {
+    if (static_cast<char16_t>(in[i] - Lo) > static_cast<char16_t>(Hi - Lo)) f(i);
+  }
+}
+
+#if defined(__SSE2__)
+template <char16_t Lo, char16_t Hi, class F>
+inline void forEachOutsideSse2(const char16_t* in, std::size_t n, F& f) {
+  // Unsigned u - Lo > Hi - Lo, as a signed compare after flipping the top bit.
+  const __m128i base = _mm_set1_epi16(static_cast<short>(Lo));
+  const __m128i top = _mm_set1_epi16(static_cast<short>((Hi - Lo) ^ 0x8000));
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+    const __m128i outA = _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(a, base), flip), top);
+    const __m128i outB = _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(b, base), flip), top);
+    // Two bits per unit.
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(outA)) |
+                    (static_cast<unsigned>(_mm_movemask_epi8(outB)) << 16);
+    while (bits != 0) {
+      f(i + (static_cast<unsigned>(__builtin_ctz(bits)) >> 1));
+      bits &= bits - 1;
+      bits &= bits - 1;
+    }
+  }
+  forEachOutsideScalar<Lo, Hi>(in, i, n, f);
+}
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
-// skipUnitsInRange over [kPlainLow, kPlainHigh], 32 units a step.
-__attribute__((target("avx2"))) std::size_t skipPlainAvx2(const char16_t* in, std::size_t i, std::size_t n) {
-  const __m256i base = _mm256_set1_epi16(static_cast<short>(kPlainLow));
-  const __m256i top = _mm256_set1_epi16(static_cast<short>((kPlainHigh - kPlainLow) ^ 0x8000));
+template <char16_t Lo, char16_t Hi, class F>
+__attribute__((target("avx2"))) void forEachOutsideAvx2(const char16_t* in, std::size_t n, F& f) {
+  const __m256i base = _mm256_set1_epi16(static_cast<short>(Lo));
+  const __m256i top = _mm256_set1_epi16(static_cast<short>((Hi - Lo) ^ 0x8000));
   const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
     const __m256i outA = _mm256_cmpgt_epi16(_mm256_xor_si256(_mm256_sub_epi16(a, base), flip), top);
     const __m256i outB = _mm256_cmpgt_epi16(_mm256_xor_si256(_mm256_sub_epi16(b, base), flip), top);
-    const unsigned bitsA = static_cast<unsigned>(_mm256_movemask_epi8(outA));
-    if (bitsA != 0) return i + (static_cast<unsigned>(__builtin_ctz(bitsA)) >> 1);
-    const unsigned bitsB = static_cast<unsigned>(_mm256_movemask_epi8(outB));
-    if (bitsB != 0) return i + 16 + (static_cast<unsigned>(__builtin_ctz(bitsB)) >> 1);
+    std::uint64_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(outA)) |
+                         std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(outB))) << 32;
+    while (bits != 0) {
+      f(i + (static_cast<unsigned>(__builtin_ctzll(bits)) >> 1));
+      bits &= bits - 1;
+      bits &= bits - 1;
+    }
   }
-  return skipUnitsInRange(in, i, n, kPlainLow, kPlainHigh);
+  forEachOutsideScalar<Lo, Hi>(in, i, n, f);
+}
+
+// AVX2 where 256-bit vectors run whole, asked once.
+bool useAvx2() {
+  static const bool use = cpuRuns(SimdLevel::Avx2) && !cpuSplitsWideVectors();
+  return use;
 }
 #endif
 
-// The skip the processor runs best, chosen once: AVX2's 32 units a step
-// where 256-bit vectors run whole, else SSE2's 16 (or the scalar loop).
-using SkipPlain = std::size_t (*)(const char16_t*, std::size_t, std::size_t);
-
-std::size_t skipPlainDefault(const char16_t* in, std::size_t i, std::size_t n) {
-  return skipUnitsInRange(in, i, n, kPlainLow, kPlainHigh);
-}
-
-SkipPlain skipPlain() {
+template <char16_t Lo, char16_t Hi, class F>
+void forEachOutside(const char16_t* in, std::size_t n, F&& f) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const SkipPlain chosen =
-      cpuRuns(SimdLevel::Avx2) && !cpuSplitsWideVectors() ? skipPlainAvx2 : skipPlainDefault;
-  return chosen;
+  if (useAvx2()) return forEachOutsideAvx2<Lo, Hi>(in, n, f);
+#endif
+#if defined(__SSE2__)
+  forEachOutsideSse2<Lo, Hi>(in, n, f);
 #else
-  return skipPlainDefault;
+  forEachOutsideScalar<Lo, Hi>(in, 0, n, f);
 #endif
 }
 
-// Index of the first TAB or feed character at or after i; n when none.
-inline std::size_t nextTabOrFeed(SkipPlain skip, const char16_t* in, std::size_t i, std::size_t n) {
-  for (;; ++i) {
-    i = skip(in, i, n);
-    if (i == n || in[i] == u'\t' || isFeedCharacter(in[i])) return i;
-  }
-}
+// Units in [0x20, 0x2027] are neither a TAB nor a feed.
+constexpr char16_t kPlainLow = 0x20, kPlainHigh = 0x2027;
 
-// The length decodeTabs gives `text`: a pass that visits only its TABs and
-// feeds, so that the result can be written into a buffer of its exact size.
-std::size_t decodedLength(SkipPlain skip, std::u16string_view text, const Stops& stops) {
-  const std::size_t n = text.size();
+// The length decodeTabs gives `text`: a pass that stops at its TABs and
+// feeds only, so that the result can be written into a buffer of its exact
+// size.
+std::size_t decodedLength(std::u16string_view text, const Stops& stops) {
   std::size_t added = 0;      // result units beyond the text's so far
   std::size_t lineStart = 0;  // in the result
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t j = nextTabOrFeed(skip, text.data(), i, n);
-    if (j == n) break;
-    if (text[j] == u'\t') {
+  forEachOutside<kPlainLow, kPlainHigh>(text.data(), text.size(), [&](std::size_t j) {
+    const char16_t u = text[j];
+    if (u == u'\t') {
       added += stops.toNextStop(j + added - lineStart) - 1;
-    } else {
+    } else if (isFeedCharacter(u)) {
       lineStart = j + added + 1;
     }
-    i = j + 1;
-  }
-  return n + added;
+  });
+  return text.size() + added;
 }
 
 // Calls replace(r, e) for every blank run [r, e) that encodeTabs turns into
@@ -114,72 +153,63 @@ std::size_t decodedLength(SkipPlain skip, std::u16string_view text, const Stops&
 template <class Replace>
 void scanEncode(const char16_t* in, std::size_t n, const Stops& stops, Replace&& replace) {
   const std::uint8_t* space = spaceCharacterSetRep();
-  const unsigned w = stops.width();
   std::size_t base = 0;
   std::size_t r = kNone;
-  unsigned rem = 0;  // column modulo w inside a run
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t next = skipUnitsInRange(in, i, n, kOrdinaryLow, kOrdinaryHigh);
-    if (next != i) {
-      r = kNone;  // ordinary units break a run
-      i = next;
-      if (i == n) break;
-    }
+  std::size_t previous = kNone;  // the last unit visited; ordinary units lie between it and the next
+  forEachOutside<kOrdinaryLow, kOrdinaryHigh>(in, n, [&](std::size_t i) {
+    if (i != previous + 1) r = kNone;  // ordinary units break a run
+    previous = i;
     const char16_t u = in[i];
     if (isMember(space, u)) {
-      if (r == kNone) {
-        r = i;
-        rem = stops.rem(i - base);
-      }
+      if (r == kNone) r = i;
       if (u == u'\t') {
-        base = i + 1 - (i - base + (w - rem));  // the column after the TAB
-        rem = 0;
-      } else {
-        rem = rem + 1 == w ? 0 : rem + 1;
+        const std::size_t column = i - base;
+        base = i + 1 - (column + stops.toNextStop(column));  // the column after the TAB is a stop
+      } else if (stops.rem(i + 1 - base) != 0) {
+        return;  // the run has not reached a stop yet
       }
-      if (rem == 0) {
-        replace(r, i + 1);
-        r = kNone;
-      }
-    } else if (isFeedCharacter(u)) {
-      base = i + 1;
+      replace(r, i + 1);
       r = kNone;
     } else {
+      if (isFeedCharacter(u)) base = i + 1;
       r = kNone;
     }
-  }
+  });
 }
 
 }  // namespace
 
 std::size_t decodedTabsLength(std::u16string_view text, unsigned width) {
-  return decodedLength(skipPlain(), text, Stops(width));
+  return decodedLength(text, Stops(width));
 }
 
 void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
   const Stops stops(width);
-  const SkipPlain skip = skipPlain();
   const std::size_t n = text.size();
-  // The room the result takes, so that no append reallocates: exactly that
-  // for an empty `out`; geometric growth beyond it, for callers that append
-  // piece by piece.
-  const std::size_t need = out.size() + decodedLength(skip, text, stops);
-  if (need > out.capacity()) reserveLarge(out, out.empty() ? need : std::max(need, 2 * out.capacity()));
-  // The column is the distance from the result's last line start, since
-  // every unit put out but a feed takes one column.
-  std::size_t lineStart = out.size();
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t j = nextTabOrFeed(skip, text.data(), i, n);
-    out.append(text.data() + i, j - i);
-    if (j == n) break;
-    if (text[j] == u'\t') {
-      out.append(stops.toNextStop(out.size() - lineStart), u' ');
-    } else {
-      out.push_back(text[j]);
-      lineStart = out.size();
+  const std::size_t old = out.size();
+  const std::size_t need = old + decodedLength(text, stops);
+  // Exactly the room the result takes for an empty `out`; geometric growth
+  // beyond it, for callers that append piece by piece.
+  if (need > out.capacity()) reserveLarge(out, old == 0 ? need : std::max(need, 2 * out.capacity()));
+  out.resize(need);
+  char16_t* o = out.data() + old;
+  const char16_t* in = text.data();
+  std::size_t last = 0;       // the first unit not yet copied
+  std::size_t added = 0;      // result units beyond the text's so far
+  std::size_t lineStart = 0;  // in the result: the column counts from there
+  forEachOutside<kPlainLow, kPlainHigh>(in, n, [&](std::size_t j) {
+    const char16_t u = in[j];
+    if (u == u'\t') {
+      const unsigned k = stops.toNextStop(j + added - lineStart);
+      std::memcpy(o + last + added, in + last, (j - last) * sizeof(char16_t));
+      std::fill_n(o + j + added, k, u' ');
+      added += k - 1;
+      last = j + 1;
+    } else if (isFeedCharacter(u)) {
+      lineStart = j + added + 1;
     }
-    i = j + 1;
-  }
+  });
+  std::memcpy(o + last + added, in + last, (n - last) * sizeof(char16_t));
 }
 
 void decodeTabs(std::u16string& text, unsigned width) {
@@ -190,13 +220,23 @@ void decodeTabs(std::u16string& text, unsigned width) {
 }
 
 void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
-  std::size_t last = 0;
-  scanEncode(text.data(), text.size(), Stops(width), [&](std::size_t r, std::size_t e) {
-    out.append(text.substr(last, r - last));
-    out.push_back(u'\t');
+  // The result is never longer than the text: room for all of it, written
+  // through a pointer, then cut to what was written.
+  const std::size_t n = text.size();
+  const std::size_t old = out.size();
+  if (old + n > out.capacity()) reserveLarge(out, old == 0 ? n : std::max(old + n, 2 * out.capacity()));
+  out.resize(old + n);
+  char16_t* o = out.data() + old;
+  const char16_t* in = text.data();
+  std::size_t written = 0, last = 0;
+  scanEncode(in, n, Stops(width), [&](std::size_t r, std::size_t e) {
+    std::memcpy(o + written, in + last, (r - last) * sizeof(char16_t));
+    written += r - last;
+    o[written++] = u'\t';
     last = e;
   });
-  out.append(text.substr(last));
+  std::memcpy(o + written, in + last, (n - last) * sizeof(char16_t));
+  out.resize(old + written + (n - last));
 }
 
 void encodeTabs(std::u16string& text, unsigned width) {
@@ -218,14 +258,13 @@ void decodeTabs(AttributedText& text, unsigned width) {
   const std::u16string_view chars = text.string();
   if (chars.find(u'\t') == std::u16string_view::npos) return;
   const Stops stops(width);
-  const SkipPlain skip = skipPlain();
   const std::u16string spaces(stops.width(), u' ');  // every expansion is a prefix of it
   AttributedBuilder out(text);
   std::size_t lineStart = 0;  // in the result
   std::size_t i = 0;
   const std::size_t n = chars.size();
   while (i < n) {
-    const std::size_t j = nextTabOrFeed(skip, chars.data(), i, n);
+    const std::size_t j = nextTabOrFeed(chars.data(), i, n);
     out.copy(i, j);
     if (j == n) break;
     if (chars[j] == u'\t') {
