@@ -49,7 +49,9 @@ inline std::size_t nextTabOrFeed(const char16_t* in, std::size_t i, std::size_t 
 }
 
 // Calls f(i), in order, for every index i of in[0, n) whose unit lies
-// outside [Lo, Hi]. Units inside cost a compare per block of 16 (SSE2) or 32
+// outside [Lo, Hi], and returns f. The visitor is taken and given back by
+// value, so that its state stays in registers across the calls that a
+// visitor makes (memcpy) instead of being reloaded after each. Units inside cost a compare per block of 16 (SSE2) or 32
 // (AVX2) and nothing more: the plain passes below keep their per-unit work
 // to the few units outside, found by the bits of the block's mask.
 template <char16_t Lo, char16_t Hi, class F>
@@ -61,7 +63,7 @@ inline void forEachOutsideScalar(const char16_t* in, std::size_t i, std::size_t 
 
 #if defined(__SSE2__)
 template <char16_t Lo, char16_t Hi, class F>
-inline void forEachOutsideSse2(const char16_t* in, std::size_t n, F& f) {
+inline F forEachOutsideSse2(const char16_t* in, std::size_t n, F f) {
   // Unsigned u - Lo > Hi - Lo, as a signed compare after flipping the top bit.
   const __m128i base = _mm_set1_epi16(static_cast<short>(Lo));
   const __m128i top = _mm_set1_epi16(static_cast<short>((Hi - Lo) ^ 0x8000));
@@ -82,12 +84,13 @@ inline void forEachOutsideSse2(const char16_t* in, std::size_t n, F& f) {
     }
   }
   forEachOutsideScalar<Lo, Hi>(in, i, n, f);
+  return f;
 }
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
 template <char16_t Lo, char16_t Hi, class F>
-__attribute__((target("avx2"))) void forEachOutsideAvx2(const char16_t* in, std::size_t n, F& f) {
+__attribute__((target("avx2"))) F forEachOutsideAvx2(const char16_t* in, std::size_t n, F f) {
   const __m256i base = _mm256_set1_epi16(static_cast<short>(Lo));
   const __m256i top = _mm256_set1_epi16(static_cast<short>((Hi - Lo) ^ 0x8000));
   const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
@@ -106,6 +109,7 @@ __attribute__((target("avx2"))) void forEachOutsideAvx2(const char16_t* in, std:
     }
   }
   forEachOutsideScalar<Lo, Hi>(in, i, n, f);
+  return f;
 }
 
 // AVX2 where 256-bit vectors run whole, asked once.
@@ -116,14 +120,15 @@ bool useAvx2() {
 #endif
 
 template <char16_t Lo, char16_t Hi, class F>
-void forEachOutside(const char16_t* in, std::size_t n, F&& f) {
+F forEachOutside(const char16_t* in, std::size_t n, F f) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (useAvx2()) return forEachOutsideAvx2<Lo, Hi>(in, n, f);
+  if (useAvx2()) return forEachOutsideAvx2<Lo, Hi>(in, n, std::move(f));
 #endif
 #if defined(__SSE2__)
-  forEachOutsideSse2<Lo, Hi>(in, n, f);
+  return forEachOutsideSse2<Lo, Hi>(in, n, std::move(f));
 #else
   forEachOutsideScalar<Lo, Hi>(in, 0, n, f);
+  return f;
 #endif
 }
 
@@ -133,18 +138,33 @@ constexpr char16_t kPlainLow = 0x20, kPlainHigh = 0x2027;
 // The length decodeTabs gives `text`: a pass that stops at its TABs and
 // feeds only, so that the result can be written into a buffer of its exact
 // size.
-std::size_t decodedLength(std::u16string_view text, const Stops& stops) {
+// The TABs and feeds of the text, the column they are at, and the result
+// units beyond the text's so far.
+struct DecodeColumns {
+  const char16_t* in;
+  Stops stops;
   std::size_t added = 0;      // result units beyond the text's so far
   std::size_t lineStart = 0;  // in the result
-  forEachOutside<kPlainLow, kPlainHigh>(text.data(), text.size(), [&](std::size_t j) {
-    const char16_t u = text[j];
+
+  // The width of the TAB at j; 0 for units that are no TAB.
+  unsigned visit(std::size_t j) {
+    const char16_t u = in[j];
     if (u == u'\t') {
-      added += stops.toNextStop(j + added - lineStart) - 1;
-    } else if (isFeedCharacter(u)) {
-      lineStart = j + added + 1;
+      const unsigned k = stops.toNextStop(j + added - lineStart);
+      added += k - 1;
+      return k;
     }
-  });
-  return text.size() + added;
+    if (isFeedCharacter(u)) lineStart = j + added + 1;
+    return 0;
+  }
+};
+
+std::size_t decodedLength(std::u16string_view text, const Stops& stops) {
+  struct Sizing : DecodeColumns {
+    void operator()(std::size_t j) { visit(j); }
+  };
+  const Sizing done = forEachOutside<kPlainLow, kPlainHigh>(text.data(), text.size(), Sizing{{text.data(), stops}});
+  return text.size() + done.added;
 }
 
 // Calls replace(r, e) for every blank run [r, e) that encodeTabs turns into
@@ -152,29 +172,36 @@ std::size_t decodedLength(std::u16string_view text, const Stops& stops) {
 // moves only at TABs and feeds, so ordinary units cost one test each.
 template <class Replace>
 void scanEncode(const char16_t* in, std::size_t n, const Stops& stops, Replace&& replace) {
-  const std::uint8_t* space = spaceCharacterSetRep();
-  std::size_t base = 0;
-  std::size_t r = kNone;
-  std::size_t previous = kNone;  // the last unit visited; ordinary units lie between it and the next
-  forEachOutside<kOrdinaryLow, kOrdinaryHigh>(in, n, [&](std::size_t i) {
-    if (i != previous + 1) r = kNone;  // ordinary units break a run
-    previous = i;
-    const char16_t u = in[i];
-    if (isMember(space, u)) {
-      if (r == kNone) r = i;
-      if (u == u'\t') {
-        const std::size_t column = i - base;
-        base = i + 1 - (column + stops.toNextStop(column));  // the column after the TAB is a stop
-      } else if (stops.rem(i + 1 - base) != 0) {
-        return;  // the run has not reached a stop yet
+  struct Scan {
+    const char16_t* in;
+    const std::uint8_t* space;
+    Stops stops;
+    Replace* replace;
+    std::size_t base = 0;
+    std::size_t r = kNone;
+    std::size_t previous = kNone;  // the last unit visited; ordinary units lie between it and the next
+
+    void operator()(std::size_t i) {
+      if (i != previous + 1) r = kNone;  // ordinary units break a run
+      previous = i;
+      const char16_t u = in[i];
+      if (isMember(space, u)) {
+        if (r == kNone) r = i;
+        if (u == u'\t') {
+          const std::size_t column = i - base;
+          base = i + 1 - (column + stops.toNextStop(column));  // the column after the TAB is a stop
+        } else if (stops.rem(i + 1 - base) != 0) {
+          return;  // the run has not reached a stop yet
+        }
+        (*replace)(r, i + 1);
+        r = kNone;
+      } else {
+        if (isFeedCharacter(u)) base = i + 1;
+        r = kNone;
       }
-      replace(r, i + 1);
-      r = kNone;
-    } else {
-      if (isFeedCharacter(u)) base = i + 1;
-      r = kNone;
     }
-  });
+  };
+  forEachOutside<kOrdinaryLow, kOrdinaryHigh>(in, n, Scan{in, spaceCharacterSetRep(), stops, &replace});
 }
 
 }  // namespace
@@ -192,24 +219,21 @@ void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned 
   // beyond it, for callers that append piece by piece.
   if (need > out.capacity()) reserveLarge(out, old == 0 ? need : std::max(need, 2 * out.capacity()));
   out.resize(need);
-  char16_t* o = out.data() + old;
-  const char16_t* in = text.data();
-  std::size_t last = 0;       // the first unit not yet copied
-  std::size_t added = 0;      // result units beyond the text's so far
-  std::size_t lineStart = 0;  // in the result: the column counts from there
-  forEachOutside<kPlainLow, kPlainHigh>(in, n, [&](std::size_t j) {
-    const char16_t u = in[j];
-    if (u == u'\t') {
-      const unsigned k = stops.toNextStop(j + added - lineStart);
-      std::memcpy(o + last + added, in + last, (j - last) * sizeof(char16_t));
-      std::fill_n(o + j + added, k, u' ');
-      added += k - 1;
-      last = j + 1;
-    } else if (isFeedCharacter(u)) {
-      lineStart = j + added + 1;
+  struct Write : DecodeColumns {
+    char16_t* out;
+    std::size_t last = 0;  // the first unit not yet copied
+    void operator()(std::size_t j) {
+      const std::size_t at = j + added;  // where the TAB's spaces go, before visit() counts them
+      if (const unsigned k = visit(j)) {
+        std::memcpy(out + last + (at - j), in + last, (j - last) * sizeof(char16_t));
+        std::fill_n(out + at, k, u' ');
+        last = j + 1;
+      }
     }
-  });
-  std::memcpy(o + last + added, in + last, (n - last) * sizeof(char16_t));
+  };
+  const Write done =
+      forEachOutside<kPlainLow, kPlainHigh>(text.data(), n, Write{{text.data(), stops}, out.data() + old});
+  std::memcpy(done.out + done.last + done.added, text.data() + done.last, (n - done.last) * sizeof(char16_t));
 }
 
 void decodeTabs(std::u16string& text, unsigned width) {
