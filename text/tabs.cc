@@ -11,11 +11,15 @@
 #include "host/platform/base/memory.h"
 #include "text/attributed_builder.h"
 #include "text/character_classes.h"
+#include "text/tabs_internal.h"
 #include "text/unit_scan.h"
 
 namespace quillora {
 
 namespace {
+
+using tabs_internal::Kernel;
+using tabs_internal::kernelSupported;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -112,24 +116,26 @@ __attribute__((target("avx2"))) F forEachOutsideAvx2(const char16_t* in, std::si
   return f;
 }
 
-// AVX2 where 256-bit vectors run whole, asked once.
-bool useAvx2() {
-  static const bool use = cpuRuns(SimdLevel::Avx2) && !cpuSplitsWideVectors();
-  return use;
-}
 #endif
 
+// AVX2 where 256-bit vectors run whole, else SSE2 where built, asked once.
+Kernel bestKernel() {
+  static const Kernel best = kernelSupported(Kernel::Avx2) && !cpuSplitsWideVectors() ? Kernel::Avx2
+                             : kernelSupported(Kernel::Sse2)                          ? Kernel::Sse2
+                                                                                      : Kernel::Scalar;
+  return best;
+}
+
 template <char16_t Lo, char16_t Hi, class F>
-F forEachOutside(const char16_t* in, std::size_t n, F f) {
+F forEachOutside(Kernel kernel, const char16_t* in, std::size_t n, F f) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (useAvx2()) return forEachOutsideAvx2<Lo, Hi>(in, n, std::move(f));
+  if (kernel == Kernel::Avx2) return forEachOutsideAvx2<Lo, Hi>(in, n, std::move(f));
 #endif
 #if defined(__SSE2__)
-  return forEachOutsideSse2<Lo, Hi>(in, n, std::move(f));
-#else
+  if (kernel == Kernel::Sse2) return forEachOutsideSse2<Lo, Hi>(in, n, std::move(f));
+#endif
   forEachOutsideScalar<Lo, Hi>(in, 0, n, f);
   return f;
-#endif
 }
 
 // Units in [0x20, 0x2027] are neither a TAB nor a feed.
@@ -159,11 +165,11 @@ struct DecodeColumns {
   }
 };
 
-std::size_t decodedLength(std::u16string_view text, const Stops& stops) {
+std::size_t decodedLength(Kernel kernel, std::u16string_view text, const Stops& stops) {
   struct Sizing : DecodeColumns {
     void operator()(std::size_t j) { visit(j); }
   };
-  const Sizing done = forEachOutside<kPlainLow, kPlainHigh>(text.data(), text.size(), Sizing{{text.data(), stops}});
+  const Sizing done = forEachOutside<kPlainLow, kPlainHigh>(kernel, text.data(), text.size(), Sizing{{text.data(), stops}});
   return text.size() + done.added;
 }
 
@@ -171,7 +177,7 @@ std::size_t decodedLength(std::u16string_view text, const Stops& stops) {
 // one TAB, in text order. The column of an ordinary unit is i - base; base
 // moves only at TABs and feeds, so ordinary units cost one test each.
 template <class Replace>
-void scanEncode(const char16_t* in, std::size_t n, const Stops& stops, Replace&& replace) {
+void scanEncode(Kernel kernel, const char16_t* in, std::size_t n, const Stops& stops, Replace&& replace) {
   struct Scan {
     const char16_t* in;
     const std::uint8_t* space;
@@ -201,20 +207,35 @@ void scanEncode(const char16_t* in, std::size_t n, const Stops& stops, Replace&&
       }
     }
   };
-  forEachOutside<kOrdinaryLow, kOrdinaryHigh>(in, n, Scan{in, spaceCharacterSetRep(), stops, &replace});
+  forEachOutside<kOrdinaryLow, kOrdinaryHigh>(kernel, in, n, Scan{in, spaceCharacterSetRep(), stops, &replace});
 }
 
 }  // namespace
 
-std::size_t decodedTabsLength(std::u16string_view text, unsigned width) {
-  return decodedLength(text, Stops(width));
+namespace tabs_internal {
+
+bool kernelSupported(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::Scalar: return true;
+#if defined(__SSE2__)
+    case Kernel::Sse2: return true;
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+    case Kernel::Avx2: return cpuRuns(SimdLevel::Avx2);
+#endif
+    default: return false;
+  }
 }
 
-void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
+std::size_t decodedTabsLengthWith(Kernel kernel, std::u16string_view text, unsigned width) {
+  return decodedLength(kernel, text, Stops(width));
+}
+
+void appendDecodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width) {
   const Stops stops(width);
   const std::size_t n = text.size();
   const std::size_t old = out.size();
-  const std::size_t need = old + decodedLength(text, stops);
+  const std::size_t need = old + decodedLength(kernel, text, stops);
   // Exactly the room the result takes for an empty `out`; geometric growth
   // beyond it, for callers that append piece by piece.
   if (need > out.capacity()) reserveLarge(out, old == 0 ? need : std::max(need, 2 * out.capacity()));
@@ -232,18 +253,11 @@ void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned 
     }
   };
   const Write done =
-      forEachOutside<kPlainLow, kPlainHigh>(text.data(), n, Write{{text.data(), stops}, out.data() + old});
+      forEachOutside<kPlainLow, kPlainHigh>(kernel, text.data(), n, Write{{text.data(), stops}, out.data() + old});
   std::memcpy(done.out + done.last + done.added, text.data() + done.last, (n - done.last) * sizeof(char16_t));
 }
 
-void decodeTabs(std::u16string& text, unsigned width) {
-  if (text.find(u'\t') == std::u16string::npos) return;
-  std::u16string out;
-  appendDecodingTabs(out, text, width);
-  text.swap(out);
-}
-
-void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
+void appendEncodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width) {
   // The result is never longer than the text: room for all of it, written
   // through a pointer, then cut to what was written.
   const std::size_t n = text.size();
@@ -253,7 +267,7 @@ void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned 
   char16_t* o = out.data() + old;
   const char16_t* in = text.data();
   std::size_t written = 0, last = 0;
-  scanEncode(in, n, Stops(width), [&](std::size_t r, std::size_t e) {
+  scanEncode(kernel, in, n, Stops(width), [&](std::size_t r, std::size_t e) {
     std::memcpy(o + written, in + last, (r - last) * sizeof(char16_t));
     written += r - last;
     o[written++] = u'\t';
@@ -263,11 +277,32 @@ void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned 
   out.resize(old + written + (n - last));
 }
 
+}  // namespace tabs_internal
+
+std::size_t decodedTabsLength(std::u16string_view text, unsigned width) {
+  return tabs_internal::decodedTabsLengthWith(bestKernel(), text, width);
+}
+
+void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
+  tabs_internal::appendDecodingTabsWith(bestKernel(), out, text, width);
+}
+
+void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned width) {
+  tabs_internal::appendEncodingTabsWith(bestKernel(), out, text, width);
+}
+
+void decodeTabs(std::u16string& text, unsigned width) {
+  if (text.find(u'\t') == std::u16string::npos) return;
+  std::u16string out;
+  appendDecodingTabs(out, text, width);
+  text.swap(out);
+}
+
 void encodeTabs(std::u16string& text, unsigned width) {
   // Every replacement shrinks the text, so the kept pieces move down in place.
   char16_t* data = text.data();
   std::size_t o = 0, last = 0;
-  scanEncode(data, text.size(), Stops(width), [&](std::size_t r, std::size_t e) {
+  scanEncode(bestKernel(), data, text.size(), Stops(width), [&](std::size_t r, std::size_t e) {
     if (o != last) std::memmove(data + o, data + last, (r - last) * sizeof(char16_t));
     o += r - last;
     data[o++] = u'\t';
@@ -306,7 +341,7 @@ void encodeTabs(AttributedText& text, unsigned width) {
   const std::u16string_view chars = text.string();
   AttributedBuilder out(text);
   std::size_t last = 0;
-  scanEncode(chars.data(), chars.size(), Stops(width), [&](std::size_t r, std::size_t e) {
+  scanEncode(bestKernel(), chars.data(), chars.size(), Stops(width), [&](std::size_t r, std::size_t e) {
     out.copy(last, r);
     out.put(u"\t", r);
     last = e;

@@ -9,6 +9,7 @@
 #include "tests/text/literal_edits.h"
 #include "tests/text/styled_samples.h"
 #include "text/character_classes.h"
+#include "text/tabs_internal.h"
 
 namespace quillora {
 namespace {
@@ -164,12 +165,19 @@ TEST(Tabs, BlocksOfPlainUnitsMatchTheEditWalk) {
     ASSERT_EQ(decoded, wantDecoded);
     ASSERT_EQ(encoded, wantEncoded);
     ASSERT_EQ(decodedTabsLength(in, w), wantDecoded.size());
-    // Appended after what is there, the column still starts at 0.
-    std::u16string onto = u"x\t", ontoEncoded = u"x ";
-    appendDecodingTabs(onto, in, w);
-    appendEncodingTabs(ontoEncoded, in, w);
-    ASSERT_EQ(onto, u"x\t" + wantDecoded);
-    ASSERT_EQ(ontoEncoded, u"x " + wantEncoded);
+    // Every kernel this machine runs, appended after what is there: the
+    // column still starts at 0.
+    using tabs_internal::Kernel;
+    for (Kernel k : {Kernel::Scalar, Kernel::Sse2, Kernel::Avx2}) {
+      if (!tabs_internal::kernelSupported(k)) continue;
+      SCOPED_TRACE(::testing::Message() << "kernel " << static_cast<int>(k));
+      std::u16string onto = u"x\t", ontoEncoded = u"x ";
+      tabs_internal::appendDecodingTabsWith(k, onto, in, w);
+      tabs_internal::appendEncodingTabsWith(k, ontoEncoded, in, w);
+      ASSERT_EQ(onto, u"x\t" + wantDecoded);
+      ASSERT_EQ(ontoEncoded, u"x " + wantEncoded);
+      ASSERT_EQ(tabs_internal::decodedTabsLengthWith(k, in, w), wantDecoded.size());
+    }
   }
   // TAB after TAB at the widest stop: the result is 99 times the text.
   const std::u16string tabs(1000, u'\t');
