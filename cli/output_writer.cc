@@ -253,4 +253,17 @@ std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, 
 
 std::optional<OutputProblem> writeBytes(std::string_view bytes, const Destination& to) { return writeWhole(bytes, to); }
 
+std::optional<OutputProblem> writePieces(const Destination& to, const std::function<bool(const PieceWriter&)>& produce) {
+  Sink sink(to);
+  if (auto wrong = sink.open()) return wrong;
+  std::optional<OutputProblem> failed;
+  const bool whole = produce([&](std::string_view bytes) {
+    if (!failed) failed = sink.write(bytes);
+    return failed;
+  });
+  if (failed) return failed;
+  if (!whole) return std::nullopt;
+  return sink.finish();
+}
+
 }  // namespace quillora::cli

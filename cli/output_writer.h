@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,5 +52,13 @@ struct OutputProblem {
 // Writes bytes exactly as they are, as when a service changed nothing and
 // the selection goes on unchanged.
 [[nodiscard]] std::optional<OutputProblem> writeBytes(std::string_view bytes, const Destination& to);
+
+// Writes the pieces that `produce` hands its writer, in order, as they come.
+// The writer answers the first failure (and every later call the same). A
+// file is replaced only when `produce` answers true and every piece was
+// written; otherwise it stays as it was.
+using PieceWriter = std::function<std::optional<OutputProblem>(std::string_view)>;
+[[nodiscard]] std::optional<OutputProblem> writePieces(const Destination& to,
+                                                       const std::function<bool(const PieceWriter&)>& produce);
 
 }  // namespace quillora::cli

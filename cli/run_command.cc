@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,11 +17,13 @@
 #include "cli/messages.h"
 #include "cli/output_writer.h"
 #include "cli/selection_io.h"
+#include "cli/streamed_run.h"
 #include "host/platform/desktop/local_desktop.h"
 #include "host/platform/system/bundle.h"
 #include "host/platform/text/utf.h"
 #include "services/quillora.h"
 #include "services/statistics_service.h"
+#include "services/streamed_services.h"
 
 namespace quillora::cli {
 
@@ -190,16 +193,36 @@ int report(const OutputProblem& problem) {
   return problem.usage ? kExitUsage : kExitCannotWrite;
 }
 
-// One input through the chain; answers its exit status.
-int runOne(const Plan& plan, const std::optional<std::string>& input) {
+Destination destinationOf(const Plan& plan, const std::optional<std::string>& input) {
+  Destination to;
+  if (plan.inPlace) {
+    to.path = *input;
+    to.backupSuffix = plan.backupSuffix;
+  } else if (plan.out) {
+    to.path = *plan.out;
+  }
+  return to;
+}
+
+// Plain UTF-8 in, plain UTF-8 out, through a chain of services that take
+// the text piece by piece: streamed. Styled input found on the way comes
+// back to the whole path.
+bool streams(const Plan& plan, const std::optional<std::string>& input) {
+  if (plan.json || plan.encoding || (plan.type && *plan.type != SelectionType::Plain) ||
+      (plan.outType && *plan.outType != OutputType::Plain) || plan.desktop.activeApplicationName == u"Mail" ||
+      !streamsChain(plan.services))
+    return false;
+  std::error_code error;
+  if (input && std::filesystem::is_directory(*input, error)) return false;
+  Pasteboard plain("quillora-run");
+  plain.declareTypes({std::string(NSStringPboardType)});
+  return defaultOutputType(destinationOf(plan, input), plain) == OutputType::Plain;
+}
+
+// One selection through the chain; answers its exit status.
+int runSelection(const Plan& plan, const std::optional<std::string>& input, Selection selection) {
   // Only messages name the input: the translation is not looked up otherwise.
   auto shown = [&] { return input ? *input : tr(u"standard input"); };
-  auto read = readSelection({.path = input, .type = plan.type, .encoding = plan.encoding});
-  if (auto* wrong = std::get_if<InputProblem>(&read)) {
-    printError(wrong->message);
-    return kExitBadInput;
-  }
-  Selection& selection = std::get<Selection>(read);
   const OutputType inputForm = formOf(selection);
   const bool styledInput = selection.type == SelectionType::RTF || selection.type == SelectionType::RTFD;
   // Plain text decoded from another encoding goes out unchanged as its own
@@ -255,13 +278,7 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
     status = kExitUnchanged;
   }
 
-  Destination to;
-  if (plan.inPlace) {
-    to.path = *input;
-    to.backupSuffix = plan.backupSuffix;
-  } else if (plan.out) {
-    to.path = *plan.out;
-  }
+  Destination to = destinationOf(plan, input);
   if (pb.hasType(NSStringPboardType)) to.encoding = plan.encoding;
 
   if (!changed) {
@@ -280,6 +297,26 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
     type = OutputType::RTF;
   if (std::optional<OutputProblem> wrong = writeOutput(pb, type, to)) return report(*wrong);
   return status;
+}
+
+// One input through the chain; answers its exit status.
+int runOne(const Plan& plan, const std::optional<std::string>& input) {
+  if (streams(plan, input)) {
+    auto done = runStreamed({.services = plan.services,
+                             .input = input,
+                             .to = destinationOf(plan, input),
+                             .strict = plan.strict,
+                             .plainForced = plan.type.has_value(),
+                             .desktop = plan.desktop});
+    if (auto* status = std::get_if<int>(&done)) return *status;
+    return runSelection(plan, input, std::get<Selection>(std::move(done)));
+  }
+  auto read = readSelection({.path = input, .type = plan.type, .encoding = plan.encoding});
+  if (auto* wrong = std::get_if<InputProblem>(&read)) {
+    printError(wrong->message);
+    return kExitBadInput;
+  }
+  return runSelection(plan, input, std::get<Selection>(std::move(read)));
 }
 
 }  // namespace

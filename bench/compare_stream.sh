@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Whole-process timings of the streamed services beside the tools they
+# compete with, warm (back to back) and cold (each run after a pause of a few
+# seconds, as an on-demand service starts), with `cat` as the floor; then the
+# peak memory of upper and trim on a large ASCII file.
+# Usage: bench/compare_stream.sh [build-dir] [megabytes] [pairs] [memory-gigabytes, 0 to skip]
+set -euo pipefail
+build=${1:-build}
+mb=${2:-100}
+pairs=${3:-5}
+gb=${4:-4}
+q="$build/cli/quillora"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work" "$mb" <<'PY'
+import sys
+work, mb = sys.argv[1], int(sys.argv[2])
+size = mb * 1000 * 1000
+# Text with runs of spaces and CR LF line ends, for the case, rotation, line
+# ending and space rows.
+line = "The quick  brown fox   jumps over the lazy dog, again    and again.\r\n"
+with open(f"{work}/text.txt", "w", newline="") as f:
+    f.write(line * (size // len(line)))
+# LF text with runs of blank lines, for the feed row.
+para = "The quick brown fox jumps over the lazy dog.\nAnd again.\n\n\n\n"
+with open(f"{work}/feeds.txt", "w", newline="") as f:
+    f.write(para * (size // len(para)))
+PY
+
+. "$(dirname "$0")/timing.sh"
+
+# Seconds of one run, output discarded.
+once() {
+  local s e
+  s=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  e=$(date +%s.%N)
+  echo "$e - $s" | bc -l
+}
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# row NAME TARGET FILE QUILLORA-SERVICE PEER...: medians of paired ratios.
+row() {
+  local name=$1 target=$2 file=$3 service=$4
+  shift 4
+  local warm="" cold="" tq tp
+  once "$q" run "$service" "$file" >/dev/null
+  for _ in $(seq "$pairs"); do
+    tq=$(once sh -c "exec $q run $service < $file")
+    tp=$(once sh -c "exec $* < $file")
+    warm+="$(ratio "$tq" "$tp")"$'\n'
+  done
+  for _ in $(seq "$pairs"); do
+    sleep 3
+    tq=$(once sh -c "exec $q run $service < $file")
+    sleep 3
+    tp=$(once sh -c "exec $* < $file")
+    cold+="$(ratio "$tq" "$tp")"$'\n'
+  done
+  printf "%-34s %-28s %6s %6s   <= %s\n" "$name" "$*" "$(median <<<"${warm%$'\n'}")" \
+    "$(median <<<"${cold%$'\n'}")" "$target"
+}
+
+echo "${mb} MB, whole process, medians of $pairs paired runs; ratio = quillora / peer (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+printf "%-34s %-28s %6s %6s   %s\n" service peer warm cold "target (cold)"
+row "doUpperService, ASCII" 0.8 "$work/text.txt" doUpperService tr a-z A-Z
+row "doRotateService" 0.8 "$work/text.txt" doRotateService tr A-Za-z N-ZA-Mn-za-m
+row "doUnixLineEndingsService" 0.8 "$work/text.txt" doUnixLineEndingsService tr -d "'\r'"
+row "doRemoveMultipleSpacesService" 0.67 "$work/text.txt" doRemoveMultipleSpacesService tr -s "' '"
+row "doRemoveMultipleFeedsService" 1.0 "$work/feeds.txt" doRemoveMultipleFeedsService cat -s
+
+floor=""
+for _ in $(seq "$pairs"); do
+  sleep 3
+  floor+="$(once sh -c "exec cat < $work/text.txt")"$'\n'
+done
+tq=""
+for _ in $(seq "$pairs"); do
+  sleep 3
+  tq+="$(once sh -c "exec $q run doUpperService < $work/text.txt")"$'\n'
+done
+echo "floor: cat, cold $(median <<<"${floor%$'\n'}")s; doUpperService cold $(median <<<"${tq%$'\n'}")s"
+
+if [ "$gb" -gt 0 ]; then
+  rm -f "$work/text.txt" "$work/feeds.txt"
+  (yes "The quick brown fox jumps over the lazy dog, again and again.   " || true) | head -c "${gb}G" >"$work/large.txt"
+  for service in doUpperService doTrimService; do
+    kb=$(peak_kb "$q" run "$service" "$work/large.txt")
+    echo "peak memory, $service on ${gb} GiB ASCII: $((kb / 1024)) MiB (target < 64)"
+  done
+fi

@@ -1,0 +1,203 @@
+#include "cli/streamed_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "cli/exit_status.h"
+#include "cli/handler_names.h"
+#include "cli/messages.h"
+#include "host/platform/rich/rtfd.h"
+#include "host/platform/system/bundle.h"
+#include "host/platform/text/utf.h"
+#include "services/ascii_services.h"
+#include "services/streamed_services.h"
+
+namespace quillora::cli {
+
+namespace {
+
+// Large enough that the calls per piece cost nothing, small enough to stay
+// in the cache between reading, serving and writing.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// The input in a buffer that holds the next piece and what was read past it.
+class PieceReader {
+ public:
+  explicit PieceReader(int fd) : fd_(fd), data_(new char[kPiece]), capacity_(kPiece) {}
+
+  // Reads until `wanted` bytes are held or the input ends; the buffer grows
+  // as needed. Answers the reason of a failed read.
+  std::optional<std::string> fill(std::size_t wanted) {
+    while (filled_ < wanted && !ended_) {
+      if (filled_ == capacity_) grow();
+      ssize_t n = ::read(fd_, data_.get() + filled_, std::min(capacity_, wanted) - filled_);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::string(std::strerror(errno));
+      }
+      if (n == 0) ended_ = true;
+      filled_ += static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+  }
+
+  // The length of the next piece: up to the last line end of about a
+  // piece's worth, a longer line read whole. A CR as the last byte held may
+  // be the first half of CR LF, so it waits for the next byte.
+  std::variant<std::size_t, std::string> nextPiece() {
+    if (auto wrong = fill(kPiece)) return *wrong;
+    std::size_t from = 0;
+    for (;;) {
+      if (ended_) return filled_;
+      const char* base = data_.get();
+      if (const void* lf = ::memrchr(base + from, '\n', filled_ - from))
+        return static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1;
+      // No LF past `from`, so a CR before the last byte ends a line of its own.
+      if (filled_ - from > 1) {
+        if (const void* cr = ::memrchr(base + from, '\r', filled_ - from - 1))
+          return static_cast<std::size_t>(static_cast<const char*>(cr) - base) + 1;
+      }
+      from = filled_ - 1;
+      if (auto wrong = fill(filled_ + kPiece)) return *wrong;
+    }
+  }
+
+  // Drops the first `n` bytes, the piece just served.
+  void consume(std::size_t n) {
+    std::memmove(data_.get(), data_.get() + n, filled_ - n);
+    filled_ -= n;
+  }
+
+  // Reads the rest: the whole input is then held.
+  std::optional<std::string> fillAll() {
+    while (!ended_)
+      if (auto wrong = fill(filled_ + capacity_)) return wrong;
+    return std::nullopt;
+  }
+
+  [[nodiscard]] char* data() { return data_.get(); }
+  [[nodiscard]] std::size_t held() const { return filled_; }
+  [[nodiscard]] bool atEnd() const { return ended_ && filled_ == 0; }
+
+ private:
+  void grow() {
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+    std::memcpy(bigger.get(), data_.get(), filled_);
+    data_ = std::move(bigger);
+    capacity_ *= 2;
+  }
+
+  int fd_;
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_, filled_ = 0;
+  bool ended_ = false;
+};
+
+class Input {
+ public:
+  Input() = default;
+  ~Input() {
+    if (fd_ > STDIN_FILENO) ::close(fd_);
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  std::optional<std::string> open(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return tr(u"cannot open %@: %@", {*path, std::string_view(std::strerror(errno))});
+    return std::nullopt;
+  }
+  [[nodiscard]] int fd() const { return fd_; }
+
+ private:
+  int fd_ = STDIN_FILENO;
+};
+
+}  // namespace
+
+std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
+  const std::string shown = request.input ? *request.input : tr(u"standard input");
+  Input input;
+  if (auto wrong = input.open(request.input)) {
+    printError(*wrong);
+    return kExitBadInput;
+  }
+  PieceReader reader(input.fd());
+  auto cannotRead = [&](const std::string& why) {
+    printError(tr(u"cannot read %@: %@", {shown, why}));
+    return kExitBadInput;
+  };
+  if (auto wrong = reader.fill(kPiece)) return cannotRead(*wrong);
+
+  // Styled input goes the whole way, as read so far and to its end.
+  const std::string_view head(reader.data(), reader.held());
+  if (!request.plainForced && (isRTFDData(head) || head.starts_with("{\\rtf"))) {
+    if (auto wrong = reader.fillAll()) return cannotRead(*wrong);
+    Selection s;
+    s.type = isRTFDData(head) ? SelectionType::RTFD : SelectionType::RTF;
+    s.bytes.assign(reader.data(), reader.held());
+    return s;
+  }
+
+  (void)Quillora::tabs();  // read once, as the provider does on start-up
+  LocalDesktop desktop(Bundle(programBundle().root()), request.desktop);
+  Quillora provider(desktop);
+  StreamedChain chain(provider, request.services);
+
+  int status = kExitDone;
+  std::size_t offset = 0;  // of the piece in the input
+  bool changed = false;
+  std::optional<OutputProblem> wrong = writePieces(request.to, [&](const PieceWriter& write) {
+    do {
+      auto next = reader.nextPiece();
+      if (auto* why = std::get_if<std::string>(&next)) {
+        status = cannotRead(*why);
+        return false;
+      }
+      const std::size_t size = std::get<std::size_t>(next);
+      if (size == 0 && offset > 0) break;  // the input ended with the last piece
+      const std::string_view piece(reader.data(), size);
+      if (!isAsciiText(piece)) {
+        Utf8Result r = validateUtf8(piece);
+        if (r.status != Utf8Status::Ok) {
+          printError(tr(u"%@ is not valid UTF-8 (byte offset %d); name its encoding with --encoding NAME, "
+                        u"for example --encoding windows-1252",
+                        {shown, offset + r.position}));
+          status = kExitBadInput;
+          return false;
+        }
+      }
+      auto result = chain.run(reader.data(), size);
+      if (auto* error = std::get_if<std::u16string>(&result)) {
+        std::fprintf(stderr, "%s\n", utf8FromUtf16(*error).c_str());
+        status = kExitServiceFailed;
+        return false;
+      }
+      if (write(std::get<std::string_view>(result))) return false;
+      reader.consume(size);
+      offset += size;
+    } while (!reader.atEnd());
+    for (std::size_t i = 0; i < chain.size(); ++i) changed = changed || chain.wrote(i);
+    // As on the whole path, a file nothing changed is left alone.
+    return changed;
+  });
+  if (wrong) {
+    printError(wrong->message);
+    return wrong->usage ? kExitUsage : kExitCannotWrite;
+  }
+  if (status != kExitDone) return status;
+  if (request.strict) {
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      if (chain.wrote(i)) continue;
+      printError(tr(u"%@: %@ changed nothing", {shown, aliasOf(request.services[i])}));
+      status = kExitUnchanged;
+    }
+  }
+  return status;
+}
+
+}  // namespace quillora::cli

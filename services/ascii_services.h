@@ -1,0 +1,39 @@
+// Byte forms of the services that keep ASCII text ASCII, for pieces that are
+// all ASCII: the same result as the service through UTF-16, without the
+// round trip (tests/services/ascii_services_test.cc checks each against its
+// service on random ASCII).
+//
+//   std::size_t n = asciiUppercase(data, size);   // in place; answers the new size
+//
+// Every form rewrites `size` bytes at `data` in place and answers the size of
+// the result, which is never larger. The bytes must all be below 0x80. Feeds
+// are the ASCII line terminators of plain text (U+0003, LF, FF, CR; CR LF is
+// one), spaces the ASCII members of the space set (TAB, U+0000, space).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace quillora {
+
+// True when every byte is below 0x80. Eight bytes at a time.
+[[nodiscard]] bool isAsciiText(std::string_view bytes);
+
+std::size_t asciiUppercase(char* data, std::size_t size);
+std::size_t asciiLowercase(char* data, std::size_t size);
+std::size_t asciiRotate13(char* data, std::size_t size);
+
+// Every terminator becomes `substitute` (one byte: LF, CR or a space).
+std::size_t asciiReplaceLineEndings(char* data, std::size_t size, char substitute);
+
+// The trim services, line by line.
+std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right);
+
+// Runs of spaces become one space; runs of feeds one LF.
+std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size);
+std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size);
+
+// Whether the byte is an ASCII feed.
+[[nodiscard]] constexpr bool isAsciiFeed(unsigned char c) { return c < 0x20 && ((0x3408u >> c) & 1u); }
+
+}  // namespace quillora
