@@ -59,7 +59,8 @@ std::size_t replaceStringWithAttributedString(AttributedText& text, std::optiona
   if (!target || !replacement) return 0;
   return replaceAll(text, *target, caseSensitive, [&](AttributedBuilder& b, std::size_t at) {
     const ParagraphStyle* style = b.attributesAt(at).get<ParagraphStyle>(NSParagraphStyleAttributeName);
-    const std::optional<ParagraphStyle> paragraph = style ? std::optional(*style) : std::nullopt;
+    std::optional<ParagraphStyle> paragraph;
+    if (style) paragraph.emplace(*style);
     const std::u16string_view chars = replacement->string();
     for (std::size_t i = 0; i < replacement->runCount(); ++i) {
       const AttributedText::Run run = replacement->run(i);

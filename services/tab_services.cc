@@ -1,6 +1,5 @@
 // The indentation and tab services: shift lines left or right by one tab
 // stop, and entab or detab them with the width of tabs().
-#include "host/platform/base/memory.h"
 #include "services/quillora.h"
 #include "text/attributed_editing.h"
 #include "text/character_classes.h"
@@ -69,36 +68,30 @@ void Quillora::doDetabService(Pasteboard& pboard, std::u16string_view userData, 
 
 void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error, bool encode) {
   const auto width = static_cast<unsigned>(tabs());
-  LineList lines;
-  PasteboardText result = getEmptyMutableStringAndLines(lines, pboard);
-  if (auto* plain = std::get_if<std::u16string>(&result)) {
-    if (auto* list = std::get_if<PlainLines>(&lines)) {
-      // Room for the result at once: entab only shrinks; for detab an eighth
-      // more, which pages that stay untouched do not cost.
-      const std::size_t size = list->text.size();
-      reserveLarge(*plain, encode ? size : size + size / 8);
-      // Each line is converted straight onto the result, the same as a
-      // converted copy appended.
-      for (std::size_t i = 0; i < list->size(); ++i) {
-        if (encode) appendEncodingTabs(*plain, list->line(i), width);
-        else appendDecodingTabs(*plain, list->line(i), width);
-      }
-      lines = std::monostate{};
-      writeString(std::move(result), pboard);
-      return;
+  PasteboardText text = getStringOfPboard(pboard, true);
+  if (auto* plain = std::get_if<std::u16string>(&text)) {
+    // Each line begins at column 0 after the feed that ends the one before,
+    // so converting the text whole converts it line by line, with no line
+    // list: entab in place (it only shrinks), detab into one buffer of the
+    // exact size.
+    if (encode) encodeTabs(*plain, width);
+    else decodeTabs(*plain, width);
+    writeString(std::move(text), pboard);
+    return;
+  }
+  if (auto* styled = std::get_if<AttributedText>(&text)) {
+    // Each line is its own copy to convert.
+    std::vector<AttributedText> list = lines(*styled);
+    text = std::monostate{};
+    AttributedText result;
+    for (AttributedText& line : list) {
+      if (encode) encodeTabs(line, width);
+      else decodeTabs(line, width);
+      appendString(result, line);
     }
-  } else if (auto* styled = std::get_if<AttributedText>(&result)) {
-    if (auto* list = std::get_if<std::vector<AttributedText>>(&lines)) {
-      // The line list is ours: each line is its own copy to convert.
-      for (AttributedText& line : *list) {
-        if (encode) encodeTabs(line, width);
-        else decodeTabs(line, width);
-        appendString(*styled, line);
-      }
-      lines = std::monostate{};
-      writeString(std::move(result), pboard);
-      return;
-    }
+    list = {};
+    writeString(PasteboardText(std::move(result)), pboard);
+    return;
   }
   error = u"Error: Couldn't de/encode tabs of string.";
 }

@@ -19,8 +19,10 @@
 // blank of its run); all other units keep theirs.
 //
 // The width is at least 1 (the services pass 2 to 99); 0 is taken as 1.
-// Each operation is one forward pass; the styled forms build the result in
-// one pass too (bench/cleanup_bench.cc).
+// Each operation is one forward pass (decoding plain text adds a sizing pass
+// over the TABs and feeds alone); runs of units that are neither blank, TAB
+// nor feed are skipped 16 or 32 at a time. The styled forms build the result
+// in one pass too (bench/tabs_bench.cc, bench/cleanup_bench.cc).
 #pragma once
 
 #include <string>
@@ -37,7 +39,14 @@ void encodeTabs(AttributedText& text, unsigned width);
 
 // Append `text` to `out` as decodeTabs or encodeTabs would leave a copy of
 // it, without making the copy; the column starts at 0 at the start of `text`.
+// appendDecodingTabs first sizes the result (decodedTabsLength) and grows
+// `out` at most once (an empty `out` to exactly what it needs);
+// appendEncodingTabs never needs more than `text`'s length.
 void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width);
 void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned width);
+
+// The length of decodeTabs's result on `text`, in a pass over its TABs and
+// feeds only.
+[[nodiscard]] std::size_t decodedTabsLength(std::u16string_view text, unsigned width);
 
 }  // namespace quillora

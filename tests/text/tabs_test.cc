@@ -9,6 +9,7 @@
 #include "tests/text/literal_edits.h"
 #include "tests/text/styled_samples.h"
 #include "text/character_classes.h"
+#include "text/tabs_internal.h"
 
 namespace quillora {
 namespace {
@@ -132,6 +133,58 @@ TEST(Tabs, OnePassMatchesTheEditWalk) {
     check(encode, literalEncode, styled);
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+// Long stretches of plain ASCII with the units that matter dropped in
+// sparsely, so that TABs, feeds and blank runs fall at every place of a 16-
+// and 32-unit block, and the result sizing meets results far larger than
+// the text (wide stops, TAB after TAB).
+std::u16string blockText(std::mt19937& rng, std::size_t length) {
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(samples::kSampleUnits) - 1);
+  const int special = std::uniform_int_distribution<int>(1, 40)(rng);
+  std::u16string s(length, u'a');
+  for (char16_t& c : s) {
+    const int p = percent(rng);
+    c = p < special ? samples::kSampleUnits[pick(rng)] : p < special + 10 ? u' ' : char16_t(u'!' + p % 90);
+  }
+  return s;
+}
+
+TEST(Tabs, BlocksOfPlainUnitsMatchTheEditWalk) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 2000; ++round) {
+    const unsigned w = round % 5 == 0 ? 99 : 1 + round % 9;
+    const std::u16string in = blockText(rng, std::uniform_int_distribution<std::size_t>(0, 300)(rng));
+    SCOPED_TRACE(::testing::Message() << "round " << round << " width " << w);
+    std::u16string decoded = in, encoded = in, wantDecoded = in, wantEncoded = in;
+    decodeTabs(decoded, w);
+    encodeTabs(encoded, w);
+    samples::literalDecodeTabs(wantDecoded, w);
+    samples::literalEncodeTabs(wantEncoded, w);
+    ASSERT_EQ(decoded, wantDecoded);
+    ASSERT_EQ(encoded, wantEncoded);
+    ASSERT_EQ(decodedTabsLength(in, w), wantDecoded.size());
+    // Every kernel this machine runs, appended after what is there: the
+    // column still starts at 0.
+    using tabs_internal::Kernel;
+    for (Kernel k : {Kernel::Scalar, Kernel::Sse2, Kernel::Avx2}) {
+      if (!tabs_internal::kernelSupported(k)) continue;
+      SCOPED_TRACE(::testing::Message() << "kernel " << static_cast<int>(k));
+      std::u16string onto = u"x\t", ontoEncoded = u"x ";
+      tabs_internal::appendDecodingTabsWith(k, onto, in, w);
+      tabs_internal::appendEncodingTabsWith(k, ontoEncoded, in, w);
+      ASSERT_EQ(onto, u"x\t" + wantDecoded);
+      ASSERT_EQ(ontoEncoded, u"x " + wantEncoded);
+      ASSERT_EQ(tabs_internal::decodedTabsLengthWith(k, in, w), wantDecoded.size());
+    }
+  }
+  // TAB after TAB at the widest stop: the result is 99 times the text.
+  const std::u16string tabs(1000, u'\t');
+  std::u16string wide = tabs;
+  decodeTabs(wide, 99);
+  EXPECT_EQ(wide, std::u16string(99000, u' '));
+  EXPECT_EQ(decodedTabsLength(tabs, 99), 99000u);
 }
 
 TEST(Tabs, InsertedUnitsTakeTheAttributesOfWhatTheyReplace) {

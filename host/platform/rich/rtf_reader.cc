@@ -66,9 +66,30 @@ struct ParaProps {
   TextAlignment alignment = TextAlignment::Natural;
   LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
   bool tailFromLeading = false;  // the tail indent counts from the leading margin
+  TextTabKind tabKind = TextTabKind::Left;  // for the next \tx, from \tqr \tqc \tqdec
+  TabLeader tabLeader = TabLeader::None;    // likewise, from \tldot ...
   int spaceBefore = 0, spaceAfter = 0;
   int leftIndent = 0, rightIndent = 0, firstIndent = 0, tailIndent = 0;
+  int tabs = -1;  // the last tab stop so far, an index into tabNodes_
   friend bool operator==(const ParaProps&, const ParaProps&) = default;
+};
+
+// One tab stop of a paragraph and the index of the one before it. A
+// paragraph's stops are a chain of these, so that every group copies one
+// number instead of a list, and a \tx adds one node however long the list.
+struct TabNode {
+  int previous;
+  int position;  // twips
+  TextTabKind kind;
+  TabLeader leader;
+  friend bool operator==(const TabNode&, const TabNode&) = default;
+};
+
+// The name after \NeXTGraphic and the size it is shown at.
+struct Graphic {
+  std::u16string name;
+  int width = 0, height = 0;  // twips; 0: the file's own
+  bool nameEnded = false;     // by \width or \height: later text is not the name
 };
 
 struct State {
@@ -91,6 +112,8 @@ struct Picture {
   PictureKind kind = PictureKind::Other;
   std::string bytes;
   int nibble = -1;  // the high half of a byte whose low half is still to come
+  int width = 0, height = 0;          // \picw \pich: pixels
+  int goalWidth = 0, goalHeight = 0;  // \picwgoal \pichgoal: twips
 };
 
 // An {\object ...}: a file embedded as an OLE Package becomes an
@@ -105,13 +128,14 @@ struct EmbeddedObject {
 struct FontEntry {
   std::u16string name;
   int codePage = 0;  // 0: the document's
+  FontFamily family = FontFamily::Unknown;
   bool done = false;
 };
 
 enum class Kw : std::uint8_t {
   // destinations
   FontTable, ColorTable, Info, InfoField, Field, FieldInstruction, FieldResult, Picture, ShapePicture,
-  NeXTGraphic, Upr, Ud, SkipDestination, Object, ObjectClass, ObjectData, ObjectResult,
+  NeXTGraphic, GraphicWidth, GraphicHeight, Upr, Ud, SkipDestination, Object, ObjectClass, ObjectData, ObjectResult,
   // characters
   Par, Line, Tab, Page, Cell, Row, Char, Unicode, UnicodeSkip, Bin,
   // character formatting
@@ -119,13 +143,14 @@ enum class Kw : std::uint8_t {
   Color, Background, Strike, StrikeDouble, Super, Sub, NoSuperSub, Up, Down, Expand, ExpandTwips,
   // paragraph formatting
   Pard, Align, SpaceBefore, SpaceAfter, LeftIndent, RightIndent, FirstIndent, BreakMode, TailIndent,
+  TabKind, TabLeaderKind, TabStop, BarTab,
   // document
   Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, PaperWidth, PaperHeight, MarginLeft, MarginRight,
   MarginTop, MarginBottom, CocoaRTF,
   // tables
-  Charset, CodePage, Red, Green, Blue, Alpha,
+  Charset, CodePage, Family, Red, Green, Blue, Alpha,
   // pictures
-  PngBlip, JpegBlip, EmfBlip, OtherBlip,
+  PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight,
 };
 
 struct KwInfo {
@@ -180,7 +205,8 @@ const KeywordTable& keywords() {
       {"doccomm", {Kw::InfoField, kComment}}, {"company", {Kw::InfoField, kCompany}},
       {"operator", {Kw::InfoField, kEditor}}, {"field", {Kw::Field}}, {"fldinst", {Kw::FieldInstruction}},
       {"fldrslt", {Kw::FieldResult}}, {"pict", {Kw::Picture}}, {"shppict", {Kw::ShapePicture}},
-      {"NeXTGraphic", {Kw::NeXTGraphic}}, {"upr", {Kw::Upr}}, {"ud", {Kw::Ud}},
+      {"NeXTGraphic", {Kw::NeXTGraphic}}, {"width", {Kw::GraphicWidth}}, {"height", {Kw::GraphicHeight}},
+      {"upr", {Kw::Upr}}, {"ud", {Kw::Ud}},
       // Destinations whose text is not the document's.
       {"stylesheet", {Kw::SkipDestination}}, {"expandedcolortbl", {Kw::SkipDestination}},
       {"listtable", {Kw::SkipDestination}}, {"listoverridetable", {Kw::SkipDestination}},
@@ -261,18 +287,37 @@ const KeywordTable& keywords() {
       {"lin", {Kw::LeftIndent}}, {"ri", {Kw::RightIndent}}, {"rin", {Kw::RightIndent}},
       {"fi", {Kw::FirstIndent}}, {"quillorabreakmode", {Kw::BreakMode}},
       {"quilloratailindent", {Kw::TailIndent}},
+      {"tqr", {Kw::TabKind, std::int64_t(TextTabKind::Right)}},
+      {"tqc", {Kw::TabKind, std::int64_t(TextTabKind::Center)}},
+      {"tqdec", {Kw::TabKind, std::int64_t(TextTabKind::Decimal)}},
+      {"tldot", {Kw::TabLeaderKind, std::int64_t(TabLeader::Dots)}},
+      {"tlmdot", {Kw::TabLeaderKind, std::int64_t(TabLeader::MiddleDots)}},
+      {"tlhyph", {Kw::TabLeaderKind, std::int64_t(TabLeader::Hyphens)}},
+      {"tlul", {Kw::TabLeaderKind, std::int64_t(TabLeader::Underline)}},
+      {"tlth", {Kw::TabLeaderKind, std::int64_t(TabLeader::ThickLine)}},
+      {"tleq", {Kw::TabLeaderKind, std::int64_t(TabLeader::Equals)}},
+      {"tx", {Kw::TabStop}}, {"tb", {Kw::BarTab}},
       // document
       {"ansi", {Kw::Ansi}}, {"mac", {Kw::Mac}}, {"pc", {Kw::Pc}}, {"pca", {Kw::Pca}},
       {"ansicpg", {Kw::AnsiCodePage}}, {"deff", {Kw::DefaultFont}}, {"paperw", {Kw::PaperWidth}},
       {"paperh", {Kw::PaperHeight}}, {"margl", {Kw::MarginLeft}}, {"margr", {Kw::MarginRight}},
       {"margt", {Kw::MarginTop}}, {"margb", {Kw::MarginBottom}}, {"cocoartf", {Kw::CocoaRTF}},
       // tables
-      {"fcharset", {Kw::Charset}}, {"cpg", {Kw::CodePage}}, {"red", {Kw::Red}}, {"green", {Kw::Green}},
+      {"fcharset", {Kw::Charset}}, {"cpg", {Kw::CodePage}},
+      {"fnil", {Kw::Family, std::int64_t(FontFamily::Unknown)}},
+      {"froman", {Kw::Family, std::int64_t(FontFamily::Roman)}},
+      {"fswiss", {Kw::Family, std::int64_t(FontFamily::Swiss)}},
+      {"fmodern", {Kw::Family, std::int64_t(FontFamily::Modern)}},
+      {"fscript", {Kw::Family, std::int64_t(FontFamily::Script)}},
+      {"fdecor", {Kw::Family, std::int64_t(FontFamily::Decorative)}},
+      {"ftech", {Kw::Family, std::int64_t(FontFamily::Technical)}},
+      {"fbidi", {Kw::Family, std::int64_t(FontFamily::Bidi)}}, {"red", {Kw::Red}}, {"green", {Kw::Green}},
       {"blue", {Kw::Blue}}, {"quilloraalpha", {Kw::Alpha}},
       // pictures
       {"pngblip", {Kw::PngBlip}}, {"jpegblip", {Kw::JpegBlip}}, {"emfblip", {Kw::EmfBlip}},
       {"wmetafile", {Kw::OtherBlip}}, {"macpict", {Kw::OtherBlip}}, {"pmmetafile", {Kw::OtherBlip}},
-      {"dibitmap", {Kw::OtherBlip}}, {"wbitmap", {Kw::OtherBlip}},
+      {"dibitmap", {Kw::OtherBlip}}, {"wbitmap", {Kw::OtherBlip}}, {"picw", {Kw::PicWidth}},
+      {"pich", {Kw::PicHeight}}, {"picwgoal", {Kw::PicGoalWidth}}, {"pichgoal", {Kw::PicGoalHeight}},
   };
   return *table;
 }
@@ -691,8 +736,14 @@ class RTFReader {
 
     switch (s.dest) {
       case Dest::AttachmentName:
-        // The name ends at the first control word (\width ...) other than
-        // those that spell characters of it.
+        // The name ends at the first control word other than those that
+        // spell characters of it; \width and \height give the size shown.
+        if (k.kw == Kw::GraphicWidth || k.kw == Kw::GraphicHeight) {
+          Graphic& g = graphics_[s.graphic];
+          (k.kw == Kw::GraphicWidth ? g.width : g.height) = std::max(n, 0);
+          g.nameEnded = true;
+          return;
+        }
         if (k.kw != Kw::Unicode && k.kw != Kw::UnicodeSkip) return skipRest();
         break;
       case Dest::FontTable:
@@ -732,7 +783,7 @@ class RTFReader {
         if (v >= 0 && v <= 0xFFFF) {
           char16_t u = static_cast<char16_t>(v);
           units({&u, 1}, true);
-        } else if (v <= 0x10FFFF) {
+        } else if (v > 0xFFFF && v <= 0x10FFFF) {
           char16_t pair[2] = {char16_t(0xD7C0 + (v >> 10)), char16_t(0xDC00 | (v & 0x3FF))};
           units({pair, 2}, true);
         }
@@ -786,6 +837,12 @@ class RTFReader {
         p.tailIndent = n;
         p.tailFromLeading = true;
         break;
+      case Kw::TabKind: p.tabKind = static_cast<TextTabKind>(k.value); break;
+      case Kw::TabLeaderKind: p.tabLeader = static_cast<TabLeader>(k.value); break;
+      case Kw::TabStop:
+      case Kw::BarTab:
+        if (param) addTabStop(p, n, k.kw == Kw::BarTab ? TextTabKind::Bar : p.tabKind);
+        break;
 
       case Kw::Ansi: docCodePage_ = 1252; break;
       case Kw::Mac: docCodePage_ = 10000; break;
@@ -833,6 +890,9 @@ class RTFReader {
           e->codePage = n;
           ++fontTableVersion_;
         }
+        break;
+      case Kw::Family:
+        if (FontEntry* e = currentFontEntry()) e->family = static_cast<FontFamily>(k.value);
         break;
       case Kw::Unicode:
         if (param) {
@@ -889,6 +949,10 @@ class RTFReader {
       case Kw::JpegBlip: pic.kind = PictureKind::Jpeg; break;
       case Kw::EmfBlip: pic.kind = PictureKind::Emf; break;
       case Kw::OtherBlip: pic.kind = PictureKind::Other; break;
+      case Kw::PicWidth: pic.width = n; break;
+      case Kw::PicHeight: pic.height = n; break;
+      case Kw::PicGoalWidth: pic.goalWidth = n; break;
+      case Kw::PicGoalHeight: pic.goalHeight = n; break;
       case Kw::Bin: skipBinary(n, &pic.bytes); break;
       default: break;
     }
@@ -1051,7 +1115,7 @@ class RTFReader {
         fields_[s.field].append(u);
         return;
       case Dest::AttachmentName:
-        graphics_[s.graphic].append(u);
+        if (!graphics_[s.graphic].nameEnded) graphics_[s.graphic].name.append(u);
         return;
       default:
         return;
@@ -1071,7 +1135,8 @@ class RTFReader {
     Attributes a;
     auto font = fonts_.find(c.font);
     a.set(NSFontAttributeName, Font{font != fonts_.end() ? font->second.name : std::u16string(u"Helvetica"),
-                                    c.fontSize / 2.0, c.bold, c.italic});
+                                    c.fontSize / 2.0, c.bold, c.italic,
+                                    font != fonts_.end() ? font->second.family : FontFamily::Unknown});
     if (const Color* color = colorAt(c.color)) a.set(NSForegroundColorAttributeName, *color);
     if (const Color* color = colorAt(c.background)) a.set(NSBackgroundColorAttributeName, *color);
     if (const Color* color = colorAt(c.underlineColor)) a.set(NSUnderlineColorAttributeName, *color);
@@ -1130,7 +1195,8 @@ class RTFReader {
   }
 
   void emitGraphic(int graphic) {
-    std::string name = utf8FromUtf16(trimmedBlanks(graphics_[graphic]));
+    const Graphic& g = graphics_[graphic];
+    std::string name = utf8FromUtf16(trimmedBlanks(g.name));
     names_.insert(name);
     std::shared_ptr<const std::string> contents;
     if (files_) {
@@ -1140,7 +1206,7 @@ class RTFReader {
       static const auto* empty = new std::shared_ptr<const std::string>(std::make_shared<const std::string>());
       contents = *empty;
     }
-    emitAttachment(Attachment{std::move(name), std::move(contents)});
+    emitAttachment(Attachment{std::move(name), std::move(contents), g.width / 20.0, g.height / 20.0});
   }
 
   // The package file of an object, decoded once; none for other objects.
@@ -1172,7 +1238,16 @@ class RTFReader {
       do {
         name = "image" + std::to_string(++imageCount_) + extension;
       } while (!names_.insert(name).second);
-      emitAttachment(Attachment{name, std::make_shared<const std::string>(std::move(pic.bytes))});
+      // A goal that is the pixel size at 15 twips a pixel, the size a picture
+      // is shown at anyway, says nothing of its own.
+      Attachment a{name, std::make_shared<const std::string>(std::move(pic.bytes))};
+      if (pic.goalWidth > 0 && pic.goalHeight > 0 &&
+          (std::int64_t(pic.goalWidth) != std::int64_t(pic.width) * 15 ||
+           std::int64_t(pic.goalHeight) != std::int64_t(pic.height) * 15)) {
+        a.displayWidth = pic.goalWidth / 20.0;
+        a.displayHeight = pic.goalHeight / 20.0;
+      }
+      emitAttachment(std::move(a));
     }
     pic = Picture{};
   }
@@ -1192,8 +1267,41 @@ class RTFReader {
     } else if (p.rightIndent > 0) {
       style.tailIndent = -p.rightIndent / 20.0;
     }
+    for (int t = p.tabs; t >= 0; t = tabNodes_[t].previous) {
+      const TabNode& node = tabNodes_[t];
+      style.tabStops.push_back({node.position / 20.0, node.kind, node.leader});
+    }
+    std::reverse(style.tabStops.begin(), style.tabStops.end());
     return style;
   }
+
+  // Appends a stop to the paragraph's list; the same list built again (each
+  // paragraph of a document usually repeats it) is the same chain.
+  void addTabStop(ParaProps& p, int position, TextTabKind kind) {
+    const TabNode node{p.tabs, position, kind, p.tabLeader};
+    const std::uint64_t key = TabNodeHash{}(node);
+    auto range = tabNodeIndexes_.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (tabNodes_[it->second] == node) {
+        p.tabs = it->second;
+        p.tabKind = TextTabKind::Left;
+        p.tabLeader = TabLeader::None;
+        return;
+      }
+    }
+    p.tabs = static_cast<int>(tabNodes_.size());
+    tabNodes_.push_back(node);
+    tabNodeIndexes_.emplace(key, p.tabs);
+    p.tabKind = TextTabKind::Left;
+    p.tabLeader = TabLeader::None;
+  }
+
+  struct TabNodeHash {
+    std::uint64_t operator()(const TabNode& t) const {
+      return (std::uint64_t(std::uint32_t(t.previous)) * 1099511628211ull ^ std::uint32_t(t.position)) * 31 +
+             (unsigned(t.kind) << 4 | unsigned(t.leader));
+    }
+  };
 
   void finishParagraph(const ParaProps& para) {
     if (runs_.size() == paragraphFirstRun_) return;
@@ -1263,7 +1371,8 @@ class RTFReader {
       std::uint64_t h = 1469598103934665603ull;
       for (std::int64_t v : {std::int64_t(p.alignment), std::int64_t(p.lineBreakMode), std::int64_t(p.tailFromLeading),
                              std::int64_t(p.spaceBefore), std::int64_t(p.spaceAfter), std::int64_t(p.leftIndent),
-                             std::int64_t(p.rightIndent), std::int64_t(p.firstIndent), std::int64_t(p.tailIndent)}) {
+                             std::int64_t(p.rightIndent), std::int64_t(p.firstIndent), std::int64_t(p.tailIndent),
+                             std::int64_t(p.tabs), std::int64_t(p.tabKind) << 8 | std::int64_t(p.tabLeader)}) {
         h = mix(h, v);
       }
       return static_cast<std::size_t>(h);
@@ -1301,7 +1410,7 @@ class RTFReader {
   std::vector<std::u16string> fields_;    // instructions
   std::vector<Picture> pictures_;
   std::vector<EmbeddedObject> objects_;
-  std::vector<std::u16string> graphics_;  // \NeXTGraphic names
+  std::vector<Graphic> graphics_;
   std::unordered_set<std::string> names_;
   int imageCount_ = 0;
   std::u16string info_[kInfoKeyCount];
@@ -1313,6 +1422,8 @@ class RTFReader {
   std::unordered_map<CharProps, int, PropsHash> styleIndexes_;
   std::vector<ParagraphStyle> paragraphs_;
   std::unordered_map<ParaProps, int, PropsHash> paragraphIndexes_;
+  std::vector<TabNode> tabNodes_;
+  std::unordered_multimap<std::uint64_t, int> tabNodeIndexes_;
   std::size_t paragraphFirstRun_ = 0;
   bool forceRun_ = true;
   bool haveBuilt_ = false;

@@ -13,6 +13,12 @@
 // `{{\NeXTGraphic NAME ...}c}` attachments, whose character c becomes the
 // U+FFFC and whose bytes come from `files`.
 //
+// Fonts keep their family (`\fswiss` ...), paragraph styles their tab stops
+// (`\tx`, `\tb` with `\tqr` `\tqc` `\tqdec` and the `\tl...` leaders), and
+// attachments the size they are shown at (`\width` `\height` of a
+// `\NeXTGraphic`, a `\pict`'s goal size when it is not its pixel size at 15
+// twips a pixel). `\uN` outside -65536 to 0x10FFFF stands for nothing.
+//
 // Every character carries NSFont and NSParagraphStyle; the other attributes
 // appear where the document sets them (see text_attributes.h for the names
 // beyond the six). A paragraph style covers its whole paragraph, taken from

@@ -44,7 +44,15 @@ struct ParaState {
   bool tailFromLeading = false;
   int spaceBefore = 0, spaceAfter = 0;
   int leftIndent = 0, firstIndent = 0, rightIndent = 0, tailIndent = 0;  // twips
+  int tabs = -1;  // index into the writer's tab lists; -1: none
   friend bool operator==(const ParaState&, const ParaState&) = default;
+};
+
+struct TabState {
+  int position;  // twips
+  TextTabKind kind;
+  TabLeader leader;
+  friend auto operator<=>(const TabState&, const TabState&) = default;
 };
 
 // How a run is written; runs with equal attributes share one.
@@ -99,6 +107,20 @@ std::string_view underlineWord(std::int64_t style) {
     case NSUnderlinePatternDashDotDot: return thick ? "ulthdashdd" : "uldashdd";
     default: return thick ? "ulth" : "ul";
   }
+}
+
+std::string_view familyWord(FontFamily family) {
+  switch (family) {
+    case FontFamily::Roman: return "froman";
+    case FontFamily::Swiss: return "fswiss";
+    case FontFamily::Modern: return "fmodern";
+    case FontFamily::Script: return "fscript";
+    case FontFamily::Decorative: return "fdecor";
+    case FontFamily::Technical: return "ftech";
+    case FontFamily::Bidi: return "fbidi";
+    case FontFamily::Unknown: break;
+  }
+  return "fnil";
 }
 
 enum class PictureKind { None, Png, Jpeg, Emf };
@@ -160,8 +182,8 @@ std::optional<PixelSize> pixelSizeOf(PictureKind kind, std::string_view bytes) {
 
 class RTFWriter {
  public:
-  RTFWriter(const AttributedText& text, Range range, std::vector<RTFDFile>* files)
-      : text_(text), range_(range), files_(files) {}
+  RTFWriter(const AttributedText& text, Range range, std::vector<RTFDFile>* files, const DocumentAttributes* document)
+      : text_(text), range_(range), files_(files), document_(document) {}
 
   Data write() {
     collect();
@@ -175,6 +197,7 @@ class RTFWriter {
   // ---- pass 1: what the runs hold, refused before anything is written ----
 
   void collect() {
+    collectDocument();
     const std::size_t end = range_.end();
     spans_.reserve(text_.runCount());
     // Runs with equal attributes share one dictionary, so each distinct one
@@ -189,7 +212,7 @@ class RTFWriter {
       if (added) segments_.push_back(segmentOf(*run.attributes));
       spans_.push_back({e, it->second});
     }
-    if (fonts_.empty()) fontIndex(kDefaultFontName);
+    if (fonts_.empty()) fontIndex(kDefaultFontName, FontFamily::Unknown);
   }
 
   Segment segmentOf(const Attributes& attributes) {
@@ -202,7 +225,10 @@ class RTFWriter {
         if (!(f->pointSize > 0) || !std::isfinite(f->pointSize) || f->pointSize > 16383.5) {
           refuse(u"RTF cannot write the font size of " + f->name);
         }
-        seg.chars.font = fontIndex(f->name);
+        if (static_cast<unsigned>(f->family) > static_cast<unsigned>(FontFamily::Bidi)) {
+          refuse(u"RTF cannot write the font family of " + f->name);
+        }
+        seg.chars.font = fontIndex(f->name, f->family);
         seg.chars.fontSize = std::max(1, scaled(f->pointSize, 2, name));
         seg.chars.bold = f->bold;
         seg.chars.italic = f->italic;
@@ -217,6 +243,11 @@ class RTFWriter {
       } else if (name == NSAttachmentAttributeName) {
         seg.attachment = std::get_if<Attachment>(&value);
         if (!seg.attachment) wrongType(name, u"an attachment");
+        if (!(seg.attachment->displayWidth >= 0) || !(seg.attachment->displayHeight >= 0)) {
+          refuse(u"RTF cannot write a display size that is negative or no number");
+        }
+        scaled(seg.attachment->displayWidth, 20, name);  // refused here, before anything is written
+        scaled(seg.attachment->displayHeight, 20, name);
       } else if (name == NSUnderlineStyleAttributeName) {
         const std::int64_t* u = std::get_if<std::int64_t>(&value);
         if (!u) wrongType(name, u"an integer");
@@ -253,7 +284,7 @@ class RTFWriter {
       }
     }
     if (!haveFont) {
-      seg.chars.font = fontIndex(kDefaultFontName);
+      seg.chars.font = fontIndex(kDefaultFontName, FontFamily::Unknown);
       seg.chars.fontSize = static_cast<int>(kDefaultPointSize * 2);
     }
     return seg;
@@ -280,12 +311,87 @@ class RTFWriter {
     } else {
       s.rightIndent = scaled(-p.tailIndent, 20, name);
     }
+    if (!p.tabStops.empty()) s.tabs = tabsIndex(p.tabStops, name);
     return s;
   }
 
-  int fontIndex(std::u16string_view name) {
-    auto [it, added] = fontIndexes_.try_emplace(std::u16string(name), static_cast<int>(fonts_.size()));
-    if (added) fonts_.emplace_back(name);
+  // Runs in a row mostly share one list of stops: the last one converted is
+  // compared first, so that most runs cost a comparison and no allocation.
+  int tabsIndex(const std::vector<TextTab>& stops, std::string_view name) {
+    if (lastTabs_ >= 0 && stops == lastTabStops_) return lastTabs_;
+    std::vector<TabState> list;
+    list.reserve(stops.size());
+    for (const TextTab& t : stops) {
+      if (static_cast<unsigned>(t.kind) > static_cast<unsigned>(TextTabKind::Bar) ||
+          static_cast<unsigned>(t.leader) > static_cast<unsigned>(TabLeader::Equals)) {
+        refuse(u"RTF cannot write the paragraph style: unknown tab stop kind or leader");
+      }
+      list.push_back({scaled(t.location, 20, name), t.kind, t.leader});
+    }
+    auto [it, added] = tabIndexes_.try_emplace(std::move(list), static_cast<int>(tabLists_.size()));
+    if (added) tabLists_.push_back(&it->first);
+    lastTabStops_ = stops;
+    lastTabs_ = it->second;
+    return it->second;
+  }
+
+  // The paper and margin keys with their control words, and the \info ones.
+  static constexpr std::pair<std::string_view, std::string_view> kPageWords[] = {
+      {"PaperWidth", "paperw"}, {"PaperHeight", "paperh"}, {"LeftMargin", "margl"},
+      {"RightMargin", "margr"}, {"TopMargin", "margt"},   {"BottomMargin", "margb"}};
+  static constexpr std::pair<std::string_view, std::string_view> kInfoWords[] = {
+      {"Title", "title"},     {"Subject", "subject"}, {"Author", "author"}, {"Keywords", "keywords"},
+      {"Comment", "doccomm"}, {"Company", "company"}, {"Editor", "operator"}};
+
+  void collectDocument() {
+    if (!document_) return;
+    for (const auto& [key, control] : kPageWords) {
+      auto it = document_->find(std::string(key));
+      if (it == document_->end()) continue;
+      double points = 0;
+      const std::string& v = it->second;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), points);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+        refuse(u"RTF cannot write the document attribute " + utf16FromUtf8(key) + u": not a number");
+      }
+      pageWords_.emplace_back(control, scaled(points, 20, key));
+    }
+    if (auto it = document_->find("CocoaRTFVersion"); it != document_->end()) {
+      int version = 0;
+      const std::string& v = it->second;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), version);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+        refuse(u"RTF cannot write the document attribute CocoaRTFVersion: not a whole number");
+      }
+      cocoaVersion_ = version;
+    }
+  }
+
+  void documentInfo() {
+    if (!document_) return;
+    bool open = false;
+    for (const auto& [key, control] : kInfoWords) {
+      auto it = document_->find(std::string(key));
+      if (it == document_->end()) continue;
+      if (!open) {
+        symbol("{");
+        word("info");
+        open = true;
+      }
+      symbol("{");
+      word(control);
+      literal(' ');
+      escaped(utf16FromUtf8(it->second), Context::Name);
+      symbol("}");
+    }
+    if (open) symbol("}\n");
+    for (const auto& [control, twips] : pageWords_) word(control, twips);
+  }
+
+  int fontIndex(std::u16string_view name, FontFamily family) {
+    auto [it, added] =
+        fontIndexes_.try_emplace({std::u16string(name), family}, static_cast<int>(fonts_.size()));
+    if (added) fonts_.push_back({std::u16string(name), family});
     return it->second;
   }
 
@@ -378,6 +484,7 @@ class RTFWriter {
     word("rtf", 1);
     word("ansi");
     word("ansicpg", 1252);
+    if (cocoaVersion_) word("cocoartf", *cocoaVersion_);
     word("deff", 0);
     word("uc", 1);
     out_ += '\n';
@@ -386,9 +493,9 @@ class RTFWriter {
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
       symbol("{");
       word("f", static_cast<std::int64_t>(i));
-      word("fnil");
+      word(familyWord(fonts_[i].second));
       word("fcharset", 0);
-      escaped(fonts_[i], Context::FontName);
+      escaped(fonts_[i].first, Context::FontName);
       symbol(";}");
     }
     symbol("}\n");
@@ -405,6 +512,7 @@ class RTFWriter {
       }
       symbol("}\n");
     }
+    documentInfo();
   }
 
   // ---- pass 2: the characters ----
@@ -542,6 +650,27 @@ class RTFWriter {
     if (p.rightIndent) word("ri", p.rightIndent);
     if (p.tailFromLeading) word("quilloratailindent", p.tailIndent);
     if (p.lineBreakMode != LineBreakMode::WordWrapping) word("quillorabreakmode", int(p.lineBreakMode));
+    if (p.tabs >= 0) {
+      for (const TabState& t : *tabLists_[p.tabs]) {
+        switch (t.leader) {
+          case TabLeader::None: break;
+          case TabLeader::Dots: word("tldot"); break;
+          case TabLeader::MiddleDots: word("tlmdot"); break;
+          case TabLeader::Hyphens: word("tlhyph"); break;
+          case TabLeader::Underline: word("tlul"); break;
+          case TabLeader::ThickLine: word("tlth"); break;
+          case TabLeader::Equals: word("tleq"); break;
+        }
+        switch (t.kind) {
+          case TextTabKind::Left: break;
+          case TextTabKind::Right: word("tqr"); break;
+          case TextTabKind::Center: word("tqc"); break;
+          case TextTabKind::Decimal: word("tqdec"); break;
+          case TextTabKind::Bar: break;
+        }
+        word(t.kind == TextTabKind::Bar ? "tb" : "tx", t.position);
+      }
+    }
     para_ = p;
   }
 
@@ -579,6 +708,10 @@ class RTFWriter {
       symbol("{{");
       word("NeXTGraphic");
       escaped(utf16FromUtf8(fileNameFor(a)), Context::Name);
+      if (a.displayWidth > 0 || a.displayHeight > 0) {
+        word("width", scaled(a.displayWidth, 20, NSAttachmentAttributeName));
+        word("height", scaled(a.displayHeight, 20, NSAttachmentAttributeName));
+      }
       // The character the desktop's readers take for the attachment.
       symbol("}\\'ac}");
       return;
@@ -594,8 +727,13 @@ class RTFWriter {
       // resolution of its own.
       word("picw", size->width);
       word("pich", size->height);
-      word("picwgoal", size->width * 15);
-      word("pichgoal", size->height * 15);
+      if (a.displayWidth > 0 && a.displayHeight > 0) {
+        word("picwgoal", scaled(a.displayWidth, 20, NSAttachmentAttributeName));
+        word("pichgoal", scaled(a.displayHeight, 20, NSAttachmentAttributeName));
+      } else {
+        word("picwgoal", size->width * 15);
+        word("pichgoal", size->height * 15);
+      }
     }
     hexBytes(bytes);
     symbol("}");
@@ -646,6 +784,9 @@ class RTFWriter {
   const AttributedText& text_;
   Range range_;
   std::vector<RTFDFile>* files_;
+  const DocumentAttributes* document_;
+  std::vector<std::pair<std::string_view, int>> pageWords_;
+  std::optional<int> cocoaVersion_;
 
   // The runs in range, in order: where each ends and how it is written.
   struct Span {
@@ -654,8 +795,12 @@ class RTFWriter {
   };
   std::vector<Span> spans_;
   std::vector<Segment> segments_;  // distinct
-  std::vector<std::u16string> fonts_;
-  std::unordered_map<std::u16string, int> fontIndexes_;
+  std::vector<std::pair<std::u16string, FontFamily>> fonts_;
+  std::map<std::pair<std::u16string, FontFamily>, int> fontIndexes_;
+  std::map<std::vector<TabState>, int> tabIndexes_;
+  std::vector<const std::vector<TabState>*> tabLists_;  // keys of tabIndexes_, by index
+  std::vector<TextTab> lastTabStops_;
+  int lastTabs_ = -1;
   std::vector<std::uint32_t> colors_;  // red, green, blue, alpha bytes
   std::unordered_map<std::uint32_t, int> colorIndexes_;
   AttachmentNamer namer_;
@@ -673,11 +818,12 @@ class RTFWriter {
 
 }  // namespace
 
-Data writeRTF(const AttributedText& text, Range range, std::vector<RTFDFile>* attachments) {
+Data writeRTF(const AttributedText& text, Range range, std::vector<RTFDFile>* attachments,
+              const DocumentAttributes* documentAttributes) {
   if (range.location > text.length() || range.length > text.length() - range.location) {
     throw PlatformException("NSRangeException", u"range outside the text");
   }
-  RTFWriter writer(text, range, attachments);
+  RTFWriter writer(text, range, attachments, documentAttributes);
   return writer.write();
 }
 

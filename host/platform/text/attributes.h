@@ -38,11 +38,16 @@ inline constexpr std::int64_t NSUnderlineStyleDouble = 9;
 inline constexpr unsigned NSItalicFontMask = 1;
 inline constexpr unsigned NSBoldFontMask = 2;
 
+// The kind of face a document names, for a reader that lacks the face itself
+// (RTF \fnil, \froman, \fswiss, ...).
+enum class FontFamily : std::uint8_t { Unknown, Roman, Swiss, Modern, Script, Decorative, Technical, Bidi };
+
 struct Font {
   std::u16string name;      // family or face name, e.g. u"Helvetica" or u"Helvetica-Bold"
   double pointSize = 12.0;
   bool bold = false;        // weight asked for on top of the face (RTF \b)
   bool italic = false;      // RTF \i
+  FontFamily family = FontFamily::Unknown;
   friend bool operator==(const Font&, const Font&) = default;
 };
 
@@ -56,7 +61,21 @@ enum class LineBreakMode : std::uint8_t {
   WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle
 };
 
-// Spacing and indents are in points.
+// How text lines up at a tab stop: its start, its end, its middle, or its
+// decimal point there; a bar stop draws a vertical line and moves no text.
+enum class TextTabKind : std::uint8_t { Left, Right, Center, Decimal, Bar };
+// What fills the space before the text a tab moves.
+enum class TabLeader : std::uint8_t { None, Dots, MiddleDots, Hyphens, Underline, ThickLine, Equals };
+
+struct TextTab {
+  double location = 0;  // points from the leading margin
+  TextTabKind kind = TextTabKind::Left;
+  TabLeader leader = TabLeader::None;
+  friend bool operator==(const TextTab&, const TextTab&) = default;
+};
+
+// Spacing, indents and tab locations are in points. Tab stops are kept in
+// the order the document gives them.
 struct ParagraphStyle {
   TextAlignment alignment = TextAlignment::Natural;
   double paragraphSpacingBefore = 0;
@@ -65,6 +84,7 @@ struct ParagraphStyle {
   double headIndent = 0;
   double tailIndent = 0;
   LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
+  std::vector<TextTab> tabStops;
   friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };
 
@@ -83,8 +103,10 @@ struct Color {
 struct Attachment {
   std::string fileName;  // as found; writers sanitise it before it names a file
   std::shared_ptr<const std::string> contents;
+  // The size to show it at, in points; 0 by 0 leaves it to the file.
+  double displayWidth = 0, displayHeight = 0;
   friend bool operator==(const Attachment& a, const Attachment& b) {
-    return a.fileName == b.fileName &&
+    return a.fileName == b.fileName && a.displayWidth == b.displayWidth && a.displayHeight == b.displayHeight &&
            (a.contents == b.contents ||
             (a.contents && b.contents && *a.contents == *b.contents));
   }

@@ -168,6 +168,13 @@ TEST(RTFReaderFixtures, DesktopRTFDFolderWithTwoAttachments) {
   EXPECT_EQ(b.fileName, "red stripe.png");
   EXPECT_EQ(*b.contents, readBytes(rtfFixture("stripe.png")));
   EXPECT_TRUE(fontOver(*t, u"end").bold);
+  // \width and \height (twips) are the sizes shown, \fswiss the family, \tx the stops.
+  EXPECT_EQ(std::pair(a.displayWidth, a.displayHeight), std::pair(6.0, 6.0));
+  EXPECT_EQ(std::pair(b.displayWidth, b.displayHeight), std::pair(12.0, 3.0));
+  EXPECT_EQ(fontOver(*t, u"end").family, FontFamily::Swiss);
+  const std::vector<TextTab> stops{{28}, {56}, {84}};
+  EXPECT_EQ(paragraphOver(*t, u"Two pictures").tabStops, stops);
+  EXPECT_EQ(paragraphOver(*t, u" of album").tabStops, stops);
 }
 
 TEST(RTFReaderFixtures, CodePagesOfDocumentAndFonts) {
@@ -208,6 +215,9 @@ b})", u"a\nb"},  // the desktop's paragraph end
       {R"({\rtf1 \u233{x}})", u"éx"},                                  // a group ends the skip
       {R"({\rtf1 \u233\par x})", u"éx"},                              // a control word is one fallback
       {R"({\rtf1 \u1114111?})", u"\U0010FFFF"},
+      // Below -65536 no unit is meant: dropped like values above U+10FFFF,
+      // never a lone surrogate; the fallback is still skipped.
+      {R"({\rtf1 a\u-65537?b\u-2147483647?c\u1114112?d})", u"abcd"},
       {R"({\rtf1 a\page b\cell c\row})", u"a\fb\tc\n"},
       {R"({\rtf1 a\unknownword b\unknown-12 c})", u"abc"},
       {"{\\rtf1 x\\bin3 {}\\y}", u"xy"},                               // \bin bytes are not text
@@ -296,6 +306,47 @@ last \qj paragraph})");
   EXPECT_EQ(paragraphOver(*t, u"after the group").alignment, TextAlignment::Natural);
   // The last paragraph has no mark: the formatting at its last character counts.
   EXPECT_EQ(paragraphOver(*t, u"last paragraph").alignment, TextAlignment::Justified);
+}
+
+TEST(RTFReaderFormatting, TabStopsWithKindsAndLeaders) {
+  using K = TextTabKind;
+  using L = TabLeader;
+  struct Case {
+    const char* rtf;
+    std::vector<TextTab> want;
+  } cases[] = {
+      {R"({\rtf1\pard\tx720\tx1440 x})", {{36}, {72}}},
+      // Kind and leader words qualify the one \tx after them only.
+      {R"({\rtf1\pard\tqr\tldot\tx2000\tx3000 x})", {{100, K::Right, L::Dots}, {150}}},
+      {R"({\rtf1\pard\tqc\tlmdot\tx20\tqdec\tlhyph\tx40\tlul\tx60\tlth\tx80\tleq\tx100 x})",
+       {{1, K::Center, L::MiddleDots}, {2, K::Decimal, L::Hyphens}, {3, K::Left, L::Underline},
+        {4, K::Left, L::ThickLine}, {5, K::Left, L::Equals}}},
+      {R"({\rtf1\pard\tb500\tx600 x})", {{25, K::Bar}, {30}}},
+      {R"({\rtf1\pard\tx720\pard x})", {}},  // \pard clears them
+      {R"({\rtf1\pard\tx x})", {}},          // a stop without its place is none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    auto t = readRTF(c.rtf);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(paragraphOver(*t, u"x").tabStops, c.want);
+  }
+  // Each paragraph has the stops in force at its mark; a group gives back
+  // the stops outside it.
+  auto t = readRTF(R"({\rtf1\pard\tx100 one\par\tx200 two\par{\pard\tx300 three\par}four})");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(paragraphOver(*t, u"one").tabStops, (std::vector<TextTab>{{5}}));
+  EXPECT_EQ(paragraphOver(*t, u"two").tabStops, (std::vector<TextTab>{{5}, {10}}));
+  EXPECT_EQ(paragraphOver(*t, u"three").tabStops, (std::vector<TextTab>{{15}}));
+  EXPECT_EQ(paragraphOver(*t, u"four").tabStops, (std::vector<TextTab>{{5}, {10}}));
+}
+
+TEST(RTFReaderFormatting, FontFamilies) {
+  auto t = readRTF(R"({\rtf1{\fonttbl{\f0\froman Times;}{\f1\fmodern\fcharset0 Courier;}{\f2 Plain;}}\f0 a\f1 b\f2 c})");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(fontOver(*t, u"a").family, FontFamily::Roman);
+  EXPECT_EQ(fontOver(*t, u"b").family, FontFamily::Modern);
+  EXPECT_EQ(fontOver(*t, u"c").family, FontFamily::Unknown);
 }
 
 TEST(RTFReaderFormatting, HyperlinkFields) {

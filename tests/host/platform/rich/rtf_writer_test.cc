@@ -92,6 +92,18 @@ TEST(RTFWriterRoundTrip, EveryAttributeKind) {
       {"line-break mode",
        with({{nameOf(NSParagraphStyleAttributeName),
               paragraph([](auto& p) { p.lineBreakMode = LineBreakMode::TruncatingTail; })}})},
+      {"font family", with({{nameOf(NSFontAttributeName), Font{u"Times", 12, false, false, FontFamily::Roman}}})},
+      {"tab stops of every kind and leader",
+       with({{nameOf(NSParagraphStyleAttributeName), paragraph([](auto& p) {
+                p.tabStops = {{28},
+                              {56.5, TextTabKind::Right, TabLeader::Dots},
+                              {80, TextTabKind::Center, TabLeader::MiddleDots},
+                              {100, TextTabKind::Decimal, TabLeader::Hyphens},
+                              {120, TextTabKind::Bar},
+                              {140, TextTabKind::Left, TabLeader::Underline},
+                              {160, TextTabKind::Left, TabLeader::ThickLine},
+                              {180, TextTabKind::Left, TabLeader::Equals}};
+              })}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +174,37 @@ TEST(RTFWriterRoundTrip, PicturesInPlainRTF) {
   EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6\\picwgoal90\\pichgoal90"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\jpegblip"), std::string::npos) << rtf;
   expectRoundTrip(t);
+  // A size to show it at of its own is the picture's goal size, and comes back.
+  AttributedText sized = styled(
+      {{u"\uFFFC", with({{nameOf(NSAttachmentAttributeName), Attachment{"image1.png", png, 30, 15}}})}});
+  Data sizedRTF = rtfOf(sized);
+  EXPECT_NE(sizedRTF.find("\\picwgoal600\\pichgoal300"), std::string::npos) << sizedRTF;
+  expectRoundTrip(sized);
+  // In an RTFD the desktop's \width and \height say it.
+  std::optional<Data> rtfd = RTFDFromRange(sized, {0, 1});
+  ASSERT_TRUE(rtfd);
+  EXPECT_NE(rtfd->find("\\width600\\height300"), std::string::npos);
+  auto back = initWithRTFD(*rtfd);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, sized);
+}
+
+TEST(RTFWriterRoundTrip, DocumentAttributes) {
+  const DocumentAttributes doc{{"PaperWidth", "595.3"}, {"PaperHeight", "842"}, {"LeftMargin", "72"},
+                               {"RightMargin", "72"},   {"TopMargin", "36.5"},  {"BottomMargin", "0"},
+                               {"Title", "Tide {table} \\ ü"}, {"Author", "Harbour office"},
+                               {"CocoaRTFVersion", "2822"}};
+  AttributedText t = styled({{u"x"}});
+  DocumentAttributes back;
+  ASSERT_TRUE(readRTF(writeRTF(t, {0, 1}, nullptr, &doc), nullptr, &back));
+  EXPECT_EQ(back, doc);
+  // Keys that are not the document's are left out; a size must be a number.
+  DocumentAttributes other{{"DocumentType", "NSRTF"}};
+  EXPECT_EQ(writeRTF(t, {0, 1}, nullptr, &other), writeRTF(t, {0, 1}));
+  for (const char* key : {"PaperWidth", "BottomMargin", "CocoaRTFVersion"}) {
+    DocumentAttributes bad{{key, "wide"}};
+    EXPECT_THROW((void)writeRTF(t, {0, 1}, nullptr, &bad), PlatformException) << key;
+  }
 }
 
 // Once refused: RTF on its own now embeds any other file as word processors
@@ -276,6 +319,13 @@ TEST(RTFWriterRefuses, WrongValuesAndUnknownAttributes) {
       {"superscript level 2", with({{nameOf(NSSuperscriptAttributeName), std::int64_t(2)}})},
       {"infinite indent", with({{nameOf(NSParagraphStyleAttributeName),
                                  paragraph([](auto& p) { p.headIndent = std::numeric_limits<double>::infinity(); })}})},
+      {"tab stop not a number", with({{nameOf(NSParagraphStyleAttributeName),
+                                       paragraph([](auto& p) { p.tabStops = {{std::nan("")}}; })}})},
+      {"unknown tab kind", with({{nameOf(NSParagraphStyleAttributeName),
+                                  paragraph([](auto& p) { p.tabStops = {{10, TextTabKind(9)}}; })}})},
+      {"unknown font family", with({{nameOf(NSFontAttributeName), Font{u"A", 12, false, false, FontFamily(40)}}})},
+      {"negative display size",
+       with({{nameOf(NSAttachmentAttributeName), Attachment{"a.png", png, -1, 5}}}), u"\uFFFC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,22 @@
+// The kernels behind tabs.h, by instruction set, for the tests that hold
+// each to the same results whatever processor they run on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillora::tabs_internal {
+
+enum class Kernel { Scalar, Sse2, Avx2 };
+
+// Whether this build and processor run `kernel`.
+[[nodiscard]] bool kernelSupported(Kernel kernel);
+
+// decodedTabsLength, appendDecodingTabs and appendEncodingTabs on one kernel;
+// the public forms take the best the processor runs.
+[[nodiscard]] std::size_t decodedTabsLengthWith(Kernel kernel, std::u16string_view text, unsigned width);
+void appendDecodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width);
+void appendEncodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width);
+
+}  // namespace quillora::tabs_internal
