@@ -1,0 +1,314 @@
+#include "host/platform/text/full_case_mapping.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "host/platform/text/exception.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr std::size_t kStep = 16;
+constexpr char16_t kCapitalSigma = u'\u03A3';
+
+// A unit whose full mapping is longer than one unit (ß → SS).
+struct Expansion {
+  char16_t unit;
+  std::uint8_t length;
+  char16_t units[3];
+};
+
+// map[c] is c's full mapping when that is one unit and needs no context;
+// 0 sends c to the exact path: it grows (then it has an Expansion), it is Σ
+// in the lower table, it leads a surrogate pair of a plane with cased
+// letters, or it is U+0000. Units that no mapping changes map to themselves,
+// trail surrogates and the leads of caseless planes (emoji) among them.
+struct CaseTable {
+  bool upper;
+  char16_t map[65536];
+  std::vector<Expansion> expansions;  // sorted by unit
+
+  [[nodiscard]] const Expansion& expansion(char16_t c) const {
+    auto it = std::lower_bound(expansions.begin(), expansions.end(), c,
+                               [](const Expansion& e, char16_t k) { return e.unit < k; });
+    return *it;  // the table marks only units it holds an expansion for
+  }
+};
+
+[[noreturn]] void icuFailed() {
+  throw PlatformException("NSInternalInconsistencyException", u"ICU case mapping failed");
+}
+
+// Only the code points in ICU's Changes_When_Uppercased (or _Lowercased) set
+// are asked for their mapping: about 1,400 calls instead of 65,536.
+CaseTable* buildTable(bool upper) {
+  auto* t = new CaseTable();
+  t->upper = upper;
+  for (std::uint32_t c = 0; c < 65536; ++c) t->map[c] = static_cast<char16_t>(c);
+  UErrorCode err = U_ZERO_ERROR;
+  const USet* changes =
+      u_getBinaryPropertySet(upper ? UCHAR_CHANGES_WHEN_UPPERCASED : UCHAR_CHANGES_WHEN_LOWERCASED, &err);
+  if (U_FAILURE(err)) icuFailed();
+  const int32_t ranges = uset_getItemCount(changes);
+  for (int32_t r = 0; r < ranges; ++r) {
+    UChar32 first = 0, last = 0;
+    err = U_ZERO_ERROR;
+    if (uset_getItem(changes, r, &first, &last, nullptr, 0, &err) != 0 || U_FAILURE(err)) continue;  // strings
+    for (UChar32 cp = first; cp <= last && cp < 0x10000; ++cp) {
+      const auto u = static_cast<char16_t>(cp);
+      char16_t out[4];
+      err = U_ZERO_ERROR;
+      const int32_t len = upper ? u_strToUpper(out, 4, &u, 1, "", &err) : u_strToLower(out, 4, &u, 1, "", &err);
+      if (U_FAILURE(err) || len < 1 || len > 3) icuFailed();
+      if (len == 1) {
+        t->map[u] = out[0];
+      } else {
+        t->map[u] = 0;
+        Expansion x{u, static_cast<std::uint8_t>(len), {}};
+        std::copy(out, out + len, x.units);
+        t->expansions.push_back(x);
+      }
+    }
+    // A plane segment with a letter that changes: its lead surrogate goes to
+    // the code-point path.
+    for (UChar32 lead = U16_LEAD(std::max<UChar32>(first, 0x10000)); last >= 0x10000 && lead <= U16_LEAD(last);
+         ++lead)
+      t->map[lead] = 0;
+  }
+  if (!upper) t->map[kCapitalSigma] = 0;
+  t->map[0] = 0;
+  std::sort(t->expansions.begin(), t->expansions.end(),
+            [](const Expansion& a, const Expansion& b) { return a.unit < b.unit; });
+  return t;
+}
+
+const CaseTable& caseTable(bool upper) {
+  if (upper) {
+    static const CaseTable* const table = buildTable(true);
+    return *table;
+  }
+  static const CaseTable* const table = buildTable(false);
+  return *table;
+}
+
+// Σ lower-cases to ς at the end of a word: after a cased letter and not
+// before one, case-ignorable characters skipped on both sides. Units before
+// `at` may already be mapped; mapping keeps both properties.
+bool isFinalSigma(const char16_t* s, std::size_t n, std::size_t at) {
+  auto casedBeyondIgnorables = [&](bool forward) {
+    const auto end = static_cast<int32_t>(n);
+    auto i = static_cast<int32_t>(at) + (forward ? 1 : 0);
+    for (;;) {
+      UChar32 c;
+      if (forward) {
+        if (i >= end) return false;
+        U16_NEXT(s, i, end, c);
+      } else {
+        if (i <= 0) return false;
+        U16_PREV(s, 0, i, c);
+      }
+      if (u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE)) continue;
+      return static_cast<bool>(u_hasBinaryProperty(c, UCHAR_CASED));
+    }
+  };
+  return casedBeyondIgnorables(false) && !casedBeyondIgnorables(true);
+}
+
+// Eight units a vector, in GCC's and Clang's vector types, which compile to
+// SSE2 or NEON without a run-time choice.
+using Units8 = std::uint16_t __attribute__((vector_size(16)));
+
+bool isAsciiStep(const char16_t* s) {
+  std::uint64_t w[4];
+  std::memcpy(w, s, sizeof w);
+  return ((w[0] | w[1] | w[2] | w[3]) & 0xFF80FF80FF80FF80u) == 0;
+}
+
+// `first` is the first letter that changes: 'a' upper-casing, 'A' lower-casing.
+void mapAsciiStep(const char16_t* s, char16_t* d, char16_t first) {
+  for (std::size_t half = 0; half < kStep; half += 8) {
+    Units8 c;
+    std::memcpy(&c, s + half, sizeof c);
+    const Units8 letter = static_cast<Units8>(c - first) < 26;  // all ones where true
+    c ^= letter & 0x20;
+    std::memcpy(d + half, &c, sizeof c);
+  }
+}
+
+inline char16_t mapAscii(char16_t c, char16_t first) {
+  return static_cast<char16_t>(c ^ (static_cast<char16_t>(c - first) < 26 ? 0x20 : 0));
+}
+
+// Maps one text. Until a unit changes length every unit is mapped in place;
+// from there on the result is written into a second buffer. Each step is 16
+// all-ASCII units at once, or table loads up to the step's end or the first
+// unit the table sends to the exact path, which then takes that unit alone.
+class Mapper {
+ public:
+  Mapper(const CaseTable& table, std::u16string& text)
+      : t_(table), text_(text), first_(table.upper ? u'a' : u'A') {}
+
+  // text[0, from) is mapped already.
+  void run(std::size_t from) {
+    const std::size_t stop = inPlace(from);
+    if (stop < text_.size()) outOfPlace(stop);
+  }
+
+ private:
+  // Returns where a unit changes length, or the text's size.
+  std::size_t inPlace(std::size_t i) {
+    char16_t* p = text_.data();
+    const char16_t* map = t_.map;
+    const std::size_t n = text_.size();
+    while (i < n) {
+      if (i + kStep <= n && isAsciiStep(p + i)) {
+        mapAsciiStep(p + i, p + i, first_);
+        i += kStep;
+        continue;
+      }
+      const std::size_t end = std::min(n, i + kStep);
+      for (; i < end; ++i) {
+        const char16_t m = map[p[i]];
+        if (m == 0) break;
+        p[i] = m;
+      }
+      if (i < end && !exactInPlace(i)) return i;
+    }
+    return n;
+  }
+
+  // Maps the unit at i (with its trail when it leads a pair) in place and
+  // moves past it; false when its mapping has another length.
+  bool exactInPlace(std::size_t& i) {
+    char16_t* p = text_.data();
+    const std::size_t n = text_.size();
+    const char16_t c = p[i];
+    if (c == 0) {
+      ++i;
+      return true;
+    }
+    if (U16_IS_LEAD(c)) {
+      if (i + 1 < n && U16_IS_TRAIL(p[i + 1])) {
+        const UChar32 mapped = mapSupplementary(U16_GET_SUPPLEMENTARY(c, p[i + 1]));
+        if (!U_IS_SUPPLEMENTARY(mapped)) return false;
+        p[i] = U16_LEAD(mapped);
+        p[i + 1] = U16_TRAIL(mapped);
+        i += 2;
+      } else {
+        ++i;  // unpaired: no case
+      }
+      return true;
+    }
+    if (c == kCapitalSigma && !t_.upper) {
+      p[i] = isFinalSigma(p, n, i) ? u'\u03C2' : u'\u03C3';
+      ++i;
+      return true;
+    }
+    return false;
+  }
+
+  // text[0, from) is mapped; the rest is read from the text and written
+  // into a new buffer that replaces it at the end.
+  void outOfPlace(std::size_t i) {
+    const char16_t* s = text_.data();
+    const char16_t* map = t_.map;
+    const std::size_t n = text_.size();
+    std::u16string out;
+    out.resize(n + n / 8 + 4 * kStep);
+    std::memcpy(out.data(), s, i * sizeof(char16_t));
+    std::size_t o = i;
+    // A step writes a unit for each it reads, and then at most three.
+    constexpr std::size_t kRoom = kStep + 3;
+    while (i < n) {
+      if (out.size() - o < kRoom) out.resize(out.size() + out.size() / 2 + kRoom);
+      char16_t* d = out.data();
+      if (i + kStep <= n && isAsciiStep(s + i)) {
+        mapAsciiStep(s + i, d + o, first_);
+        i += kStep;
+        o += kStep;
+        continue;
+      }
+      const std::size_t end = std::min(n, i + kStep);
+      for (; i < end; ++i, ++o) {
+        const char16_t m = map[s[i]];
+        if (m == 0) break;
+        d[o] = m;
+      }
+      if (i < end) exactInto(d, i, o);
+    }
+    out.resize(o);
+    text_ = std::move(out);
+  }
+
+  // Maps the unit at i (with its trail when it leads a pair) into d at o and
+  // moves both past it.
+  void exactInto(char16_t* d, std::size_t& i, std::size_t& o) {
+    const char16_t* s = text_.data();
+    const std::size_t n = text_.size();
+    const char16_t c = s[i];
+    if (c == 0) {
+      d[o++] = c;
+      ++i;
+      return;
+    }
+    if (U16_IS_LEAD(c)) {
+      if (i + 1 < n && U16_IS_TRAIL(s[i + 1])) {
+        std::size_t len = 0;
+        U16_APPEND_UNSAFE(d + o, len, mapSupplementary(U16_GET_SUPPLEMENTARY(c, s[i + 1])));
+        o += len;
+        i += 2;
+      } else {
+        d[o++] = c;
+        ++i;
+      }
+      return;
+    }
+    if (c == kCapitalSigma && !t_.upper) {
+      d[o++] = isFinalSigma(s, n, i) ? u'\u03C2' : u'\u03C3';
+      ++i;
+      return;
+    }
+    const Expansion& x = t_.expansion(c);
+    for (std::size_t k = 0; k < x.length; ++k) d[o++] = x.units[k];
+    ++i;
+  }
+
+  // No special casing rule lies outside the Basic Multilingual Plane, so the
+  // simple mapping of a supplementary letter is its full one.
+  [[nodiscard]] UChar32 mapSupplementary(UChar32 cp) const { return t_.upper ? u_toupper(cp) : u_tolower(cp); }
+
+  const CaseTable& t_;
+  std::u16string& text_;
+  const char16_t first_;
+};
+
+void mapFullCase(std::u16string& text, bool upper) {
+  // All-ASCII text never builds the tables.
+  const char16_t first = upper ? u'a' : u'A';
+  char16_t* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + kStep <= n && isAsciiStep(p + i); i += kStep) mapAsciiStep(p + i, p + i, first);
+  char16_t tail = 0;
+  for (std::size_t k = i; k < n && k < i + kStep; ++k) tail |= p[k];
+  if (n - i < kStep && tail < 0x80) {
+    for (; i < n; ++i) p[i] = mapAscii(p[i], first);
+    return;
+  }
+  Mapper(caseTable(upper), text).run(i);
+}
+
+}  // namespace
+
+void fullUppercase(std::u16string& text) { mapFullCase(text, true); }
+void fullLowercase(std::u16string& text) { mapFullCase(text, false); }
+
+}  // namespace quillora
