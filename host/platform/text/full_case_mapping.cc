@@ -35,6 +35,9 @@ struct CaseTable {
   bool upper;
   char16_t map[65536];
   std::vector<Expansion> expansions;  // sorted by unit
+  // Lower table only: the two properties the context of Σ is read by, for
+  // the Basic Multilingual Plane, one bit a unit.
+  std::uint8_t cased[8192], caseIgnorable[8192];
 
   [[nodiscard]] const Expansion& expansion(char16_t c) const {
     auto it = std::lower_bound(expansions.begin(), expansions.end(), c,
@@ -45,6 +48,22 @@ struct CaseTable {
 
 [[noreturn]] void icuFailed() {
   throw PlatformException("NSInternalInconsistencyException", u"ICU case mapping failed");
+}
+
+bool hasBit(const std::uint8_t* bits, char16_t c) { return (bits[c >> 3] >> (c & 7)) & 1; }
+
+// The Basic Multilingual Plane's part of a binary property, from ICU's set.
+void fillBits(UProperty property, std::uint8_t* bits) {
+  UErrorCode err = U_ZERO_ERROR;
+  const USet* set = u_getBinaryPropertySet(property, &err);
+  if (U_FAILURE(err)) icuFailed();
+  const int32_t ranges = uset_getItemCount(set);
+  for (int32_t r = 0; r < ranges; ++r) {
+    UChar32 first = 0, last = 0;
+    err = U_ZERO_ERROR;
+    if (uset_getItem(set, r, &first, &last, nullptr, 0, &err) != 0 || U_FAILURE(err)) continue;
+    for (UChar32 c = first; c <= last && c < 0x10000; ++c) bits[c >> 3] |= static_cast<std::uint8_t>(1u << (c & 7));
+  }
 }
 
 // Only the code points in ICU's Changes_When_Uppercased (or _Lowercased) set
@@ -83,7 +102,11 @@ CaseTable* buildTable(bool upper) {
          ++lead)
       t->map[lead] = 0;
   }
-  if (!upper) t->map[kCapitalSigma] = 0;
+  if (!upper) {
+    t->map[kCapitalSigma] = 0;
+    fillBits(UCHAR_CASED, t->cased);
+    fillBits(UCHAR_CASE_IGNORABLE, t->caseIgnorable);
+  }
   t->map[0] = 0;
   std::sort(t->expansions.begin(), t->expansions.end(),
             [](const Expansion& a, const Expansion& b) { return a.unit < b.unit; });
@@ -102,7 +125,7 @@ const CaseTable& caseTable(bool upper) {
 // Σ lower-cases to ς at the end of a word: after a cased letter and not
 // before one, case-ignorable characters skipped on both sides. Units before
 // `at` may already be mapped; mapping keeps both properties.
-bool isFinalSigma(const char16_t* s, std::size_t n, std::size_t at) {
+bool isFinalSigma(const CaseTable& t, const char16_t* s, std::size_t n, std::size_t at) {
   auto casedBeyondIgnorables = [&](bool forward) {
     const auto end = static_cast<int32_t>(n);
     auto i = static_cast<int32_t>(at) + (forward ? 1 : 0);
@@ -114,6 +137,11 @@ bool isFinalSigma(const char16_t* s, std::size_t n, std::size_t at) {
       } else {
         if (i <= 0) return false;
         U16_PREV(s, 0, i, c);
+      }
+      if (c < 0x10000) {
+        const auto u = static_cast<char16_t>(c);
+        if (hasBit(t.caseIgnorable, u)) continue;
+        return hasBit(t.cased, u);
       }
       if (u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE)) continue;
       return static_cast<bool>(u_hasBinaryProperty(c, UCHAR_CASED));
@@ -208,7 +236,7 @@ class Mapper {
       return true;
     }
     if (c == kCapitalSigma && !t_.upper) {
-      p[i] = isFinalSigma(p, n, i) ? u'\u03C2' : u'\u03C3';
+      p[i] = isFinalSigma(t_, p, n, i) ? u'\u03C2' : u'\u03C3';
       ++i;
       return true;
     }
@@ -272,7 +300,7 @@ class Mapper {
       return;
     }
     if (c == kCapitalSigma && !t_.upper) {
-      d[o++] = isFinalSigma(s, n, i) ? u'\u03C2' : u'\u03C3';
+      d[o++] = isFinalSigma(t_, s, n, i) ? u'\u03C2' : u'\u03C3';
       ++i;
       return;
     }
