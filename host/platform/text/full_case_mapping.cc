@@ -39,10 +39,10 @@ struct CaseTable {
   // the Basic Multilingual Plane, one bit a unit.
   std::uint8_t cased[8192], caseIgnorable[8192];
 
-  [[nodiscard]] const Expansion& expansion(char16_t c) const {
+  [[nodiscard]] const Expansion* expansion(char16_t c) const {
     auto it = std::lower_bound(expansions.begin(), expansions.end(), c,
                                [](const Expansion& e, char16_t k) { return e.unit < k; });
-    return *it;  // the table marks only units it holds an expansion for
+    return it != expansions.end() && it->unit == c ? &*it : nullptr;
   }
 };
 
@@ -126,28 +126,31 @@ const CaseTable& caseTable(bool upper) {
 // before one, case-ignorable characters skipped on both sides. Units before
 // `at` may already be mapped; mapping keeps both properties.
 bool isFinalSigma(const CaseTable& t, const char16_t* s, std::size_t n, std::size_t at) {
-  auto casedBeyondIgnorables = [&](bool forward) {
-    const auto end = static_cast<int32_t>(n);
-    auto i = static_cast<int32_t>(at) + (forward ? 1 : 0);
-    for (;;) {
-      UChar32 c;
-      if (forward) {
-        if (i >= end) return false;
-        U16_NEXT(s, i, end, c);
-      } else {
-        if (i <= 0) return false;
-        U16_PREV(s, 0, i, c);
-      }
-      if (c < 0x10000) {
-        const auto u = static_cast<char16_t>(c);
-        if (hasBit(t.caseIgnorable, u)) continue;
-        return hasBit(t.cased, u);
-      }
-      if (u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE)) continue;
-      return static_cast<bool>(u_hasBinaryProperty(c, UCHAR_CASED));
+  // Cased, or neither cased nor ignorable: the end of the walk.
+  auto ends = [&t](UChar32 c, bool& cased) {
+    if (c < 0x10000) {
+      const auto u = static_cast<char16_t>(c);
+      if (hasBit(t.caseIgnorable, u)) return false;
+      cased = hasBit(t.cased, u);
+      return true;
     }
+    if (u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE)) return false;
+    cased = u_hasBinaryProperty(c, UCHAR_CASED);
+    return true;
   };
-  return casedBeyondIgnorables(false) && !casedBeyondIgnorables(true);
+  bool casedBefore = false, casedAfter = false;
+  for (std::size_t i = at; i > 0;) {
+    UChar32 c = s[--i];
+    if (U16_IS_TRAIL(c) && i > 0 && U16_IS_LEAD(s[i - 1])) c = U16_GET_SUPPLEMENTARY(s[--i], c);
+    if (ends(c, casedBefore)) break;
+  }
+  if (!casedBefore) return false;
+  for (std::size_t i = at + 1; i < n;) {
+    UChar32 c = s[i++];
+    if (U16_IS_LEAD(c) && i < n && U16_IS_TRAIL(s[i])) c = U16_GET_SUPPLEMENTARY(c, s[i++]);
+    if (ends(c, casedAfter)) break;
+  }
+  return !casedAfter;
 }
 
 // Eight units a vector, in GCC's and Clang's vector types, which compile to
@@ -304,8 +307,11 @@ class Mapper {
       ++i;
       return;
     }
-    const Expansion& x = t_.expansion(c);
-    for (std::size_t k = 0; k < x.length; ++k) d[o++] = x.units[k];
+    if (const Expansion* x = t_.expansion(c)) {
+      for (std::size_t k = 0; k < x->length; ++k) d[o++] = x->units[k];
+    } else {
+      d[o++] = c;  // not reached: the table sends no other unit here
+    }
     ++i;
   }
 
