@@ -2,7 +2,8 @@
 # Whole-process timings of the case services beside the usual tools, warm
 # (back to back) and cold (after a 3-second pause, as an on-demand service
 # starts), as medians of paired runs, with the floor: `cat` of the same file
-# and a service that leaves this text as it is (read, decode, encode, write).
+# into a pipe (into /dev/null cat may not read at all) and a service that
+# leaves this text as it is (read, decode, encode, write).
 # Usage: bench/compare_case.sh [build-dir] [megabytes] [pairs]
 set -euo pipefail
 build=${1:-build}
@@ -79,11 +80,11 @@ if command -v uconv >/dev/null; then
 fi
 
 echo "floor, ${mb} MB mixed (cold medians)"
-read -r tc tn <<<"$(pair "$pairs" 3 "cat $work/mixed.txt" \
+read -r tc tn <<<"$(pair "$pairs" 3 "cat $work/mixed.txt | wc -c" \
   "$q run doUnixLineEndingsService < $work/mixed.txt")"
 read -r tu tl <<<"$(pair "$pairs" 3 "$q run doUpperService < $work/mixed.txt" \
   "$q run doLowerService < $work/mixed.txt")"
-printf '  cat                          %6.3fs\n' "$tc"
+printf '  cat | wc -c                  %6.3fs\n' "$tc"
 printf '  quillora, text unchanged     %6.3fs   (read, decode, encode, write)\n' "$tn"
 printf '  quillora upper               %6.3fs   %5.2fx the unchanged run\n' "$tu" "$(ratio "$tu" "$tn")"
 printf '  quillora lower               %6.3fs   %5.2fx the unchanged run\n' "$tl" "$(ratio "$tl" "$tn")"

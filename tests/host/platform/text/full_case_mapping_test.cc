@@ -74,6 +74,17 @@ TEST(FullCaseMapping, EveryCodePointAndLoneSurrogateAlone) {
   }
 }
 
+// Σ's lower case reads the characters around it, some of them mapped
+// already: every code point before it (after a letter or not) and after it.
+TEST(FullCaseMapping, EveryCodePointAroundSigma) {
+  for (char32_t cp = 0; cp < 0x110000; ++cp) {
+    const std::u16string c = unitsOf(cp);
+    for (const std::u16string& text : {c + u"\u03A3", u"\u0391" + c + u"\u03A3", u"\u0391\u03A3" + c}) {
+      ASSERT_TRUE(ours(text, false) == icuMapped(text, false)) << "U+" << std::hex << static_cast<unsigned>(cp);
+    }
+  }
+}
+
 // Every code point in one text, between ASCII runs of changing length, so
 // that each falls at every place in a step, pairs are cut at step ends,
 // all-ASCII steps come between, and the result grows on the way.
