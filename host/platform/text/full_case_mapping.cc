@@ -35,6 +35,10 @@ struct CaseTable {
   bool upper;
   char16_t map[65536];
   std::vector<Expansion> expansions;  // sorted by unit
+  // No pair maps to another length and no mapped unit is itself one that
+  // grows: then a text can grow in place, by a pass from the end that
+  // spells out the units left as they were (see Mapper).
+  bool growsInPlace = true;
   // Lower table only: the two properties the context of Σ is read by, for
   // the Basic Multilingual Plane, one bit a unit.
   std::uint8_t cased[8192], caseIgnorable[8192];
@@ -110,6 +114,17 @@ CaseTable* buildTable(bool upper) {
   t->map[0] = 0;
   std::sort(t->expansions.begin(), t->expansions.end(),
             [](const Expansion& a, const Expansion& b) { return a.unit < b.unit; });
+  for (std::uint32_t c = 1; c < 65536; ++c) {
+    const char16_t m = t->map[c];
+    if (m != c && m != 0 && t->map[m] == 0 && t->expansion(m)) t->growsInPlace = false;
+  }
+  for (int32_t r = 0; r < ranges; ++r) {
+    UChar32 first = 0, last = 0;
+    err = U_ZERO_ERROR;
+    if (uset_getItem(changes, r, &first, &last, nullptr, 0, &err) != 0 || U_FAILURE(err)) continue;
+    for (UChar32 cp = std::max<UChar32>(first, 0x10000); cp <= last; ++cp)
+      if (!U_IS_SUPPLEMENTARY(upper ? u_toupper(cp) : u_tolower(cp))) t->growsInPlace = false;
+  }
   return t;
 }
 
@@ -178,8 +193,10 @@ inline char16_t mapAscii(char16_t c, char16_t first) {
   return static_cast<char16_t>(c ^ (static_cast<char16_t>(c - first) < 26 ? 0x20 : 0));
 }
 
-// Maps one text. Until a unit changes length every unit is mapped in place;
-// from there on the result is written into a second buffer. Each step is 16
+// Maps one text in place. Units that grow are left and counted, then
+// spelled out by one pass from the end; where the table does not allow that
+// (see CaseTable), the result from the first such unit on is written into a
+// second buffer instead. Each step is 16
 // all-ASCII units at once, or table loads up to the step's end or the first
 // unit the table sends to the exact path, which then takes that unit alone.
 class Mapper {
@@ -191,6 +208,7 @@ class Mapper {
   void run(std::size_t from) {
     const std::size_t stop = inPlace(from);
     if (stop < text_.size()) outOfPlace(stop);
+    else if (growth_ > 0) growInPlace();
   }
 
  private:
@@ -217,7 +235,8 @@ class Mapper {
   }
 
   // Maps the unit at i (with its trail when it leads a pair) in place and
-  // moves past it; false when its mapping has another length.
+  // moves past it; false when its mapping has another length. Where the
+  // table allows, a unit that grows is left as it is and counted instead.
   bool exactInPlace(std::size_t& i) {
     char16_t* p = text_.data();
     const std::size_t n = text_.size();
@@ -243,7 +262,46 @@ class Mapper {
       ++i;
       return true;
     }
-    return false;
+    if (!t_.growsInPlace) return false;
+    if (const Expansion* x = t_.expansion(c)) {
+      growth_ += x->length - 1u;
+      if (positions_.size() < kPositions) positions_.push_back(i);
+      else positionsFull_ = true;
+    }
+    ++i;
+    return true;
+  }
+
+  // Every unit is mapped but those that grow; from the end, the runs
+  // between them move to their place in the longer text and they are
+  // spelled out. Within the string's capacity (decoding leaves room) nothing
+  // is allocated or copied twice.
+  void growInPlace() {
+    std::size_t from = text_.size();
+    text_.resize(from + growth_);
+    char16_t* p = text_.data();
+    std::size_t to = text_.size();
+    auto spellOut = [&](const Expansion& x) {
+      to -= x.length;
+      std::copy(x.units, x.units + x.length, p + to);
+    };
+    if (positionsFull_) {
+      // Past the last position kept, unit by unit.
+      const char16_t* map = t_.map;
+      for (const std::size_t stop = positions_.back() + 1; from > stop;) {
+        const char16_t c = p[--from];
+        const Expansion* x = map[c] == 0 ? t_.expansion(c) : nullptr;
+        if (x) spellOut(*x);
+        else p[--to] = c;
+      }
+    }
+    for (auto k = positions_.rbegin(); k != positions_.rend(); ++k) {
+      const std::size_t run = from - (*k + 1);
+      to -= run;
+      std::memmove(p + to, p + *k + 1, run * sizeof(char16_t));
+      from = *k;
+      spellOut(*t_.expansion(p[from]));
+    }
   }
 
   // text[0, from) is mapped; the rest is read from the text and written
@@ -322,6 +380,12 @@ class Mapper {
   const CaseTable& t_;
   std::u16string& text_;
   const char16_t first_;
+  std::size_t growth_ = 0;
+  // Where the units that grow are, up to a bound that keeps this small
+  // beside the text (a read block's worth); the rest are found again.
+  static constexpr std::size_t kPositions = 1 << 16;
+  std::vector<std::size_t> positions_;
+  bool positionsFull_ = false;
 };
 
 void mapFullCase(std::u16string& text, bool upper) {

@@ -112,6 +112,7 @@ TEST(FullCaseMapping, LongTexts) {
   const Case cases[] = {
       {"sharp s after a long ASCII run", std::u16string(40000, u'a') + u"\u00DF"},
       {"every unit grows threefold", repeat(u"\u0390", 5000)},
+      {"more growing units than positions kept", repeat(u"\u00DFa\u0390 \uFB03", 30000)},
       {"mixed scripts", repeat(u"Stra\u00DFe \u039F\u0394\u039F\u03A3 caf\u00E9 \U0001F600 \U00010428 ", 2000)},
       {"sigmas at every step position", repeat(u"\u039F\u0394\u039F\u03A3 \u03A3\u0391\u03A3' ", 3000)},
       {"sigma contexts after the text grew", u"\u0130" + repeat(u"\u039F\u03A3\u00AD\u0301 \u03A3\u039F ", 3000)},
