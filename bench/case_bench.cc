@@ -3,7 +3,9 @@
 // beside ICU's u_strToUpper / u_strToLower as the peer, UTF-8 encoding.
 //   build/bench/quillora_bench --benchmark_filter=Case
 // Our mapping works in place, so its figure includes copying the source into
-// the working string; BM_CaseCopy is that copy alone.
+// the working string; BM_CaseCopy is that copy alone. The working string has
+// the capacity decoding gives it (the UTF-8 byte count), which upper-casing
+// grows into.
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
 
@@ -47,6 +49,7 @@ void BM_CaseMap(benchmark::State& state) {
   const std::u16string& src = sample(static_cast<int>(state.range(0)));
   const auto mapping = state.range(1) == kUpper ? CaseMapping::Upper : CaseMapping::Lower;
   std::u16string s;
+  s.reserve(utf8Length(src));
   for (auto _ : state) {
     s.assign(src);
     mapCase(s, mapping);

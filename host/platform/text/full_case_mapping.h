@@ -15,7 +15,9 @@
 // arithmetic on the whole step, other steps by one table load per unit with
 // no call; a step that holds a unit the table cannot map alone (one that
 // grows, Σ, a letter outside the Basic Multilingual Plane, U+0000) goes unit
-// by unit to the exact path (bench/case_bench.cc).
+// by unit to the exact path. Units that grow (ß) are counted on the way and
+// spelled out by one pass from the end, inside the string's capacity when
+// it has the room, as decoded text has (bench/case_bench.cc).
 #pragma once
 
 #include <string>
