@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/platform/text/exception.h"
+#include "host/platform/text/full_case_mapping.h"
 
 namespace quillora {
 
@@ -32,8 +33,6 @@ struct AsciiTables {
   }
 };
 constexpr AsciiTables kAscii;
-
-inline bool isAsciiBreak(char16_t c) { return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t'; }
 
 bool isWordDelimiter(UChar32 c) {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
@@ -77,178 +76,6 @@ void icuMap(const char16_t* src, std::size_t n, CaseMapping mapping, std::u16str
   }
 }
 
-
-// Branch-free so that the compiler vectorises it (bench/foundation_bench.cc).
-void mapAscii(char16_t* p, std::size_t n, CaseMapping mapping) {
-  const char16_t first = mapping == CaseMapping::Upper ? u'a' : u'A';
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t c = p[i];
-    p[i] = static_cast<char16_t>(c ^ (static_cast<char16_t>(c - first) < 26 ? 0x20 : 0));
-  }
-}
-
-// The full mapping of every code unit taken alone, where it is one unit and
-// needs no context; `special` marks the rest (ß, ligatures, İ, Σ whose lower
-// form depends on its neighbours, and surrogates), which go to ICU or to the
-// code-point path. Built once per mapping on first use: 65,536 ICU calls.
-struct UnitCaseTable {
-  char16_t map[65536];
-  std::uint8_t special[8192];
-  // The full mapping of each special unit but Σ and surrogates, sorted.
-  std::vector<std::pair<char16_t, std::u16string>> expansions;
-  [[nodiscard]] bool isSpecial(char16_t c) const { return (special[c >> 3] >> (c & 7)) & 1; }
-  [[nodiscard]] const std::u16string* expansion(char16_t c) const {
-    auto it = std::lower_bound(expansions.begin(), expansions.end(), c,
-                               [](const auto& e, char16_t k) { return e.first < k; });
-    return it != expansions.end() && it->first == c ? &it->second : nullptr;
-  }
-};
-
-const UnitCaseTable& unitCaseTable(CaseMapping mapping) {
-  static UnitCaseTable* tables[2] = {nullptr, nullptr};
-  UnitCaseTable*& t = tables[mapping == CaseMapping::Upper ? 0 : 1];
-  if (t) return *t;
-  t = new UnitCaseTable();
-  for (std::uint32_t c = 0; c < 65536; ++c) {
-    auto u = static_cast<char16_t>(c);
-    t->map[c] = u;
-    bool special = U16_IS_SURROGATE(u) || (mapping == CaseMapping::Lower && c == 0x03A3);
-    if (!special && c >= 0x80) {
-      char16_t out[4];
-      UErrorCode err = U_ZERO_ERROR;
-      int32_t len = mapping == CaseMapping::Upper ? u_strToUpper(out, 4, &u, 1, "", &err)
-                                                  : u_strToLower(out, 4, &u, 1, "", &err);
-      if (U_SUCCESS(err) && len == 1) {
-        t->map[c] = out[0];
-      } else {
-        special = true;
-        if (U_SUCCESS(err)) t->expansions.emplace_back(u, std::u16string(out, static_cast<std::size_t>(len)));
-      }
-    } else if (c < 0x80) {
-      mapAscii(&t->map[c], 1, mapping);
-    }
-    if (special) t->special[c >> 3] |= static_cast<std::uint8_t>(1u << (c & 7));
-  }
-  return *t;
-}
-
-// Collects the mapped text once a unit has changed length; until then every
-// unit is mapped in place and nothing is copied.
-class GrowingResult {
- public:
-  explicit GrowingResult(std::u16string& text) : text_(text) {}
-  // text[from, to) was mapped in place.
-  void keep(std::size_t from, std::size_t to) {
-    if (grown_ && to > from) out_.append(text_, from, to - from);
-  }
-  // The unit at `at` maps to `mapped`, of another length.
-  void expand(std::size_t at, std::u16string_view mapped) {
-    if (!grown_) {
-      grown_ = true;
-      out_.reserve(text_.size() + text_.size() / 8 + 16);
-      out_.assign(text_, 0, at);
-    }
-    out_.append(mapped);
-  }
-  void finish() {
-    if (grown_) text_ = std::move(out_);
-  }
-
- private:
-  std::u16string& text_;
-  std::u16string out_;
-  bool grown_ = false;
-};
-
-// Σ lower-cases to ς at the end of a word: after a cased letter and not
-// before one, case-ignorable characters skipped on both sides. Units before
-// `at` may already be mapped; mapping keeps both properties.
-bool isFinalSigma(const std::u16string& text, std::size_t at) {
-  auto casedBeyondIgnorables = [&](bool forward) {
-    const char16_t* s = text.data();
-    auto n = static_cast<int32_t>(text.size());
-    auto i = static_cast<int32_t>(at) + (forward ? 1 : 0);
-    for (;;) {
-      UChar32 c;
-      if (forward) {
-        if (i >= n) return false;
-        U16_NEXT(s, i, n, c);
-      } else {
-        if (i <= 0) return false;
-        U16_PREV(s, 0, i, c);
-      }
-      if (u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE)) continue;
-      return static_cast<bool>(u_hasBinaryProperty(c, UCHAR_CASED));
-    }
-  };
-  return casedBeyondIgnorables(false) && !casedBeyondIgnorables(true);
-}
-
-// Maps text[from, to) through the unit table in one pass; a surrogate pair
-// cut by `to` is taken whole. Returns where it stopped. A supplementary
-// letter's full mapping is its simple one (no special casing rule lies
-// outside the Basic Multilingual Plane), so u_toupper is exact there.
-std::size_t mapByTable(std::u16string& text, std::size_t from, std::size_t to, CaseMapping mapping,
-                       const UnitCaseTable& table, GrowingResult& result) {
-  char16_t* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t kept = from, i = from;
-  while (i < to) {
-    char16_t c = p[i];
-    if (!table.isSpecial(c)) {
-      p[i++] = table.map[c];
-      continue;
-    }
-    if (U16_IS_SURROGATE(c)) {
-      if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(p[i + 1])) {
-        UChar32 cp = U16_GET_SUPPLEMENTARY(c, p[i + 1]);
-        UChar32 m = mapping == CaseMapping::Upper ? u_toupper(cp) : u_tolower(cp);
-        if (m != cp && U_IS_SUPPLEMENTARY(m)) {
-          p[i] = U16_LEAD(m);
-          p[i + 1] = U16_TRAIL(m);
-        }
-        i += 2;
-      } else {
-        ++i;
-      }
-      continue;
-    }
-    if (mapping == CaseMapping::Lower && c == u'\u03A3') {
-      p[i] = isFinalSigma(text, i) ? u'\u03C2' : u'\u03C3';
-      ++i;
-      continue;
-    }
-    if (const std::u16string* x = table.expansion(c)) {
-      result.keep(kept, i);
-      result.expand(i, *x);
-      kept = i + 1;
-    }
-    ++i;
-  }
-  result.keep(kept, i);
-  return i;
-}
-
-void mapUpperOrLower(std::u16string& text, CaseMapping mapping) {
-  constexpr std::size_t kChunk = 4096;
-  const UnitCaseTable* table = nullptr;  // built only when non-ASCII text shows up
-  GrowingResult result(text);
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t to = std::min(text.size(), from + kChunk);
-    char16_t* p = text.data() + from;
-    char16_t acc = 0;
-    for (std::size_t i = 0; i < to - from; ++i) acc |= p[i];
-    if (acc < 0x80) {
-      mapAscii(p, to - from, mapping);
-      result.keep(from, to);
-    } else {
-      if (!table) table = &unitCaseTable(mapping);
-      to = mapByTable(text, from, to, mapping, *table, result);
-    }
-    from = to;
-  }
-  result.finish();
-}
 
 void capitalize(std::u16string& text) {
   std::u16string out;
@@ -302,8 +129,11 @@ std::string localeFromEnvironment(const char* category) {
 }  // namespace
 
 void mapCase(std::u16string& text, CaseMapping mapping) {
-  if (mapping == CaseMapping::Capitalize) capitalize(text);
-  else mapUpperOrLower(text, mapping);
+  switch (mapping) {
+    case CaseMapping::Upper: fullUppercase(text); break;
+    case CaseMapping::Lower: fullLowercase(text); break;
+    case CaseMapping::Capitalize: capitalize(text); break;
+  }
 }
 
 std::u16string uppercaseString(std::u16string_view text) {

@@ -26,9 +26,9 @@ namespace quillora {
 
 enum class CaseMapping { Upper, Lower, Capitalize };
 
-// In place. All-ASCII stretches are mapped through a table; the rest goes to
-// ICU in blocks cut at spaces and line ends, where no case context crosses
-// (bench/case_bench.cc).
+// In place. Upper and lower case are full_case_mapping.h's, exactly ICU's
+// u_strToUpper / u_strToLower in the root locale; capitalising maps all-ASCII
+// words by table and hands the others to ICU word by word.
 void mapCase(std::u16string& text, CaseMapping mapping);
 
 [[nodiscard]] std::u16string uppercaseString(std::u16string_view text);
