@@ -41,7 +41,7 @@ void Quillora::doCapitalizeWordsService(Pasteboard& pboard, std::u16string_view,
 }
 
 void Quillora::doCapitalizeSentencesService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't capitalize string.";

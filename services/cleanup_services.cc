@@ -16,7 +16,7 @@ constexpr std::u16string_view kQuoteMarks = u"<>";
 }  // namespace
 
 void Quillora::doReformatService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, true);
+  PasteboardText text = takeStringOfPboard(pboard, true);
   PasteboardText result;
   if (const auto* styled = std::get_if<AttributedText>(&text)) {
     result = reformattedAttributedStringByRemovingCharactersOfString(*styled, kQuoteMarks);

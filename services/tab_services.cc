@@ -30,7 +30,7 @@ std::u16string_view shiftedLeft(std::u16string_view line, unsigned width, const 
 
 void Quillora::doShiftLeftService(Pasteboard& pboard, std::u16string_view, Error& error) {
   const auto width = static_cast<unsigned>(tabs());
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   const auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't shift left string.";
@@ -44,7 +44,7 @@ void Quillora::doShiftLeftService(Pasteboard& pboard, std::u16string_view, Error
 }
 
 void Quillora::doShiftRightService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   const auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't shift right string.";
@@ -69,36 +69,35 @@ void Quillora::doDetabService(Pasteboard& pboard, std::u16string_view userData, 
 
 void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error, bool encode) {
   const auto width = static_cast<unsigned>(tabs());
-  LineList lines;
-  PasteboardText result = getEmptyMutableStringAndLines(lines, pboard);
-  if (auto* plain = std::get_if<std::u16string>(&result)) {
-    if (auto* list = std::get_if<PlainLines>(&lines)) {
-      // Room for the result at once: entab only shrinks; for detab an eighth
-      // more, which pages that stay untouched do not cost.
-      const std::size_t size = list->text.size();
-      reserveLarge(*plain, encode ? size : size + size / 8);
-      // Each line is converted straight onto the result, the same as a
-      // converted copy appended.
-      for (std::size_t i = 0; i < list->size(); ++i) {
-        if (encode) appendEncodingTabs(*plain, list->line(i), width);
-        else appendDecodingTabs(*plain, list->line(i), width);
-      }
-      lines = std::monostate{};
-      writeString(std::move(result), pboard);
-      return;
+  PasteboardText text = takeStringOfPboard(pboard, true);
+  if (const auto* plain = std::get_if<std::u16string>(&text)) {
+    // Room for the result at once: entab only shrinks; for detab an eighth
+    // more, which pages that stay untouched do not cost. Each line is
+    // converted straight from the text onto the result, with no line list.
+    const std::size_t size = plain->size();
+    std::u16string result;
+    reserveLarge(result, encode ? size : size + size / 8);
+    forEachLine(*plain, [&](std::u16string_view line) {
+      if (encode) appendEncodingTabs(result, line, width);
+      else appendDecodingTabs(result, line, width);
+    });
+    text = std::monostate{};
+    writeString(PasteboardText(std::move(result)), pboard);
+    return;
+  }
+  if (const auto* styled = std::get_if<AttributedText>(&text)) {
+    // The line list is ours: each line is its own copy to convert.
+    std::vector<AttributedText> list = lines(*styled);
+    text = std::monostate{};
+    AttributedText result;
+    for (AttributedText& line : list) {
+      if (encode) encodeTabs(line, width);
+      else decodeTabs(line, width);
+      appendString(result, line);
     }
-  } else if (auto* styled = std::get_if<AttributedText>(&result)) {
-    if (auto* list = std::get_if<std::vector<AttributedText>>(&lines)) {
-      // The line list is ours: each line is its own copy to convert.
-      for (AttributedText& line : *list) {
-        if (encode) encodeTabs(line, width);
-        else decodeTabs(line, width);
-        appendString(*styled, line);
-      }
-      lines = std::monostate{};
-      writeString(std::move(result), pboard);
-      return;
-    }
+    list.clear();
+    writeString(PasteboardText(std::move(result)), pboard);
+    return;
   }
   error = u"Error: Couldn't de/encode tabs of string.";
 }

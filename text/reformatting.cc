@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/platform/base/memory.h"
 #include "host/platform/text/attributes.h"
 #include "text/attributed_builder.h"
 #include "text/attributed_editing.h"
@@ -64,21 +65,34 @@ bool trimForReformatting(AttributedText& text) {
 
 std::u16string reformattedStringByRemovingCharactersOfString(std::u16string_view text,
                                                              std::optional<std::u16string_view> units) {
+  // Each line is filtered and trimmed right where it lands in the result,
+  // with no working copy: a line as long as the whole text costs nothing
+  // more. The result never outgrows the text by more than the space that
+  // may open its last line.
   std::u16string result;
-  result.reserve(text.size());
-  std::u16string m;  // the working copy of one line, reused
+  reserveLarge(result, text.size() + 1);
+  const std::u16string_view removed = units.value_or(std::u16string_view());
   bool paragraphOpen = false;
   const char16_t* end = text.data() + text.size();
   forEachLine(text, [&](std::u16string_view line) {
-    m.assign(line);
-    removeCharactersOfString(m, units);
-    const std::u16string_view kept = trimmedWhiteSpaces(m);
+    const std::size_t before = result.size();
+    if (paragraphOpen) result.push_back(u' ');
+    const std::size_t at = result.size();
+    for (std::u16string_view rest = line; !rest.empty();) {
+      const std::size_t cut = removed.empty() ? std::u16string_view::npos : rest.find_first_of(removed);
+      result.append(rest.substr(0, cut));
+      if (cut == std::u16string_view::npos) break;
+      rest.remove_prefix(cut + 1);
+    }
+    const std::u16string_view kept = trimmedWhiteSpaces(std::u16string_view(result).substr(at));
     if (!kept.empty()) {
-      if (paragraphOpen) result.push_back(u' ');
-      result.append(kept);
+      const std::size_t length = kept.size();
+      std::char_traits<char16_t>::move(result.data() + at, kept.data(), length);
+      result.resize(at + length);
       paragraphOpen = true;
       return;
     }
+    result.resize(before);
     if (!paragraphOpen) return;
     const std::u16string_view feed = feedOfLine(line);
     if (feed.empty()) return;  // a last line without terminator: the paragraph stays open

@@ -35,6 +35,20 @@ class Pasteboard {
   // The text of a type as stored, without a copy; nullptr unless it was set
   // with setString. For transports that hand large results on.
   [[nodiscard]] const std::u16string* storedString(std::string_view type) const;
+  // A pasteboard that lends its text hands the plain text it holds to a
+  // reader that writes a result back, by move instead of a copy: a chain of
+  // services on one large text then holds it once. Off unless asked for; a
+  // desktop's pasteboard keeps what it holds.
+  void setLendsText(bool lends) { lendsText_ = lends; }
+  [[nodiscard]] bool lendsText() const { return lendsText_; }
+  // The UTF-16 text of `type`, moved out, when the pasteboard lends it and
+  // holds it as set with setString; the type then holds nothing until the
+  // next declareTypes. None otherwise, and nothing changes.
+  [[nodiscard]] std::optional<std::u16string> takeString(std::string_view type);
+  // True from a takeString until the next declareTypes: a reader took the
+  // text and wrote nothing back.
+  [[nodiscard]] bool lent() const { return lent_; }
+
   // Counts declareTypes calls: tells whether anything was written.
   [[nodiscard]] int changeCount() const { return changeCount_; }
 
@@ -50,6 +64,8 @@ class Pasteboard {
   std::vector<std::string> types_;
   std::map<std::string, Contents, std::less<>> contents_;
   int changeCount_ = 0;
+  bool lendsText_ = false;
+  bool lent_ = false;
 };
 
 }  // namespace quillora
