@@ -21,6 +21,8 @@
 #include "host/platform/base/memory.h"
 #include "host/platform/base/parallel.h"
 #include "host/platform/text/unicode.h"
+#include "host/platform/text/utf.h"
+#include "host/platform/text/utf8_stream.h"
 #include "services/quillora.h"
 #include "text/line_model.h"
 
@@ -42,6 +44,7 @@ class LineTable {
   [[nodiscard]] std::u16string_view operator[](std::size_t i) const {
     return text_.substr(starts_[i], starts_[i + 1] - starts_[i]);
   }
+  void release() { std::vector<std::size_t>().swap(starts_); }
 
  private:
   std::u16string_view text_;
@@ -208,24 +211,107 @@ bool keysCover(const LineTable& lines) {
   return true;
 }
 
+// The terminators that occur, each once, and for every line the index of
+// its own (0: none), so that a position's terminator outlives the text.
+struct FeedKinds {
+  std::vector<std::u16string> feeds{std::u16string()};
+  std::vector<std::size_t> bytes{0};  // of each feed in UTF-8
+  std::vector<std::uint8_t> ofLine;
+};
+
+// The order applied to a text it may let go of: the lines are kept as UTF-8
+// while the result is built, so that for ASCII the result and the lines
+// take three times the text's bytes in UTF-8 rather than four. A text with
+// a lone surrogate, which UTF-8 cannot carry, or with more kinds of
+// terminator than a byte counts, is gathered from itself.
+void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order) {
+  const std::size_t n = lines.size(), size = text.size();
+  FeedKinds kinds;
+  bool compact = isWellFormedUtf16(text);
+  if (compact) {
+    kinds.ofLine = largeVector<std::uint8_t>(n);
+    for (std::size_t i = 0; i < n && compact; ++i) {
+      const std::u16string_view feed = feedOfLine(lines[i]);
+      std::size_t k = 0;
+      while (k < kinds.feeds.size() && kinds.feeds[k] != feed) ++k;
+      if (k == kinds.feeds.size()) {
+        kinds.feeds.emplace_back(feed);
+        kinds.bytes.push_back(utf8Length(feed));
+      }
+      compact = k <= std::numeric_limits<std::uint8_t>::max();
+      kinds.ofLine[i] = static_cast<std::uint8_t>(k);
+    }
+  }
+  if (!compact) {
+    std::u16string sorted = gatheredLines(lines, order, size);
+    lines.release();
+    text = std::move(sorted);
+    return;
+  }
+
+  // Where each slice of positions starts in the result, while the unit
+  // lengths are still at hand.
+  const unsigned parts = threadsFor(n);
+  std::vector<std::size_t> sliceStart(parts + 1, 0);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    std::size_t units = 0;
+    for (std::size_t i = begin; i < end; ++i)
+      units += lines[order[i]].size() - kinds.feeds[kinds.ofLine[order[i]]].size() + kinds.feeds[kinds.ofLine[i]].size();
+    sliceStart[p + 1] = units;
+  });
+  for (unsigned p = 0; p < parts; ++p) sliceStart[p + 1] += sliceStart[p];
+
+  std::string bytes;
+  reserveLarge(bytes, utf8Length(text));
+  std::vector<std::size_t> byteStart = largeVector<std::size_t>(n + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    byteStart[i] = bytes.size();
+    appendUtf8(lines[i], bytes);
+  }
+  byteStart[n] = bytes.size();
+  lines.release();
+  std::u16string().swap(text);
+
+  std::u16string out;
+  reserveLarge(out, size);
+  out.resize(size);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    char16_t* at = out.data() + sliceStart[p];
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint32_t o = order[i];
+      const std::size_t contentBytes = byteStart[o + 1] - byteStart[o] - kinds.bytes[kinds.ofLine[o]];
+      at = decodeValidUtf8(std::string_view(bytes).substr(byteStart[o], contentBytes), at);
+      const std::u16string& feed = kinds.feeds[kinds.ofLine[i]];
+      std::char_traits<char16_t>::copy(at, feed.data(), feed.size());
+      at += feed.size();
+    }
+  });
+  text = std::move(out);
+}
+
+// The order of the lines by `comparison`, equal lines in their order.
+std::vector<std::uint32_t> orderOf(const LineTable& lines, LineComparison comparison) {
+  const bool localized = comparison == sortLocalizedCaseInsensitiveAscending ||
+                         comparison == sortLocalizedCaseInsensitiveDescending;
+  if (localized && keysCover(lines)) return collatedOrder(lines, comparison == sortLocalizedCaseInsensitiveDescending);
+  std::vector<std::uint32_t> order = largeVector<std::uint32_t>(lines.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return comparison(lines[a], lines[b]) < 0; });
+  return order;
+}
+
 }  // namespace
 
 std::u16string sortedLines(std::u16string_view text, LineComparison comparison) {
   const LineTable lines(text);
+  return gatheredLines(lines, orderOf(lines, comparison), text.size());
+}
 
-  std::vector<std::uint32_t> order;
-  const bool localized = comparison == sortLocalizedCaseInsensitiveAscending ||
-                         comparison == sortLocalizedCaseInsensitiveDescending;
-  if (localized && keysCover(lines)) {
-    order = collatedOrder(lines, comparison == sortLocalizedCaseInsensitiveDescending);
-  } else {
-    order = largeVector<std::uint32_t>(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return comparison(lines[a], lines[b]) < 0; });
-  }
-
-  return gatheredLines(lines, order, text.size());
+void sortLines(std::u16string& text, LineComparison comparison) {
+  LineTable lines(text);
+  const std::vector<std::uint32_t> order = orderOf(lines, comparison);
+  applyOrder(text, lines, order);
 }
 
 void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error, LineComparison comparison) {
@@ -235,7 +321,7 @@ void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error
     error = u"Error: Couldn't sort lines of string.";
     return;
   }
-  *plain = sortedLines(*plain, comparison);
+  sortLines(*plain, comparison);
   writeString(std::move(text), pboard);
 }
 

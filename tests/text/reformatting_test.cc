@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "text/collapsing.h"
+#include "text/line_model.h"
+#include "text/trimming.h"
 
 #include "tests/text/styled_samples.h"
 
@@ -36,6 +41,42 @@ TEST(ReformatPlain, JoinsParagraphLines) {
     EXPECT_EQ(reformattedStringByRemovingCharactersOfString(c.in, u"<>"), c.want);
   }
   EXPECT_EQ(reformattedStringByRemovingCharactersOfString(u"> a\n> b", std::nullopt), u"> a > b");
+}
+
+// The rule line by line on a copy of each line, as it reads: the result
+// built in place must not differ from it.
+std::u16string reformattedOnLineCopies(std::u16string_view text, std::u16string_view units) {
+  std::u16string result;
+  bool open = false;
+  forEachLine(text, [&](std::u16string_view line) {
+    std::u16string m(line);
+    removeCharactersOfString(m, units);
+    const std::u16string_view kept = trimmedWhiteSpaces(m);
+    if (!kept.empty()) {
+      if (open) result.push_back(u' ');
+      result.append(kept);
+      open = true;
+    } else if (open && !feedOfLine(line).empty()) {
+      result.append(feedOfLine(line));
+      if (line.data() + line.size() != text.data() + text.size()) result.append(feedOfLine(line));
+      open = false;
+    }
+  });
+  removeMultipleSpaces(result);
+  return result;
+}
+
+TEST(ReformatPlain, AgreesWithTheRuleOnLineCopiesForRandomText) {
+  const std::u16string_view pieces[] = {u"word", u" ", u"  ", u"\t", u">", u"<", u"> ", u"\u00E9t\u00E9", u"\u3000",
+                                        u"\n", u"\r\n", u"\r", u"\u2029", u"\U0001F600"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    for (int k = std::uniform_int_distribution<int>(0, 30)(rng); k > 0; --k)
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+    SCOPED_TRACE(round);
+    ASSERT_EQ(reformattedStringByRemovingCharactersOfString(text, u"<>"), reformattedOnLineCopies(text, u"<>"));
+  }
 }
 
 TEST(TrimForReformatting, CollapsesBlanksAndAttachments) {

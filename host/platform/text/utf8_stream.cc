@@ -4,8 +4,29 @@
 #include <cstring>
 
 #include "host/platform/text/utf.h"
+#include "host/platform/text/utf_internal.h"
 
 namespace quillora {
+
+char16_t* decodeValidUtf8(std::string_view in, char16_t* out) {
+  // Through a buffer in the cache: the vector kernel may store ahead of the
+  // units it has written, which must not reach a neighbouring piece.
+  constexpr std::size_t kSlice = 1 << 12;
+  char16_t buffer[kSlice + 64];
+  while (!in.empty()) {
+    std::size_t take = std::min(kSlice, in.size());
+    char16_t* d = buffer;
+    const Utf8Result r = utf_internal::decodeUtf8Fast(in.substr(0, take), d, take == in.size());
+    // A sequence cut by the slice edge begins the next slice.
+    if (r.status == Utf8Status::Incomplete) take = r.position;
+    const std::size_t units = static_cast<std::size_t>(d - buffer);
+    std::char_traits<char16_t>::copy(out, buffer, units);
+    out += units;
+    in.remove_prefix(take);
+    if (r.status == Utf8Status::Invalid) break;  // not reached for valid input
+  }
+  return out;
+}
 
 bool Utf8StreamDecoder::fail(std::size_t at) {
   failed_ = true;

@@ -20,6 +20,12 @@
 
 namespace quillora {
 
+// Writes the UTF-16 form of `in`, which must be valid UTF-8 (made from
+// well-formed UTF-16), at `out`, which has room for exactly its units, and
+// answers the end. Nothing past that end is touched, so pieces can be placed
+// side by side, also from several threads.
+char16_t* decodeValidUtf8(std::string_view in, char16_t* out);
+
 class Utf8StreamDecoder {
  public:
   // Appends to `out`, which must outlive the decoder. Reserve room in `out`
