@@ -9,9 +9,9 @@
 #   services   handler names or aliases (default: every plain service)
 #
 # Targets: peak memory <= 3x the input for every service, sorting <= 4x.
-# A line that misses its target ends in "over". The services that insert a
-# date or time read no selection and are left out; insert-path reads the
-# lines as paths, so it gets an input of paths of its own size.
+# A line that misses its target ends in "over". The insert services are
+# left out: the date and time ones read no selection, and insert-path reads
+# one folder's path, so its memory follows the listing, not the input.
 set -euo pipefail
 build=${1:-build}
 mb=${2:-1024}
@@ -24,7 +24,7 @@ export LC_ALL=C.UTF-8 LANGUAGE=
 . "$(dirname "$0")/timing.sh"
 
 python3 - "$work" "$mb" <<'PY'
-import os, random, sys
+import random, sys
 work, mb = sys.argv[1], int(sys.argv[2])
 size = mb * 1024 * 1024
 rng = random.Random(17)
@@ -47,9 +47,6 @@ for name, vocabulary in (("ascii", ascii_words), ("mixed", words)):
             piece = block[: size - written]
             f.write(piece)
             written += len(piece)
-paths = "\n".join(os.path.join(work, p) for p in ("ascii.txt", "mixed.txt")) + "\n"
-with open(f"{work}/paths.txt", "w") as f:
-    f.write(paths * (size // len(paths)))
 PY
 
 if [ $# -gt 0 ]; then
@@ -58,7 +55,7 @@ else
   mapfile -t services < <("$q" list --json | python3 -c '
 import json, sys
 for e in json.load(sys.stdin):
-    if not e["handler"].startswith("doInsert") or e["handler"] == "doInsertPathService": print(e["handler"])')
+    if not e["handler"].startswith("doInsert"): print(e["handler"])')
 fi
 
 # The median peak of `runs` runs, in KB.
@@ -80,7 +77,6 @@ for s in "${services[@]}"; do
   over=""
   for kind in ascii mixed; do
     input=$work/$kind.txt
-    case $s in *InsertPath*|insert-path) input=$work/paths.txt ;; esac
     kb=$(median_peak "$input" "$s")
     r=$(ratio "$((kb * 1024))" "$(stat -c %s "$input")")
     line+=$(printf ' %7sx' "$r")

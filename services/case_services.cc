@@ -47,9 +47,11 @@ void Quillora::doCapitalizeSentencesService(Pasteboard& pboard, std::u16string_v
     error = u"Error: Couldn't capitalize string.";
     return;
   }
-  std::u16string copy = lowercaseString(*plain);
-  capitalizeSentences(copy);
-  writeString(PasteboardText(std::move(copy)), pboard);
+  // The taken text is lower-cased where it lies, as lowercaseString would
+  // lower-case a copy of it.
+  mapCase(*plain, CaseMapping::Lower);
+  capitalizeSentences(*plain);
+  writeString(std::move(text), pboard);
 }
 
 }  // namespace quillora
