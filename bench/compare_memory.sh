@@ -45,6 +45,8 @@ for name, vocabulary in (("ascii", ascii_words), ("mixed", words)):
         written = 0
         while written < size:
             piece = block[: size - written]
+            if len(piece) < len(block):
+                piece = piece[: piece.rfind(b"\n") + 1] or b"x\n"  # whole lines: no sequence is cut
             f.write(piece)
             written += len(piece)
 PY
@@ -58,12 +60,16 @@ for e in json.load(sys.stdin):
     if not e["handler"].startswith("doInsert"): print(e["handler"])')
 fi
 
-# The median peak of `runs` runs, in KB.
+# The median peak of `runs` runs, in KB; "failed" when a run fails.
 median_peak() {
   local input=$1 service=$2
-  local all=()
+  local all=() out
   for _ in $(seq "$runs"); do
-    all+=("$(/usr/bin/time -f %M "$q" run "$service" --in "$input" --out /dev/null 2>&1 >/dev/null </dev/null | tail -1)")
+    if ! out=$(/usr/bin/time -f %M "$q" run "$service" --in "$input" --out /dev/null 2>&1 >/dev/null </dev/null); then
+      echo failed
+      return
+    fi
+    all+=("$(tail -1 <<<"$out")")
   done
   printf '%s\n' "${all[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
 }
@@ -78,6 +84,11 @@ for s in "${services[@]}"; do
   for kind in ascii mixed; do
     input=$work/$kind.txt
     kb=$(median_peak "$input" "$s")
+    if [ "$kb" = failed ]; then
+      line+=$(printf ' %8s' failed)
+      over=" over"
+      continue
+    fi
     r=$(ratio "$((kb * 1024))" "$(stat -c %s "$input")")
     line+=$(printf ' %7sx' "$r")
     if [ "$(echo "$r > $target" | bc -l)" = 1 ]; then over=" over"; fi
