@@ -149,17 +149,16 @@ std::vector<std::uint32_t> collatedOrder(const LineTable& lines, bool descending
   }
 
   // The order is total (ties go by index), so every record falls between two
-  // neighbouring splitters. The records exist twice while they are grouped,
-  // so the order is made only once the first copy is gone.
-  std::vector<KeyedLine> grouped = largeVector<KeyedLine>(n);
-  const std::vector<std::size_t> bucketStart = groupBySamples(keyed.data(), n, grouped.data(), parts, orderFor);
-  std::vector<KeyedLine>().swap(keyed);
+  // neighbouring splitters. The records are grouped where they lie: for
+  // short lines they outweigh the text, and a second copy of them would be
+  // most of the peak.
+  const std::vector<std::size_t> bucketStart = groupBySamplesInPlace(keyed.data(), n, parts, orderFor);
   std::vector<std::uint32_t> order = largeVector<std::uint32_t>(n);
   inParallel(parts, [&](unsigned b) {
-    const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
-    const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+    const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
+    const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
     std::sort(first, last, orderFor(b));
-    for (std::size_t i = bucketStart[b]; i < bucketStart[b + 1]; ++i) order[i] = grouped[i].index;
+    for (std::size_t i = bucketStart[b]; i < bucketStart[b + 1]; ++i) order[i] = keyed[i].index;
   });
   return order;
 }
