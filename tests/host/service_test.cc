@@ -170,6 +170,25 @@ TEST_F(ReadTest, TakingMovesOnlyALentPlainText) {
   }
 }
 
+// A reader that took the text and then writes nothing gives it back: the
+// pasteboard is as it was, and counts no write.
+TEST_F(ReadTest, ATakenTextGoesBackUnwritten) {
+  Pasteboard pb("service");
+  pb.setLendsText(true);
+  pb.declareTypes({kString});
+  pb.setString(u"kept", kString);
+  const int writes = pb.changeCount();
+  PasteboardText taken = service.takeStringOfPboard(pb, false);
+  ASSERT_TRUE(pb.lent());
+  pb.giveBack(std::get<std::u16string>(std::move(taken)), kString);
+  EXPECT_FALSE(pb.lent());
+  EXPECT_EQ(pb.changeCount(), writes);
+  EXPECT_EQ(pb.stringForType(kString), u"kept");
+  // Nothing on loan: nothing to give back, nothing replaced.
+  pb.giveBack(u"other", kString);
+  EXPECT_EQ(pb.stringForType(kString), u"kept");
+}
+
 TEST_F(ReadTest, ReadingForCountsLeavesTheTextWhereItIs) {
   Pasteboard pb("service");
   pb.setLendsText(true);

@@ -43,6 +43,12 @@ std::optional<std::u16string> Pasteboard::takeString(std::string_view type) {
   return taken;
 }
 
+void Pasteboard::giveBack(std::u16string text, std::string_view type) {
+  if (!lent_ || !hasType(type) || contents_.contains(type)) return;
+  contents_.emplace(std::string(type), Contents(std::move(text)));
+  lent_ = false;
+}
+
 void Pasteboard::declareTypes(std::vector<std::string> types) {
   ++changeCount_;
   lent_ = false;

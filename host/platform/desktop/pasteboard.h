@@ -48,6 +48,10 @@ class Pasteboard {
   // True from a takeString until the next declareTypes: a reader took the
   // text and wrote nothing back.
   [[nodiscard]] bool lent() const { return lent_; }
+  // Puts a taken text back, unchanged, for a reader that writes nothing
+  // after all: the pasteboard is as it was before the take. Nothing happens
+  // unless a text of `type` is out on loan.
+  void giveBack(std::u16string text, std::string_view type);
 
   // Counts declareTypes calls: tells whether anything was written.
   [[nodiscard]] int changeCount() const { return changeCount_; }
