@@ -12,6 +12,7 @@
 # A line that misses its target ends in "over". The insert services are
 # left out: the date and time ones read no selection, and insert-path reads
 # one folder's path, so its memory follows the listing, not the input.
+# decode-base64 gets Base64 of the text instead of the text.
 set -euo pipefail
 build=${1:-build}
 mb=${2:-1024}
@@ -24,7 +25,7 @@ export LC_ALL=C.UTF-8 LANGUAGE=
 . "$(dirname "$0")/timing.sh"
 
 python3 - "$work" "$mb" <<'PY'
-import random, sys
+import base64, random, sys
 work, mb = sys.argv[1], int(sys.argv[2])
 size = mb * 1024 * 1024
 rng = random.Random(17)
@@ -49,6 +50,11 @@ for name, vocabulary in (("ascii", ascii_words), ("mixed", words)):
                 piece = piece[: piece.rfind(b"\n") + 1] or b"x\n"  # whole lines: no sequence is cut
             f.write(piece)
             written += len(piece)
+    # Base64 of the text, wrapped at 76, as large as the text itself.
+    with open(f"{work}/{name}.txt", "rb") as f:
+        encoded = base64.encodebytes(f.read(size * 3 // 4 // 57 * 57))
+    with open(f"{work}/{name}.b64", "wb") as f:
+        f.write(encoded)
 PY
 
 if [ $# -gt 0 ]; then
@@ -83,6 +89,7 @@ for s in "${services[@]}"; do
   over=""
   for kind in ascii mixed; do
     input=$work/$kind.txt
+    case $s in *DecodeBase64*|decode-base64) input=$work/$kind.b64 ;; esac
     kb=$(median_peak "$input" "$s")
     if [ "$kb" = failed ]; then
       line+=$(printf ' %8s' failed)
