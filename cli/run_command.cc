@@ -168,7 +168,11 @@ Served serve(const std::string& handler, Pasteboard& pb, const LocalDesktop::Opt
   LocalDesktop::Request& request = desktop.queueRequest(handler, pb);
   const int before = pb.changeCount();
   providerMain(desktop, quilloraHooks());
-  return {pb.changeCount() != before, request.error};
+  Served served{pb.changeCount() != before, request.error};
+  // A handler that took the lent text must write a result: never pass on
+  // an empty selection as if nothing had changed.
+  if (pb.lent() && !served.error) served.error = utf16FromUtf8(tr(u"%@ wrote no result", {aliasOf(handler)}));
+  return served;
 }
 
 // The counts of the statistics service, read as the handler reads them.
@@ -176,8 +180,8 @@ std::optional<std::string> statisticsJson(Pasteboard& pb, const LocalDesktop::Op
                                           const std::optional<std::string>& file) {
   LocalDesktop desktop(Bundle(programBundle().root()), options);
   Quillora reader(desktop);
-  PasteboardText text = reader.getStringOfPboard(pb, false);
-  const auto* plain = std::get_if<std::u16string>(&text);
+  PasteboardText text;
+  const std::u16string* plain = reader.readStringOfPboard(pb, text);
   if (!plain) return std::nullopt;
   TextStatistics s = textStatistics(*plain);
   std::string out = "{";
@@ -228,8 +232,9 @@ int runSelection(const Plan& plan, const std::optional<std::string>& input, Sele
   // Plain text decoded from another encoding goes out unchanged as its own
   // bytes, not as a re-encoding of them.
   std::optional<Data> original;
-  if (selection.decoded) original = std::move(selection.bytes);
+  if (selection.decoded && plan.encoding) original = std::move(selection.bytes);
   Pasteboard pb("quillora-run");
+  pb.setLendsText(true);  // one text handed from service to service, never copied
   declareSelection(pb, std::move(selection));
 
   bool changed = false;

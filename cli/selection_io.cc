@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "cli/charset.h"
 #include "cli/messages.h"
 #include "host/platform/base/memory.h"
 #include "host/platform/rich/rtf_reader.h"
 #include "host/platform/rich/rtfd.h"
-#include "host/platform/text/utf.h"
+#include "host/platform/text/utf8_stream.h"
 
 namespace quillora::cli {
 
@@ -20,24 +21,106 @@ namespace {
 
 std::string nameOf(const SelectionSource& source) { return source.path ? *source.path : tr(u"standard input"); }
 
-// Reads to the end. Standard input and a named FIFO are read as cat reads
+// Blocks of this size are read and decoded one after the other: large enough
+// that the calls cost nothing, small enough to stay in the cache.
+constexpr std::size_t kBlock = 1 << 20;
+
+// Appends up to `limit` bytes (to the end when none) of `fd` to `out`;
+// answers the error. Standard input and a named FIFO are read as cat reads
 // them: the user named them, so waiting for their writer is what is asked.
-std::optional<std::string> readAll(int fd, std::string& out) {
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    adviseHugePages(out.data(), out.capacity());
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) return std::nullopt;
+std::optional<std::string> readInto(int fd, std::string& out, std::optional<std::size_t> limit, bool& ended) {
+  ended = false;
+  std::size_t wanted = limit.value_or(0);
+  char probe[1 << 16];
+  while (!limit || wanted > 0) {
+    const std::size_t at = out.size();
+    // Into the room already reserved; when it is full (a file read to its
+    // size), a small probe finds the end without regrowing the buffer.
+    std::size_t room = limit ? wanted : out.capacity() - at;
+    char* into = probe;
+    if (room > 0) {
+      room = std::min(room, kBlock);
+      out.resize(at + room);
+      into = out.data() + at;
+    } else {
+      room = sizeof probe;
+    }
+    const ssize_t n = read(fd, into, room);
+    const std::size_t got = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    if (into == probe) out.append(probe, got);
+    else out.resize(at + got);
+    if (n == 0) {
+      ended = true;
+      return std::nullopt;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::string(std::strerror(errno));
     }
-    out.append(buffer, static_cast<std::size_t>(n));
+    if (limit) wanted -= got;
   }
+  return std::nullopt;
+}
+
+// The size of a regular file behind `fd`, when it tells one.
+std::optional<std::size_t> regularSize(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return static_cast<std::size_t>(st.st_size);
+  return std::nullopt;
+}
+
+// Reads the rest of `fd` after `head` as UTF-8 straight into `text`. A file
+// of known size gets room for its units at once (never more units than
+// bytes; pages left untouched cost nothing) and is decoded block by block.
+// A pipe's blocks are kept until it ends, then decoded and let go one by
+// one, so that the bytes shrink as the text grows instead of the text
+// regrowing. Answers a read error, or sets `invalidAt`.
+std::optional<std::string> decodeRest(int fd, std::string head, bool ended, std::u16string& text,
+                                      std::optional<std::size_t>& invalidAt) {
+  Utf8StreamDecoder decoder(text);
+  auto fed = [&](std::string_view piece) {
+    if (decoder.feed(piece)) return true;
+    invalidAt = decoder.errorOffset();
+    return false;
+  };
+  auto finished = [&] {
+    if (decoder.finish()) return true;
+    invalidAt = decoder.errorOffset();
+    return false;
+  };
+  if (ended) {
+    reserveLarge(text, head.size());
+    if (fed(head)) finished();
+    return std::nullopt;
+  }
+  if (std::optional<std::size_t> size = regularSize(fd)) {
+    reserveLarge(text, std::max(*size, head.size()));
+    if (!fed(head)) return std::nullopt;
+    std::string block = std::move(head);
+    while (!ended) {
+      block.clear();
+      if (auto err = readInto(fd, block, kBlock, ended)) return err;
+      if (!fed(block)) return std::nullopt;
+    }
+    finished();
+    return std::nullopt;
+  }
+  std::vector<std::string> blocks;
+  std::size_t total = head.size();
+  blocks.push_back(std::move(head));
+  while (!ended) {
+    std::string block;
+    if (auto err = readInto(fd, block, kBlock, ended)) return err;
+    total += block.size();
+    if (!block.empty()) blocks.push_back(std::move(block));
+  }
+  reserveLarge(text, total);
+  for (std::string& block : blocks) {
+    if (!fed(block)) return std::nullopt;
+    std::string().swap(block);
+  }
+  finished();
+  return std::nullopt;
 }
 
 SelectionType detect(std::string_view bytes) {
@@ -73,17 +156,36 @@ std::variant<Selection, InputProblem> readSelection(const SelectionSource& sourc
     s.bytes = std::move(*data);
     return s;
   }
+  int fd = STDIN_FILENO;
   if (source.path) {
-    int fd = open(source.path->c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(source.path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return InputProblem{tr(u"cannot open %@: %@", {*source.path, std::string_view(std::strerror(errno))})};
-    auto err = readAll(fd, s.bytes);
-    close(fd);
-    if (err) return InputProblem{tr(u"cannot read %@: %@", {*source.path, *err})};
-  } else if (auto err = readAll(STDIN_FILENO, s.bytes)) {
-    return InputProblem{tr(u"cannot read %@: %@", {nameOf(source), *err})};
   }
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) close(fd);
+    }
+  } closer{fd};
+  auto readProblem = [&](const std::string& err) {
+    return InputProblem{tr(u"cannot read %@: %@", {nameOf(source), err})};
+  };
 
-  s.type = source.type.value_or(detect(s.bytes));
+  // The first block tells the kind; plain UTF-8 is then decoded as it is
+  // read, and only other input is kept as bytes.
+  std::string head;
+  bool ended = false;
+  if (auto err = readInto(fd, head, kBlock, ended)) return readProblem(*err);
+  s.type = source.type.value_or(detect(head));
+  if (s.type != SelectionType::Plain || source.encoding) {
+    if (std::optional<std::size_t> size = regularSize(fd); size && *size > head.size()) {
+      reserveLarge(head, *size);
+    }
+    if (!ended) {
+      if (auto err = readInto(fd, head, std::nullopt, ended)) return readProblem(*err);
+    }
+    s.bytes = std::move(head);
+  }
   if (s.type != SelectionType::Plain) return s;
   if (source.encoding) {
     std::optional<StringEncoding> encoding = encodingNamed(*source.encoding);
@@ -94,15 +196,16 @@ std::variant<Selection, InputProblem> readSelection(const SelectionSource& sourc
     s.decoded = std::move(std::get<std::u16string>(text));
     return s;
   }
-  // Checked here so that bad input is refused before any service runs; the
-  // pasteboard keeps the bytes, as a desktop's would, and the reader
-  // decodes them once.
-  Utf8Result r = validateUtf8(s.bytes);
-  if (r.status != Utf8Status::Ok) {
+  // Checked here so that bad input is refused before any service runs.
+  std::u16string text;
+  std::optional<std::size_t> invalidAt;
+  if (auto err = decodeRest(fd, std::move(head), ended, text, invalidAt)) return readProblem(*err);
+  if (invalidAt) {
     return InputProblem{tr(u"%@ is not valid UTF-8 (byte offset %d); name its encoding with --encoding NAME, "
                            u"for example --encoding windows-1252",
-                           {nameOf(source), r.position})};
+                           {nameOf(source), *invalidAt})};
   }
+  s.decoded = std::move(text);
   return s;
 }
 

@@ -37,8 +37,9 @@ struct SelectionSource {
 struct Selection {
   SelectionType type = SelectionType::None;
   bool folder = false;  // read from an `.rtfd` folder
-  Data bytes;           // as read; an `.rtfd` folder as its container
-  // Plain text decoded from `encoding`; `bytes` then keep the original.
+  Data bytes;           // styled input as read; an `.rtfd` folder as its container
+  // Plain text. UTF-8 is decoded block by block as it is read and `bytes`
+  // stay empty; text decoded from `encoding` keeps its original in `bytes`.
   std::optional<std::u16string> decoded;
 };
 

@@ -115,12 +115,35 @@ PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed,
   return std::monostate{};
 }
 
+PasteboardText Service::takeStringOfPboard(Pasteboard& pboard, bool attributed) {
+  // Styled types come first when reading, so only a pasteboard of plain text
+  // alone lends it.
+  if (pboard.lendsText() && !pboard.hasType(NSRTFDPboardType) && !pboard.hasType(NSRTFPboardType)) {
+    if (std::optional<std::u16string> text = pboard.takeString(NSStringPboardType)) {
+      didPerformService();
+      return std::move(*text);
+    }
+  }
+  return getStringOfPboard(pboard, attributed);
+}
+
+const std::u16string* Service::readStringOfPboard(Pasteboard& pboard, PasteboardText& holder) {
+  if (!pboard.hasType(NSRTFDPboardType) && !pboard.hasType(NSRTFPboardType)) {
+    if (const std::u16string* stored = pboard.storedString(NSStringPboardType)) {
+      didPerformService();
+      return stored;
+    }
+  }
+  holder = getStringOfPboard(pboard, false);
+  return std::get_if<std::u16string>(&holder);
+}
+
 PasteboardText Service::getMutableStringOfPboard(Pasteboard& pboard) {
-  return mutableCopyOfPboardString(getStringOfPboard(pboard, true));
+  return mutableCopyOfPboardString(takeStringOfPboard(pboard, true));
 }
 
 PasteboardText Service::getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard) {
-  PasteboardText text = getStringOfPboard(pboard, true);
+  PasteboardText text = takeStringOfPboard(pboard, true);
   didPerformService();
   if (const auto* styled = std::get_if<AttributedText>(&text)) {
     lines = quillora::lines(*styled);

@@ -64,10 +64,21 @@ class Service : public ServicesProvider {
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed);
   virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed,
                                            DocumentAttributes* documentAttributes);
+  // Reads like getStringOfPboard, for a handler that always writes a result
+  // back when there is text: a pasteboard that lends its text
+  // (Pasteboard::lendsText) hands its plain text over by move, not a copy.
+  virtual PasteboardText takeStringOfPboard(Pasteboard& pboard, bool attributed);
+  // The selection's characters for a handler that only reads them: the
+  // plain text the pasteboard holds, without a copy, or else what
+  // getStringOfPboard(pboard, false) answers, kept in `holder`. Nullptr
+  // without text. Valid until the pasteboard is written or `holder` goes.
+  const std::u16string* readStringOfPboard(Pasteboard& pboard, PasteboardText& holder);
+  // A mutable copy of takeStringOfPboard(pboard, true): the caller writes it
+  // back, changed or not.
   virtual PasteboardText getMutableStringOfPboard(Pasteboard& pboard);
-  // Reads like getStringOfPboard(pboard, true), stores the lines of what it
+  // Reads like takeStringOfPboard(pboard, true), stores the lines of what it
   // read in `lines` and answers a new empty text of the same kind; none (and
-  // no lines) when there is no text.
+  // no lines) when there is no text. The caller writes a result back.
   virtual PasteboardText getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard);
   // A new copy of the same kind; none for none. Takes its argument by value so
   // that a caller handing over a temporary pays for no second copy.

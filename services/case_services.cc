@@ -41,15 +41,17 @@ void Quillora::doCapitalizeWordsService(Pasteboard& pboard, std::u16string_view,
 }
 
 void Quillora::doCapitalizeSentencesService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't capitalize string.";
     return;
   }
-  std::u16string copy = lowercaseString(*plain);
-  capitalizeSentences(copy);
-  writeString(PasteboardText(std::move(copy)), pboard);
+  // The taken text is lower-cased where it lies, as lowercaseString would
+  // lower-case a copy of it.
+  mapCase(*plain, CaseMapping::Lower);
+  capitalizeSentences(*plain);
+  writeString(std::move(text), pboard);
 }
 
 }  // namespace quillora

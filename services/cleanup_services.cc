@@ -16,12 +16,13 @@ constexpr std::u16string_view kQuoteMarks = u"<>";
 }  // namespace
 
 void Quillora::doReformatService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, true);
+  PasteboardText text = takeStringOfPboard(pboard, true);
   PasteboardText result;
   if (const auto* styled = std::get_if<AttributedText>(&text)) {
     result = reformattedAttributedStringByRemovingCharactersOfString(*styled, kQuoteMarks);
-  } else if (const auto* plain = std::get_if<std::u16string>(&text)) {
-    result = reformattedStringByRemovingCharactersOfString(*plain, kQuoteMarks);
+  } else if (auto* plain = std::get_if<std::u16string>(&text)) {
+    reformatByRemovingCharactersOfString(*plain, kQuoteMarks);
+    result = std::move(text);
   } else {
     error = u"Error: Couldn't reformat string.";
     return;

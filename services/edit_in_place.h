@@ -30,13 +30,13 @@ void editInPlace(Service& service, Pasteboard& pboard, std::u16string_view messa
   service.writeString(std::move(text), pboard);
 }
 
-// Reads the selection's characters as plain text (Service::getStringOfPboard),
+// Reads the selection's characters as plain text (Service::takeStringOfPboard),
 // edits them with `edit` and writes plain text back. Without text: `message`
 // in `error`, and nothing written.
 template <class Edit>
 void editPlainText(Service& service, Pasteboard& pboard, std::u16string_view message,
                    std::optional<std::u16string>& error, Edit&& edit) {
-  PasteboardText text = service.getStringOfPboard(pboard, false);
+  PasteboardText text = service.takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = std::u16string(message);

@@ -6,7 +6,7 @@ namespace quillora {
 
 void Quillora::convertEncodingService(Pasteboard& pboard, StringEncoding first, StringEncoding second,
                                       Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't convert encoding of string.";
@@ -15,8 +15,12 @@ void Quillora::convertEncodingService(Pasteboard& pboard, StringEncoding first, 
   // Encode lossy in `first`, read the bytes in `second`: in place, as the text
   // read is ours, without the bytes in between (bench/compare_rotate_encoding.sh).
   // Bytes `second` does not define give no text: nothing is written, and there
-  // is no message.
-  if (!reencode(*plain, first, second, /*lossy=*/true)) text = std::monostate{};
+  // is no message. A failed pass leaves the text as it was, so a taken one
+  // goes back.
+  if (!reencode(*plain, first, second, /*lossy=*/true)) {
+    pboard.giveBack(std::move(*plain), NSStringPboardType);
+    return;
+  }
   writeString(std::move(text), pboard);
 }
 

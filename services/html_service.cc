@@ -6,9 +6,9 @@
 namespace quillora {
 
 void Quillora::doConvertHTMLService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText holder;
   std::optional<AttributedText> styled;
-  if (const auto* html = std::get_if<std::u16string>(&text)) {
+  if (const std::u16string* html = readStringOfPboard(pboard, holder)) {
     // The source arrives as characters, handed over as UTF-8: a <meta>
     // charset in it must not have them read again in another encoding. No
     // base URL, so nothing outside the selection is read: images come in

@@ -26,7 +26,7 @@ void replaceLineEndings(std::u16string& text, std::u16string_view substitute) {
 
 void Quillora::replaceLineEndingsService(Pasteboard& pboard, std::u16string_view, Error& error,
                                          std::u16string_view substitute) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't convert line endings of string.";

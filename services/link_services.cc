@@ -136,7 +136,7 @@ void makeLinksClickable(AttributedText& text) {
 }
 
 void Quillora::doMakeLinksClickableService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, true);
+  PasteboardText text = takeStringOfPboard(pboard, true);
   AttributedText styled;
   if (auto* attributed = std::get_if<AttributedText>(&text)) {
     styled = std::move(*attributed);

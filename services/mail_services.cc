@@ -21,8 +21,8 @@ void Quillora::doUnwrapMailService(Pasteboard& pboard, std::u16string_view, Erro
 }
 
 void Quillora::doSummarizeService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
-  const auto* plain = std::get_if<std::u16string>(&text);
+  PasteboardText holder;
+  const std::u16string* plain = readStringOfPboard(pboard, holder);
   if (!plain) {
     error = u"Error: Couldn't summarize string.";
     return;

@@ -16,7 +16,7 @@ constexpr std::u16string_view kClosingQuoteKey = u"\u201D";
 }  // namespace
 
 void Quillora::doStraightQuotesService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText copy = mutableCopyOfPboardString(getStringOfPboard(pboard, true));
+  PasteboardText copy = getMutableStringOfPboard(pboard);
   if (isNone(copy)) {
     error = std::u16string(kQuotesMessage);
     return;
@@ -29,7 +29,7 @@ void Quillora::doSmartQuotesService(Pasteboard& pboard, std::u16string_view, Err
   const Bundle& bundle = desktop().mainBundle();
   const std::u16string opening = bundle.localizedStringForKey(kOpeningQuoteKey);
   const std::u16string closing = bundle.localizedStringForKey(kClosingQuoteKey);
-  PasteboardText copy = mutableCopyOfPboardString(getStringOfPboard(pboard, true));
+  PasteboardText copy = getMutableStringOfPboard(pboard);
   if (isNone(copy)) {
     error = std::u16string(kQuotesMessage);
     return;

@@ -5,7 +5,7 @@
 namespace quillora {
 
 void Quillora::doRotateService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't rotate string.";

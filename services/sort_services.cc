@@ -21,12 +21,35 @@
 #include "host/platform/base/memory.h"
 #include "host/platform/base/parallel.h"
 #include "host/platform/text/unicode.h"
+#include "host/platform/text/utf.h"
+#include "host/platform/text/utf8_stream.h"
 #include "services/quillora.h"
 #include "text/line_model.h"
 
 namespace quillora {
 
 namespace {
+
+// The lines of a text as the offsets where they start, and one more where
+// the text ends: eight bytes a line, where a list of views takes sixteen and
+// copies of the lines take the text again.
+class LineTable {
+ public:
+  explicit LineTable(std::u16string_view text) : text_(text) {
+    reserveLarge(starts_, numberOfLines(text) + 1);  // one scan instead of regrowing
+    forEachLine(text, [&](std::u16string_view line) { starts_.push_back(static_cast<std::size_t>(line.data() - text.data())); });
+    starts_.push_back(text.size());
+  }
+  [[nodiscard]] std::size_t size() const { return starts_.size() - 1; }
+  [[nodiscard]] std::u16string_view operator[](std::size_t i) const {
+    return text_.substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+  void release() { std::vector<std::size_t>().swap(starts_); }
+
+ private:
+  std::u16string_view text_;
+  std::vector<std::size_t> starts_;
+};
 
 // The first bytes of a line's collation key, as integers that compare like
 // the bytes, and whether the whole key fitted. Keys order strings exactly as
@@ -66,7 +89,7 @@ KeyedLine keyOf(const icu::Collator& collator, std::u16string_view line, std::ui
 // Orders keyed lines; equal lines keep their original order.
 struct KeyedOrder {
   const icu::Collator* collator;
-  const std::vector<std::u16string_view>* lines;
+  const LineTable* lines;
   bool descending;
 
   bool operator()(const KeyedLine& a, const KeyedLine& b) const {
@@ -99,7 +122,7 @@ unsigned threadsFor(std::size_t lines) { return quillora::threadsFor(lines, kLin
 // each on its own. Nothing is shared but read-only input and disjoint
 // output, and no step is left to one thread (a final merge of sorted slices
 // took 40 % of the time, bench/line_services_bench.cc).
-std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>& lines, bool descending) {
+std::vector<std::uint32_t> collatedOrder(const LineTable& lines, bool descending) {
   const icu::Collator& shared = userCaseInsensitiveCollator();
   unsigned parts = threadsFor(lines.size());
   std::vector<std::unique_ptr<icu::Collator>> clones;
@@ -118,39 +141,39 @@ std::vector<std::uint32_t> collatedOrder(const std::vector<std::u16string_view>&
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) keyed[i] = keyOf(*collators[p], lines[i], static_cast<std::uint32_t>(i));
   });
-  std::vector<std::uint32_t> order = largeVector<std::uint32_t>(n);
   if (parts == 1) {
     std::sort(keyed.begin(), keyed.end(), orderFor(0));
+    std::vector<std::uint32_t> order = largeVector<std::uint32_t>(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
     return order;
   }
 
   // The order is total (ties go by index), so every record falls between two
-  // neighbouring splitters.
-  std::vector<KeyedLine> grouped = largeVector<KeyedLine>(n);
-  const std::vector<std::size_t> bucketStart = groupBySamples(keyed.data(), n, grouped.data(), parts, orderFor);
-  std::vector<KeyedLine>().swap(keyed);
+  // neighbouring splitters. The records are grouped where they lie: for
+  // short lines they outweigh the text, and a second copy of them would be
+  // most of the peak.
+  const std::vector<std::size_t> bucketStart = groupBySamplesInPlace(keyed.data(), n, parts, orderFor);
+  std::vector<std::uint32_t> order = largeVector<std::uint32_t>(n);
   inParallel(parts, [&](unsigned b) {
-    const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
-    const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+    const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
+    const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
     std::sort(first, last, orderFor(b));
-    for (std::size_t i = bucketStart[b]; i < bucketStart[b + 1]; ++i) order[i] = grouped[i].index;
+    for (std::size_t i = bucketStart[b]; i < bucketStart[b + 1]; ++i) order[i] = keyed[i].index;
   });
   return order;
 }
 
-// The sorted line contents, each position followed by its own terminator.
-// Large lists are copied on several threads once every position's place in
-// the result is known: the lines are read in an order no cache can guess,
-// so the copy waits on memory, not on arithmetic.
-std::u16string gatheredLines(const std::vector<std::u16string_view>& lines, const std::vector<std::uint32_t>& order,
-                             std::size_t size) {
+// The sorted line contents, each position followed by its own terminator,
+// in one allocation of exactly the text's size. Large lists are copied on
+// several threads, each slice of positions at the offset the slices before
+// it fill: the lines are read in an order no cache can guess, so the copy
+// waits on memory, not on arithmetic.
+std::u16string gatheredLines(const LineTable& lines, const std::vector<std::uint32_t>& order, std::size_t size) {
   const auto content = [](std::u16string_view line) { return line.substr(0, line.size() - feedOfLine(line).size()); };
   const std::size_t n = lines.size();
   const unsigned parts = threadsFor(n);
   std::u16string out;
-  out.reserve(size);
-  adviseHugePages(out.data(), out.capacity() * sizeof(char16_t));
+  reserveLarge(out, size);
   if (parts == 1) {
     for (std::size_t i = 0; i < n; ++i) {
       out.append(content(lines[order[i]]));
@@ -158,17 +181,21 @@ std::u16string gatheredLines(const std::vector<std::u16string_view>& lines, cons
     }
     return out;
   }
-  std::vector<std::size_t> start = largeVector<std::size_t>(n + 1);
-  forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) start[i + 1] = content(lines[order[i]]).size() + feedOfLine(lines[i]).size();
+  std::vector<std::size_t> sliceStart(parts + 1, 0);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    std::size_t units = 0;
+    for (std::size_t i = begin; i < end; ++i) units += content(lines[order[i]]).size() + feedOfLine(lines[i]).size();
+    sliceStart[p + 1] = units;
   });
-  for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+  for (unsigned p = 0; p < parts; ++p) sliceStart[p + 1] += sliceStart[p];
   out.resize(size);
-  forSlices(n, parts, [&](unsigned, std::size_t begin, std::size_t end) {
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    char16_t* at = out.data() + sliceStart[p];
     for (std::size_t i = begin; i < end; ++i) {
       const std::u16string_view c = content(lines[order[i]]), f = feedOfLine(lines[i]);
-      std::char_traits<char16_t>::copy(out.data() + start[i], c.data(), c.size());
-      std::char_traits<char16_t>::copy(out.data() + start[i] + c.size(), f.data(), f.size());
+      std::char_traits<char16_t>::copy(at, c.data(), c.size());
+      std::char_traits<char16_t>::copy(at + c.size(), f.data(), f.size());
+      at += c.size() + f.size();
     }
   });
   return out;
@@ -176,44 +203,124 @@ std::u16string gatheredLines(const std::vector<std::u16string_view>& lines, cons
 
 // No single line reaches 2^31 units in any selection a desktop hands over;
 // a longer one is ordered by the pairwise comparison instead of its key.
-bool keysCover(const std::vector<std::u16string_view>& lines) {
-  return lines.size() < std::numeric_limits<std::uint32_t>::max() &&
-         std::all_of(lines.begin(), lines.end(), [](std::u16string_view l) {
-           return l.size() <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
-         });
+bool keysCover(const LineTable& lines) {
+  if (lines.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+  return true;
+}
+
+// The terminators that occur, each once, and for every line the index of
+// its own (0: none), so that a position's terminator outlives the text.
+struct FeedKinds {
+  std::vector<std::u16string> feeds{std::u16string()};
+  std::vector<std::size_t> bytes{0};  // of each feed in UTF-8
+  std::vector<std::uint8_t> ofLine;
+};
+
+// The order applied to a text it may let go of: the lines are kept as UTF-8
+// while the result is built, so that for ASCII the result and the lines
+// take three times the text's bytes in UTF-8 rather than four. A text with
+// a lone surrogate, which UTF-8 cannot carry, or with more kinds of
+// terminator than a byte counts, is gathered from itself.
+void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order) {
+  const std::size_t n = lines.size(), size = text.size();
+  FeedKinds kinds;
+  bool compact = isWellFormedUtf16(text);
+  if (compact) {
+    kinds.ofLine = largeVector<std::uint8_t>(n);
+    for (std::size_t i = 0; i < n && compact; ++i) {
+      const std::u16string_view feed = feedOfLine(lines[i]);
+      std::size_t k = 0;
+      while (k < kinds.feeds.size() && kinds.feeds[k] != feed) ++k;
+      if (k == kinds.feeds.size()) {
+        kinds.feeds.emplace_back(feed);
+        kinds.bytes.push_back(utf8Length(feed));
+      }
+      compact = k <= std::numeric_limits<std::uint8_t>::max();
+      kinds.ofLine[i] = static_cast<std::uint8_t>(k);
+    }
+  }
+  if (!compact) {
+    std::u16string sorted = gatheredLines(lines, order, size);
+    lines.release();
+    text = std::move(sorted);
+    return;
+  }
+
+  // Where each slice of positions starts in the result, while the unit
+  // lengths are still at hand.
+  const unsigned parts = threadsFor(n);
+  std::vector<std::size_t> sliceStart(parts + 1, 0);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    std::size_t units = 0;
+    for (std::size_t i = begin; i < end; ++i)
+      units += lines[order[i]].size() - kinds.feeds[kinds.ofLine[order[i]]].size() + kinds.feeds[kinds.ofLine[i]].size();
+    sliceStart[p + 1] = units;
+  });
+  for (unsigned p = 0; p < parts; ++p) sliceStart[p + 1] += sliceStart[p];
+
+  std::string bytes;
+  reserveLarge(bytes, utf8Length(text));
+  std::vector<std::size_t> byteStart = largeVector<std::size_t>(n + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    byteStart[i] = bytes.size();
+    appendUtf8(lines[i], bytes);
+  }
+  byteStart[n] = bytes.size();
+  lines.release();
+  std::u16string().swap(text);
+
+  std::u16string out;
+  reserveLarge(out, size);
+  out.resize(size);
+  forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
+    char16_t* at = out.data() + sliceStart[p];
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint32_t o = order[i];
+      const std::size_t contentBytes = byteStart[o + 1] - byteStart[o] - kinds.bytes[kinds.ofLine[o]];
+      at = decodeValidUtf8(std::string_view(bytes).substr(byteStart[o], contentBytes), at);
+      const std::u16string& feed = kinds.feeds[kinds.ofLine[i]];
+      std::char_traits<char16_t>::copy(at, feed.data(), feed.size());
+      at += feed.size();
+    }
+  });
+  text = std::move(out);
+}
+
+// The order of the lines by `comparison`, equal lines in their order.
+std::vector<std::uint32_t> orderOf(const LineTable& lines, LineComparison comparison) {
+  const bool localized = comparison == sortLocalizedCaseInsensitiveAscending ||
+                         comparison == sortLocalizedCaseInsensitiveDescending;
+  if (localized && keysCover(lines)) return collatedOrder(lines, comparison == sortLocalizedCaseInsensitiveDescending);
+  std::vector<std::uint32_t> order = largeVector<std::uint32_t>(lines.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return comparison(lines[a], lines[b]) < 0; });
+  return order;
 }
 
 }  // namespace
 
 std::u16string sortedLines(std::u16string_view text, LineComparison comparison) {
-  std::vector<std::u16string_view> lines;
-  lines.reserve(numberOfLines(text));  // one scan instead of regrowing the list
-  adviseHugePages(lines.data(), lines.capacity() * sizeof(lines[0]));
-  forEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
+  const LineTable lines(text);
+  return gatheredLines(lines, orderOf(lines, comparison), text.size());
+}
 
-  std::vector<std::uint32_t> order;
-  const bool localized = comparison == sortLocalizedCaseInsensitiveAscending ||
-                         comparison == sortLocalizedCaseInsensitiveDescending;
-  if (localized && keysCover(lines)) {
-    order = collatedOrder(lines, comparison == sortLocalizedCaseInsensitiveDescending);
-  } else {
-    order.resize(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return comparison(lines[a], lines[b]) < 0; });
-  }
-
-  return gatheredLines(lines, order, text.size());
+void sortLines(std::u16string& text, LineComparison comparison) {
+  LineTable lines(text);
+  const std::vector<std::uint32_t> order = orderOf(lines, comparison);
+  applyOrder(text, lines, order);
 }
 
 void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error, LineComparison comparison) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't sort lines of string.";
     return;
   }
-  *plain = sortedLines(*plain, comparison);
+  sortLines(*plain, comparison);
   writeString(std::move(text), pboard);
 }
 

@@ -31,4 +31,10 @@ using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view
 // (bench/compare_lines.sh); any other comparison is called pairwise.
 [[nodiscard]] std::u16string sortedLines(std::u16string_view text, LineComparison comparison);
 
+// The same in place, for a text the caller lets go of: while the result is
+// built the lines are held as UTF-8, not beside it as a second UTF-16 copy,
+// so that sorting large ASCII text peaks near three times its UTF-8 size
+// instead of four (bench/compare_memory.sh).
+void sortLines(std::u16string& text, LineComparison comparison);
+
 }  // namespace quillora

@@ -116,8 +116,8 @@ std::u16string statisticsMessage(const TextStatistics& counts, const Bundle& bun
 }
 
 void Quillora::doStatisticsService(Pasteboard& pboard, std::u16string_view, Error&) {
-  PasteboardText text = getStringOfPboard(pboard, false);
-  const auto* plain = std::get_if<std::u16string>(&text);
+  PasteboardText text;
+  const std::u16string* plain = readStringOfPboard(pboard, text);
   if (!plain) return;
   const TextStatistics counts = textStatistics(*plain);
   Desktop& d = desktop();

@@ -29,7 +29,7 @@ std::u16string_view shiftedLeft(std::u16string_view line, unsigned width, const 
 
 void Quillora::doShiftLeftService(Pasteboard& pboard, std::u16string_view, Error& error) {
   const auto width = static_cast<unsigned>(tabs());
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   const auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't shift left string.";
@@ -43,7 +43,7 @@ void Quillora::doShiftLeftService(Pasteboard& pboard, std::u16string_view, Error
 }
 
 void Quillora::doShiftRightService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   const auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't shift right string.";
@@ -68,7 +68,7 @@ void Quillora::doDetabService(Pasteboard& pboard, std::u16string_view userData, 
 
 void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error, bool encode) {
   const auto width = static_cast<unsigned>(tabs());
-  PasteboardText text = getStringOfPboard(pboard, true);
+  PasteboardText text = takeStringOfPboard(pboard, true);
   if (auto* plain = std::get_if<std::u16string>(&text)) {
     // Each line begins at column 0 after the feed that ends the one before,
     // so converting the text whole converts it line by line, with no line

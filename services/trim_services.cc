@@ -29,7 +29,7 @@ void trimLines(std::u16string& text, bool left, bool right) {
 }
 
 void Quillora::trimService(Pasteboard& pboard, std::u16string_view, Error& error, bool left, bool right) {
-  PasteboardText text = getStringOfPboard(pboard, false);
+  PasteboardText text = takeStringOfPboard(pboard, false);
   auto* plain = std::get_if<std::u16string>(&text);
   if (!plain) {
     error = u"Error: Couldn't trim string.";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/platform/base/memory.h"
 #include "host/platform/text/attributes.h"
 #include "text/attributed_builder.h"
 #include "text/attributed_editing.h"
@@ -62,31 +63,107 @@ bool trimForReformatting(AttributedText& text) {
   return false;
 }
 
-std::u16string reformattedStringByRemovingCharactersOfString(std::u16string_view text,
-                                                             std::optional<std::u16string_view> units) {
-  std::u16string result;
-  result.reserve(text.size());
-  std::u16string m;  // the working copy of one line, reused
+namespace {
+
+// The reformatted text written over the text it is read from. A line's
+// result almost always starts before the line does, so it never reaches
+// text not yet read. Where it would (a blank line gives its terminator
+// twice, which after a shorter one, LF then CR LF, is a unit more than the
+// room there is), the result goes on in a new text from that point, which
+// only text like that pays for.
+class ReformatWriter {
+ public:
+  explicit ReformatWriter(std::u16string& text) : text_(text) {}
+
+  [[nodiscard]] std::size_t size() const { return spilled_ ? spill_.size() : written_; }
+  [[nodiscard]] std::u16string_view from(std::size_t at) const {
+    return std::u16string_view(spilled_ ? spill_.data() : text_.data(), size()).substr(at);
+  }
+  void put(std::u16string_view piece) {
+    if (spilled_) {
+      spill_.append(piece);
+      return;
+    }
+    std::char_traits<char16_t>::move(text_.data() + written_, piece.data(), piece.size());
+    written_ += piece.size();
+  }
+  // Keeps [at, at + kept) of the result as its end, moved to `at`.
+  void keep(std::size_t at, std::u16string_view kept) {
+    char16_t* base = spilled_ ? spill_.data() : text_.data();
+    std::char_traits<char16_t>::move(base + at, kept.data(), kept.size());
+    truncate(at + kept.size());
+  }
+  void truncate(std::size_t size) {
+    if (spilled_) spill_.resize(size);
+    else written_ = size;
+  }
+  // Before `units` more are written that must not pass `limit`, the offset
+  // in the text where its unread part begins.
+  void makeRoom(std::size_t units, std::size_t limit) {
+    if (spilled_ || written_ + units <= limit) return;
+    reserveLarge(spill_, text_.size() + units);
+    spill_.assign(text_.data(), written_);
+    spilled_ = true;
+  }
+  void finish() {
+    if (spilled_) text_ = std::move(spill_);
+    else text_.resize(written_);
+  }
+
+ private:
+  std::u16string& text_;
+  std::u16string spill_;
+  std::size_t written_ = 0;
+  bool spilled_ = false;
+};
+
+}  // namespace
+
+void reformatByRemovingCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units) {
+  const std::u16string_view removed = units.value_or(std::u16string_view());
+  const std::u16string_view all(text);  // never resized while it is read
+  ReformatWriter out(text);
   bool paragraphOpen = false;
-  const char16_t* end = text.data() + text.size();
-  forEachLine(text, [&](std::u16string_view line) {
-    m.assign(line);
-    removeCharactersOfString(m, units);
-    const std::u16string_view kept = trimmedWhiteSpaces(m);
+  forEachLine(all, [&](std::u16string_view line) {
+    // Taken first: writing the line's result may pass over its terminator.
+    const std::u16string feed(feedOfLine(line));
+    const std::size_t lineEnd = static_cast<std::size_t>(line.data() - all.data()) + line.size();
+    const std::size_t before = out.size();
+    // The space and the line's characters must land before what they are
+    // read from; a line kept whole with an untrimmed terminator (U+FFFC)
+    // leaves no room for the space that follows it.
+    out.makeRoom((paragraphOpen ? 1 : 0) + line.size(), lineEnd);
+    if (paragraphOpen) out.put(u" ");
+    const std::size_t at = out.size();
+    for (std::u16string_view rest = line; !rest.empty();) {
+      const std::size_t cut = removed.empty() ? std::u16string_view::npos : rest.find_first_of(removed);
+      out.put(rest.substr(0, cut));
+      if (cut == std::u16string_view::npos) break;
+      rest.remove_prefix(cut + 1);
+    }
+    const std::u16string_view kept = trimmedWhiteSpaces(out.from(at));
     if (!kept.empty()) {
-      if (paragraphOpen) result.push_back(u' ');
-      result.append(kept);
+      out.keep(at, kept);
       paragraphOpen = true;
       return;
     }
+    out.truncate(before);
     if (!paragraphOpen) return;
-    const std::u16string_view feed = feedOfLine(line);
     if (feed.empty()) return;  // a last line without terminator: the paragraph stays open
-    result.append(feed);
-    if (line.data() + line.size() != end) result.append(feed);
+    const bool last = lineEnd == all.size();
+    out.makeRoom(last ? feed.size() : 2 * feed.size(), lineEnd);
+    out.put(feed);
+    if (!last) out.put(feed);
     paragraphOpen = false;
   });
-  removeMultipleSpaces(result);
+  out.finish();
+  removeMultipleSpaces(text);
+}
+
+std::u16string reformattedStringByRemovingCharactersOfString(std::u16string_view text,
+                                                             std::optional<std::u16string_view> units) {
+  std::u16string result(text);
+  reformatByRemovingCharactersOfString(result, units);
   return result;
 }
 

@@ -38,6 +38,9 @@ bool trimForReformatting(AttributedText& text);
 
 [[nodiscard]] std::u16string reformattedStringByRemovingCharactersOfString(
     std::u16string_view text, std::optional<std::u16string_view> units);
+// The same over the text itself, for a text the caller hands over: no
+// second buffer unless terminators of different lengths meet at a blank line.
+void reformatByRemovingCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units);
 
 [[nodiscard]] AttributedText reformattedAttributedStringByRemovingCharactersOfString(
     const AttributedText& text, std::optional<std::u16string_view> units);

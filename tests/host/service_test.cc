@@ -148,6 +148,76 @@ TEST_F(WriteTest, FailedConversionIsLoggedAndWritesNothing) {
   EXPECT_EQ(line.rfind(u"_writeString (Service):\n", 0), 0u);
 }
 
+// Taking hands the plain text over only where the pasteboard lends it and
+// holds it as text; everywhere else it reads like getStringOfPboard and the
+// pasteboard keeps what it had.
+TEST_F(ReadTest, TakingMovesOnlyALentPlainText) {
+  struct Case {
+    const char* name;
+    bool lends, styled, asData;
+    bool moved;
+  } cases[] = {
+      {"lent plain text", true, false, false, true},
+      {"a pasteboard that does not lend", false, false, false, false},
+      {"styled text beside it is read instead", true, true, false, false},
+      {"bytes are decoded, not taken", true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pasteboard pb("service");
+    pb.setLendsText(c.lends);
+    pb.declareTypes(c.styled ? std::vector<std::string>{kRtf, kString} : std::vector<std::string>{kString});
+    if (c.styled) pb.setData(rtfOf(u"rich"), kRtf);
+    if (c.asData) pb.setData(Data("plain"), kString);
+    else pb.setString(u"plain", kString);
+    Service s(desktop);
+    PasteboardText got = s.takeStringOfPboard(pb, false);
+    EXPECT_TRUE(s.hasPerformedService());
+    EXPECT_EQ(std::get<std::u16string>(got), c.styled ? u"rich" : u"plain");
+    EXPECT_EQ(pb.lent(), c.moved);
+    EXPECT_EQ(pb.stringForType(kString).has_value(), !c.moved);
+    // What a service writes back ends the loan.
+    s.writeString(std::u16string(u"result"), pb);
+    EXPECT_FALSE(pb.lent());
+    EXPECT_EQ(pb.stringForType(kString), u"result");
+  }
+}
+
+// A reader that took the text and then writes nothing gives it back: the
+// pasteboard is as it was, and counts no write.
+TEST_F(ReadTest, ATakenTextGoesBackUnwritten) {
+  Pasteboard pb("service");
+  pb.setLendsText(true);
+  pb.declareTypes({kString});
+  pb.setString(u"kept", kString);
+  const int writes = pb.changeCount();
+  PasteboardText taken = service.takeStringOfPboard(pb, false);
+  ASSERT_TRUE(pb.lent());
+  pb.giveBack(std::get<std::u16string>(std::move(taken)), kString);
+  EXPECT_FALSE(pb.lent());
+  EXPECT_EQ(pb.changeCount(), writes);
+  EXPECT_EQ(pb.stringForType(kString), u"kept");
+  // Nothing on loan: nothing to give back, nothing replaced.
+  pb.giveBack(u"other", kString);
+  EXPECT_EQ(pb.stringForType(kString), u"kept");
+}
+
+TEST_F(ReadTest, ReadingForCountsLeavesTheTextWhereItIs) {
+  Pasteboard pb("service");
+  pb.setLendsText(true);
+  pb.declareTypes({kString});
+  pb.setString(u"counted", kString);
+  PasteboardText holder;
+  const std::u16string* text = service.readStringOfPboard(pb, holder);
+  EXPECT_EQ(text, pb.storedString(kString));  // the pasteboard's own, not a copy
+  EXPECT_FALSE(pb.lent());
+  pb.setData(Data("bytes"), kString);
+  text = service.readStringOfPboard(pb, holder);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(*text, u"bytes");
+  EXPECT_EQ(pb.dataForType(kString), Data("bytes"));
+}
+
 // A provider with one handler of each behaviour the loop must survive.
 class TestProvider : public Service {
  public:

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "host/platform/text/unicode.h"
 #include "services/sort_services.h"
+#include "text/line_model.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {
@@ -86,6 +89,59 @@ TEST(SortedLines, SlicedSortOfALargeListOrdersLikeThePairwiseComparison) {
   const std::u16string want = sortedLines(text, pairwise);
   EXPECT_EQ(sortedLines(text, kAscending), want);
   EXPECT_EQ(sortedLines(text, kDescending), sortedLines(text, pairwiseDescending));
+}
+
+// Copies of the lines sorted by the pairwise comparison, each position then
+// given back its own terminator: the rule as it reads, for sizes on both
+// sides of the threaded path.
+std::u16string sortedLineCopies(std::u16string_view text, LineComparison comparison) {
+  std::vector<std::u16string> contents;
+  std::vector<std::u16string_view> feeds;
+  forEachLine(text, [&](std::u16string_view line) {
+    feeds.push_back(feedOfLine(line));
+    contents.emplace_back(line.substr(0, line.size() - feeds.back().size()));
+  });
+  std::vector<std::u16string> whole(contents.size());
+  for (std::size_t i = 0; i < contents.size(); ++i) whole[i] = contents[i] + std::u16string(feeds[i]);
+  std::vector<std::size_t> order(contents.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return comparison(whole[a], whole[b]) < 0; });
+  std::u16string out;
+  for (std::size_t i = 0; i < order.size(); ++i) out += contents[order[i]] + std::u16string(feeds[i]);
+  return out;
+}
+
+TEST(SortedLines, AgreesWithSortingCopiesOfTheLines) {
+  std::mt19937 rng(31);
+  for (std::size_t count : {0, 1, 2, 7, 300, 120'000}) {
+    SCOPED_TRACE(count);
+    const std::u16string text = randomLines(rng, count);
+    const std::u16string want = sortedLineCopies(text, pairwise);
+    EXPECT_EQ(sortedLines(text, kAscending), want);
+    EXPECT_EQ(sortedLines(text, kDescending), sortedLineCopies(text, pairwiseDescending));
+    // In place the lines pass through UTF-8 on their way to the result.
+    std::u16string inPlace = text;
+    sortLines(inPlace, kAscending);
+    EXPECT_EQ(inPlace, want);
+    inPlace = text;
+    sortLines(inPlace, pairwise);
+    EXPECT_EQ(inPlace, want);
+  }
+}
+
+// A lone surrogate has no UTF-8 form: sorting in place must keep it as it is.
+TEST(SortedLines, InPlaceKeepsLoneSurrogates) {
+  const char16_t high = 0xD800, low = 0xDC00, lastHigh = 0xDBFF;
+  const std::u16string cases[] = {
+      u"b\n" + std::u16string(1, high) + u"a\na" + std::u16string(1, low) + u"\r\n",
+      std::u16string(1, lastHigh) + u"\n" + std::u16string{lastHigh, low} + u"z\nA",
+  };
+  for (const std::u16string& text : cases) {
+    std::u16string inPlace = text;
+    sortLines(inPlace, kAscending);
+    EXPECT_EQ(inPlace, sortedLineCopies(text, pairwise));
+  }
 }
 
 // Splitters drawn from a list of nearly one line must still split it.

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "text/collapsing.h"
+#include "text/line_model.h"
+#include "text/trimming.h"
 
 #include "tests/text/styled_samples.h"
 
@@ -23,6 +28,7 @@ TEST(ReformatPlain, JoinsParagraphLines) {
       {"a last blank line gives its terminator once", u"a\n\n", u"a\n"},
       {"two blank lines at the end", u"a\n\n\n", u"a\n\n"},
       {"the blank line's own CR LF, twice", u"a\r\n\r\nb", u"a\r\n\r\nb"},
+      {"a blank CR LF line after an LF one grows the text", u"a\n\r\nb", u"a\r\n\r\nb"},
       {"nested quotes and inner blanks", u"> > nested  quote", u"nested quote"},
       {"quote marks go anywhere in the line", u"x <b> y", u"x b y"},
       {"blank lines before the first text", u"\n\n>\nfirst\nline", u"first line"},
@@ -34,8 +40,53 @@ TEST(ReformatPlain, JoinsParagraphLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(reformattedStringByRemovingCharactersOfString(c.in, u"<>"), c.want);
+    std::u16string inPlace(c.in);
+    reformatByRemovingCharactersOfString(inPlace, u"<>");
+    EXPECT_EQ(inPlace, c.want);
   }
   EXPECT_EQ(reformattedStringByRemovingCharactersOfString(u"> a\n> b", std::nullopt), u"> a > b");
+}
+
+// The rule line by line on a copy of each line, as it reads: the result
+// built in place must not differ from it.
+std::u16string reformattedOnLineCopies(std::u16string_view text, std::u16string_view units) {
+  std::u16string result;
+  bool open = false;
+  forEachLine(text, [&](std::u16string_view line) {
+    std::u16string m(line);
+    removeCharactersOfString(m, units);
+    const std::u16string_view kept = trimmedWhiteSpaces(m);
+    if (!kept.empty()) {
+      if (open) result.push_back(u' ');
+      result.append(kept);
+      open = true;
+    } else if (open && !feedOfLine(line).empty()) {
+      result.append(feedOfLine(line));
+      if (line.data() + line.size() != text.data() + text.size()) result.append(feedOfLine(line));
+      open = false;
+    }
+  });
+  removeMultipleSpaces(result);
+  return result;
+}
+
+TEST(ReformatPlain, AgreesWithTheRuleOnLineCopiesForRandomText) {
+  // Terminators of different lengths and U+FFFC, which ends a line but is
+  // not trimmed, are what can leave the result no room over the text.
+  const std::u16string_view pieces[] = {u"word", u" ", u"  ", u"\t", u">", u"<", u"> ", u"\u00E9t\u00E9", u"\u3000",
+                                        u"\n", u"\r\n", u"\r", u"\u2029", u"\U0001F600", u"\uFFFC", u"\n\r\n"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 5000; ++round) {
+    std::u16string text;
+    for (int k = std::uniform_int_distribution<int>(0, 30)(rng); k > 0; --k)
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+    SCOPED_TRACE(round);
+    const std::u16string want = reformattedOnLineCopies(text, u"<>");
+    ASSERT_EQ(reformattedStringByRemovingCharactersOfString(text, u"<>"), want);
+    std::u16string inPlace = text;
+    reformatByRemovingCharactersOfString(inPlace, u"<>");
+    ASSERT_EQ(inPlace, want);
+  }
 }
 
 TEST(TrimForReformatting, CollapsesBlanksAndAttachments) {

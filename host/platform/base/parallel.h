@@ -54,8 +54,14 @@ void forSlices(std::size_t n, unsigned parts, F&& work) {
 // equal records may go to either side of a splitter equal to them, but all
 // to the same one). Answers where each bucket starts, parts + 1 entries, the
 // last n. At most 256 parts.
+namespace parallel_internal {
+
+// The bucket of every record between splitters drawn from a regular sample
+// of 64 records per part, in `bucket`; answers how many each slice gives
+// each bucket (slice * parts + bucket).
 template <class T, class LessFor>
-std::vector<std::size_t> groupBySamples(const T* records, std::size_t n, T* out, unsigned parts, LessFor&& lessFor) {
+std::vector<std::size_t> assignBuckets(const T* records, std::size_t n, unsigned parts, LessFor& lessFor,
+                                       std::vector<unsigned char>& bucket) {
   constexpr std::size_t kSamplesPerPart = 64;
   std::vector<T> sample;
   for (std::size_t k = 0; k < parts * kSamplesPerPart; ++k) sample.push_back(records[k * n / (parts * kSamplesPerPart)]);
@@ -63,8 +69,7 @@ std::vector<std::size_t> groupBySamples(const T* records, std::size_t n, T* out,
   std::vector<T> splitters;
   for (unsigned b = 1; b < parts; ++b) splitters.push_back(sample[b * kSamplesPerPart]);
 
-  // The bucket of every record, and how many each slice gives each bucket.
-  std::vector<unsigned char> bucket(n);
+  bucket.assign(n, 0);
   std::vector<std::size_t> counts(static_cast<std::size_t>(parts) * parts, 0);
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     const auto less = lessFor(p);
@@ -75,6 +80,15 @@ std::vector<std::size_t> groupBySamples(const T* records, std::size_t n, T* out,
       ++counts[p * parts + b];
     }
   });
+  return counts;
+}
+
+}  // namespace parallel_internal
+
+template <class T, class LessFor>
+std::vector<std::size_t> groupBySamples(const T* records, std::size_t n, T* out, unsigned parts, LessFor&& lessFor) {
+  std::vector<unsigned char> bucket;
+  const std::vector<std::size_t> counts = parallel_internal::assignBuckets(records, n, parts, lessFor, bucket);
   // Where each slice puts its share of each bucket.
   std::vector<std::size_t> next(counts.size()), bucketStart(parts + 1);
   std::size_t at = 0;
@@ -89,6 +103,38 @@ std::vector<std::size_t> groupBySamples(const T* records, std::size_t n, T* out,
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) out[next[p * parts + bucket[i]]++] = records[i];
   });
+  return bucketStart;
+}
+
+// groupBySamples over the records themselves, for records too many to hold
+// twice: the same buckets, made by swapping each record into the bucket it
+// belongs to (one pass, one byte per record beside them). The order inside a
+// bucket is not kept. Answers where each bucket starts, parts + 1 entries.
+template <class T, class LessFor>
+std::vector<std::size_t> groupBySamplesInPlace(T* records, std::size_t n, unsigned parts, LessFor&& lessFor) {
+  std::vector<unsigned char> bucket;
+  const std::vector<std::size_t> counts = parallel_internal::assignBuckets(records, n, parts, lessFor, bucket);
+  std::vector<std::size_t> bucketStart(parts + 1, 0);
+  for (unsigned b = 0; b < parts; ++b) {
+    std::size_t size = 0;
+    for (unsigned p = 0; p < parts; ++p) size += counts[p * parts + b];
+    bucketStart[b + 1] = bucketStart[b] + size;
+  }
+  // Every swap puts one record for good at the next open place of its bucket.
+  std::vector<std::size_t> next(bucketStart.begin(), bucketStart.end() - 1);
+  for (unsigned b = 0; b < parts; ++b) {
+    while (next[b] < bucketStart[b + 1]) {
+      const std::size_t i = next[b];
+      const unsigned char home = bucket[i];
+      if (home == b) {
+        ++next[b];
+        continue;
+      }
+      const std::size_t j = next[home]++;
+      std::swap(records[i], records[j]);
+      std::swap(bucket[i], bucket[j]);
+    }
+  }
   return bucketStart;
 }
 

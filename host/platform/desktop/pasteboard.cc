@@ -36,8 +36,27 @@ const Data* Pasteboard::storedData(std::string_view type) const {
   return it == contents_.end() ? nullptr : std::get_if<Data>(&it->second);
 }
 
+std::optional<std::u16string> Pasteboard::takeString(std::string_view type) {
+  if (!lendsText_) return std::nullopt;
+  auto it = contents_.find(type);
+  if (it == contents_.end()) return std::nullopt;
+  auto* text = std::get_if<std::u16string>(&it->second);
+  if (!text) return std::nullopt;
+  std::u16string taken = std::move(*text);
+  contents_.erase(it);
+  lent_ = true;
+  return taken;
+}
+
+void Pasteboard::giveBack(std::u16string text, std::string_view type) {
+  if (!lent_ || !hasType(type) || contents_.contains(type)) return;
+  contents_.emplace(std::string(type), Contents(std::move(text)));
+  lent_ = false;
+}
+
 void Pasteboard::declareTypes(std::vector<std::string> types) {
   ++changeCount_;
+  lent_ = false;
   contents_.clear();
   types_.clear();
   for (auto& t : types)

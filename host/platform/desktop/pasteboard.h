@@ -38,6 +38,24 @@ class Pasteboard {
   // The data of a type as stored, without a copy; nullptr unless it was set
   // with setData. Plain text read from a file stays its UTF-8 bytes here.
   [[nodiscard]] const Data* storedData(std::string_view type) const;
+  // A pasteboard that lends its text hands the plain text it holds to a
+  // reader that writes a result back, by move instead of a copy: a chain of
+  // services on one large text then holds it once. Off unless asked for; a
+  // desktop's pasteboard keeps what it holds.
+  void setLendsText(bool lends) { lendsText_ = lends; }
+  [[nodiscard]] bool lendsText() const { return lendsText_; }
+  // The UTF-16 text of `type`, moved out, when the pasteboard lends it and
+  // holds it as set with setString; the type then holds nothing until the
+  // next declareTypes. None otherwise, and nothing changes.
+  [[nodiscard]] std::optional<std::u16string> takeString(std::string_view type);
+  // True from a takeString until the next declareTypes: a reader took the
+  // text and wrote nothing back.
+  [[nodiscard]] bool lent() const { return lent_; }
+  // Puts a taken text back, unchanged, for a reader that writes nothing
+  // after all: the pasteboard is as it was before the take. Nothing happens
+  // unless a text of `type` is out on loan.
+  void giveBack(std::u16string text, std::string_view type);
+
   // Counts declareTypes calls: tells whether anything was written.
   [[nodiscard]] int changeCount() const { return changeCount_; }
 
@@ -53,6 +71,8 @@ class Pasteboard {
   std::vector<std::string> types_;
   std::map<std::string, Contents, std::less<>> contents_;
   int changeCount_ = 0;
+  bool lendsText_ = false;
+  bool lent_ = false;
 };
 
 }  // namespace quillora
