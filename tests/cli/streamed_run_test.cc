@@ -54,6 +54,7 @@ TEST_F(StreamedRun, EveryStreamedServiceGivesTheWholePathsResult) {
   const std::string text = multiPieceText();
   const fs::path in = dir_.put("in.txt", text);
   for (const StreamedService& s : streamedServices()) {
+    if (s.stream) continue;  // byte streams have inputs of their own, below
     const std::string handler(s.handler);
     // Naming the encoding takes the whole path.
     const Outcome whole = run({"run", handler, "--encoding", "UTF-8", in.string()});
