@@ -24,6 +24,9 @@ namespace {
 // Large enough that the calls per piece cost nothing, small enough to stay
 // in the cache between reading, serving and writing.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
+// Byte streams do little per byte, so their pieces stay in the core's own
+// cache from read to write.
+constexpr std::size_t kBytePiece = std::size_t{128} << 10;
 
 // The input in a buffer that holds the next piece and what was read past it.
 class PieceReader {
@@ -70,7 +73,7 @@ class PieceReader {
   // The length of the next piece of bytes: about a piece's worth, cut before
   // a UTF-8 sequence that the bytes held end short of.
   std::variant<std::size_t, std::string> nextBytes() {
-    if (auto wrong = fill(kPiece)) return *wrong;
+    if (auto wrong = fill(kBytePiece)) return *wrong;
     if (ended_) return filled_;
     return wholeUtf8Prefix({data_.get(), filled_});
   }
@@ -128,7 +131,6 @@ class Input {
 
 // The bytes are UTF-8, or the message that says where they are not.
 bool checkUtf8(std::string_view piece, std::size_t offset, const std::string& shown) {
-  if (isAsciiText(piece)) return true;
   const Utf8Result r = validateUtf8(piece);
   if (r.status == Utf8Status::Ok) return true;
   printError(tr(u"%@ is not valid UTF-8 (byte offset %d); name its encoding with --encoding NAME, "
@@ -239,7 +241,7 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
       const std::size_t size = std::get<std::size_t>(next);
       if (size == 0 && offset > 0) break;  // the input ended with the last piece
       const std::string_view piece(reader.data(), size);
-      if (!checkUtf8(piece, offset, shown)) {
+      if (!isAsciiText(piece) && !checkUtf8(piece, offset, shown)) {
         status = kExitBadInput;
         return false;
       }
