@@ -821,7 +821,7 @@ __attribute__((target("avx2,popcnt"))) bool isUtf8Avx2(std::string_view in) {
   // The rest padded with zeros: a sequence cut short by the end then meets
   // an ASCII byte.
   alignas(32) unsigned char last[32] = {};
-  std::memcpy(last, s + i, n - i);
+  if (n > i) std::memcpy(last, s + i, n - i);
   scanBlock(scan, _mm256_load_si256(reinterpret_cast<const __m256i*>(last)), ends);
   return _mm256_testz_si256(faults, faults);
 }
