@@ -30,27 +30,6 @@ namespace quillora {
 
 namespace {
 
-// The lines of a text as the offsets where they start, and one more where
-// the text ends: eight bytes a line, where a list of views takes sixteen and
-// copies of the lines take the text again.
-class LineTable {
- public:
-  explicit LineTable(std::u16string_view text) : text_(text) {
-    reserveLarge(starts_, numberOfLines(text) + 1);  // one scan instead of regrowing
-    forEachLine(text, [&](std::u16string_view line) { starts_.push_back(static_cast<std::size_t>(line.data() - text.data())); });
-    starts_.push_back(text.size());
-  }
-  [[nodiscard]] std::size_t size() const { return starts_.size() - 1; }
-  [[nodiscard]] std::u16string_view operator[](std::size_t i) const {
-    return text_.substr(starts_[i], starts_[i + 1] - starts_[i]);
-  }
-  void release() { std::vector<std::size_t>().swap(starts_); }
-
- private:
-  std::u16string_view text_;
-  std::vector<std::size_t> starts_;
-};
-
 // The first bytes of a line's collation key, as integers that compare like
 // the bytes, and whether the whole key fitted. Keys order strings exactly as
 // the collator's comparison does; 24 bytes tell most lines apart, and a tie
@@ -218,11 +197,18 @@ struct FeedKinds {
   std::vector<std::uint8_t> ofLine;
 };
 
-// The order applied to a text it may let go of: the lines are kept as UTF-8
-// while the result is built, so that for ASCII the result and the lines
-// take three times the text's bytes in UTF-8 rather than four. A text with
-// a lone surrogate, which UTF-8 cannot carry, or with more kinds of
-// terminator than a byte counts, is gathered from itself.
+}  // namespace
+
+LineTable::LineTable(std::u16string_view text) : text_(text) {
+  reserveLarge(starts_, numberOfLines(text) + 1);  // one scan instead of regrowing
+  forEachLine(text, [&](std::u16string_view line) { starts_.push_back(static_cast<std::size_t>(line.data() - text.data())); });
+  starts_.push_back(text.size());
+}
+
+void LineTable::release() { std::vector<std::size_t>().swap(starts_); }
+
+// A text with a lone surrogate, which UTF-8 cannot carry, or with more kinds
+// of terminator than a byte counts, is gathered from itself.
 void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order) {
   const std::size_t n = lines.size(), size = text.size();
   FeedKinds kinds;
@@ -287,6 +273,8 @@ void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::u
   });
   text = std::move(out);
 }
+
+namespace {
 
 // The order of the lines by `comparison`, equal lines in their order.
 std::vector<std::uint32_t> orderOf(const LineTable& lines, LineComparison comparison) {
