@@ -38,6 +38,7 @@ constexpr std::array kTable = {
     StreamedService{"doNormalizeNFCService"},
     StreamedService{"doNormalizeNFDService"},
     StreamedService{"doExpandLigaturesService"},
+    StreamedService{"doTransliterateToAsciiService"},
 };
 
 }  // namespace

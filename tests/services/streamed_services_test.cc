@@ -16,7 +16,8 @@ using testing::ServiceFixture;
 
 // Texts that hit what the services treat specially: every kind of line end
 // (CR LF, a lone CR, FF, U+2028, U+0003), blanks of each set, quote marks,
-// letters whose case or decomposition grows, surrogate pairs, and long lines.
+// letters whose case or decomposition grows, a combining mark that may open a
+// line, surrogate pairs, and long lines.
 // Some lines are all ASCII, so pieces of both kinds occur.
 std::u16string randomText(std::mt19937& rng) {
   static const std::vector<std::u16string> kAscii = {
@@ -24,7 +25,7 @@ std::u16string randomText(std::mt19937& rng) {
       u"\"", u".", u"1"};
   static const std::vector<std::u16string> kOther = {u"\u00E9", u"\u00DF", u"\u03A3", u"\uFB01", u"e\u0301",
                                                      u"\u00A0", u"\u3000", u"\u201C", u"\u2019", u"\U0001F600",
-                                                     u"\u0130", u"\u00C5"};
+                                                     u"\u0130", u"\u00C5", u"\u0301"};
   static const std::vector<std::u16string> kEnds = {u"\n", u"\r\n", u"\r", u"\n\n", u"\r\n\r\n", u"\f",
                                                     u"\u2028", u"\u0003", u"\n \n", u"\r\r\n"};
   std::u16string text;
