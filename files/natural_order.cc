@@ -387,10 +387,11 @@ void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrd
 std::vector<std::uint32_t> naturalOrderOfLines(std::u16string_view text, const std::vector<std::size_t>& starts,
                                                NaturalOrder order) {
   const std::size_t n = starts.empty() ? 0 : starts.size() - 1;
-  std::vector<std::uint32_t> permutation = largeVector<std::uint32_t>(n);
-  if (n == 0) return permutation;
+  if (n == 0) return {};
   const std::vector<KeyRecord> records =
       recordsInOrder(TextLines{text, starts.data()}, n, order, threadsFor(n, kNamesPerThread));
+  // Made once the keys are gone, so that it does not add to the sort's peak.
+  std::vector<std::uint32_t> permutation = largeVector<std::uint32_t>(n);
   for (std::size_t k = 0; k < n; ++k) permutation[k] = records[k].index;
   return permutation;
 }
