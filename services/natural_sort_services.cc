@@ -12,17 +12,25 @@
 
 namespace quillora {
 
-void sortLinesNaturally(std::u16string& text, bool descending) {
-  LineTable lines(text);
+namespace {
+
+std::vector<std::uint32_t> naturalOrder(const LineTable& lines, std::u16string_view text, bool descending) {
   std::vector<std::uint32_t> order = naturalOrderOfLines(text, lines.starts(), NaturalOrder::CaseInsensitive);
   if (descending) std::reverse(order.begin(), order.end());
-  applyOrder(text, lines, order);
+  return order;
 }
 
+}  // namespace
+
 std::u16string naturallySortedLines(std::u16string_view text, bool descending) {
-  std::u16string sorted(text);
-  sortLinesNaturally(sorted, descending);
-  return sorted;
+  const LineTable lines(text);
+  return gatheredLines(lines, naturalOrder(lines, text, descending), text.size());
+}
+
+void sortLinesNaturally(std::u16string& text, bool descending) {
+  LineTable lines(text);
+  const std::vector<std::uint32_t> order = naturalOrder(lines, text, descending);
+  applyOrder(text, lines, order);
 }
 
 void Quillora::naturalSortService(Pasteboard& pboard, std::u16string_view, Error& error, bool descending) {

@@ -61,6 +61,12 @@ class LineTable {
   std::vector<std::size_t> starts_;
 };
 
+// The contents of `lines` in `order` (position i gets the content of line
+// order[i]), every position keeping its own terminator; `size` is the size
+// of the text the table was made from.
+[[nodiscard]] std::u16string gatheredLines(const LineTable& lines, const std::vector<std::uint32_t>& order,
+                                           std::size_t size);
+
 // Puts the contents of the lines of `text`, which `lines` was made from, in
 // `order` (position i gets the content of line order[i]), every position
 // keeping its own terminator, for a text the caller lets go of. While the
