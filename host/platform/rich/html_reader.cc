@@ -1013,6 +1013,7 @@ class TextBuilder {
     cellStart_ = false;
     blockBoundary();
   }
+  void reserve(std::size_t units) { out_.reserve(units); }
   [[nodiscard]] AttributedText finish() && { return std::move(out_); }
 
  private:
@@ -1130,6 +1131,8 @@ std::u16string listMarker(ListType type, long counter) {
 
 class Converter {
  public:
+  // The text's length is about that of the source's characters.
+  void reserveText(std::size_t units) { builder_.reserve(units); }
   Converter(const HTMLImportOptions& options, Clock::time_point deadline) : options_(options), deadline_(deadline) {
     if (!options.baseURL) return;
     base_ = URL::URLWithString(utf16FromUtf8(*options.baseURL));
@@ -1424,6 +1427,10 @@ std::optional<AttributedText> importHTML(std::string_view data, std::string* own
   if (Clock::now() > deadline) return std::nullopt;
   DocumentAttributes info;
   Converter converter(options, deadline);
+  // The text is at most about one unit per source byte (markup and entities
+  // give fewer); room for it up front keeps a large page from being held
+  // twice while the text grows.
+  converter.reserveText(decoded->utf8.size());
   std::optional<AttributedText> text = converter.convert(tree.output->root, &info);
   if (!text) return std::nullopt;
   if (documentAttributes) {
