@@ -38,7 +38,8 @@ constexpr std::array kTable = {
     StreamedService{"doNormalizeNFCService"},
     StreamedService{"doNormalizeNFDService"},
     StreamedService{"doExpandLigaturesService"},
-    StreamedService{"doTransliterateToAsciiService"},
+    // ASCII is its own transliteration (its normal form and diacritic-free form).
+    StreamedService{"doTransliterateToAsciiService", [](char*, std::size_t n) { return n; }},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/platform/text/utf.h"
+#include "strings/normalization.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {
@@ -108,6 +109,15 @@ TEST_F(StreamedServices, EveryEntryCutAtLineEndsGivesTheWholeResult) {
     SCOPED_TRACE(std::string(s.handler));
     expectSameAsWhole({std::string(s.handler)}, seed++);
   }
+}
+
+// The byte form of transliteration leaves ASCII pieces as they are: every
+// ASCII unit must be its own transliteration, not only those the random
+// texts hold.
+TEST(StreamedTransliteration, EveryAsciiUnitIsItsOwnTransliteration) {
+  std::u16string ascii;
+  for (char16_t c = 0; c < 128; ++c) ascii.push_back(c);
+  EXPECT_EQ(asciiString(ascii), ascii);
 }
 
 TEST_F(StreamedServices, ChainsCutAtLineEndsGiveTheWholeResult) {
