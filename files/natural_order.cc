@@ -193,9 +193,11 @@ inline unsigned headByte(const KeyRecord& r, int byte) {
 
 // Sorts the records of one list by their keys, most significant byte first:
 // a counting pass per byte of the 16-byte heads the records carry, the
-// records swapped into their buckets where they lie (a second array of them
-// would weigh as much as the text for short lines), and when a bucket still
-// shares all 16, the heads are loaded again from the next 16 key bytes. Names of one folder share long stems ("IMG_2024-01-05_",
+// records distributed through a scratch array or, without one, swapped into
+// their buckets where they lie (slower, but for the lines of a large text a
+// second array of records would weigh as much as the text), and when a
+// bucket still shares all 16, the heads are loaded again from the next 16
+// key bytes. Names of one folder share long stems ("IMG_2024-01-05_",
 // "track07 - Part "), which a comparison sort would compare again and again;
 // here a shared byte costs one counting pass, and small buckets go to the
 // comparison (bench/compare_natural_sort.sh).
@@ -216,8 +218,8 @@ class KeySorter {
   }
 
   // The records share their first `depth` key bytes and the heads hold the
-  // 16 after them.
-  void sort(KeyRecord* a, std::size_t n, std::size_t depth, int byte) const {
+  // 16 after them; scratch, when not null, has room for n records.
+  void sort(KeyRecord* a, KeyRecord* scratch, std::size_t n, std::size_t depth, int byte) const {
     while (n >= 64) {
       if (byte == 16) {
         bool allEnded = true;
@@ -236,6 +238,13 @@ class KeySorter {
       std::size_t start[256], next[256];
       std::size_t sum = 0;
       for (int b = 0; b < 256; ++b) start[b] = next[b] = sum, sum += count[b];
+      if (scratch) {
+        for (std::size_t k = 0; k < n; ++k) scratch[next[headByte(a[k], byte)]++] = a[k];
+        std::memcpy(a, scratch, n * sizeof(KeyRecord));
+        for (int b = 0; b < 256; ++b)
+          if (count[b] > 1) sort(a + start[b], scratch + start[b], count[b], depth, byte + 1);
+        return;
+      }
       // Every swap puts one record for good at the next open place of its bucket.
       for (int b = 0; b < 256; ++b) {
         const std::size_t end = start[b] + count[b];
@@ -248,7 +257,7 @@ class KeySorter {
         }
       }
       for (int b = 0; b < 256; ++b)
-        if (count[b] > 1) sort(a + start[b], count[b], depth, byte + 1);
+        if (count[b] > 1) sort(a + start[b], nullptr, count[b], depth, byte + 1);
       return;
     }
     std::sort(a, a + n, [this, depth](const KeyRecord& x, const KeyRecord& y) { return less(x, y, depth); });
@@ -304,7 +313,7 @@ constexpr std::size_t kNamesPerThread = 65536;
 // follow one another in order, are sorted each on its own thread. Only
 // read-only input is shared and every thread writes its own range.
 template <class Names, class Map>
-std::vector<KeyRecord> sortedRecords(Names names, std::size_t n, Map map, unsigned parts) {
+std::vector<KeyRecord> sortedRecords(Names names, std::size_t n, Map map, unsigned parts, bool inPlace) {
   // Each slice writes its keys into its own stretch of one buffer, with 16
   // zero bytes behind its last key, as far as a head is ever loaded. Most
   // keys take a third of the bound; pages never written are never faulted
@@ -331,8 +340,10 @@ std::vector<KeyRecord> sortedRecords(Names names, std::size_t n, Map map, unsign
     std::memset(d, 0, 16);
     sorter.loadHeads(records.data() + begin, end - begin, 0);
   });
+  std::vector<KeyRecord> scratch;
+  if (!inPlace) scratch = largeVector<KeyRecord>(n);
   if (parts == 1) {
-    sorter.sort(records.data(), n, 0, 0);
+    sorter.sort(records.data(), inPlace ? nullptr : scratch.data(), n, 0, 0);
     return records;
   }
 
@@ -341,21 +352,29 @@ std::vector<KeyRecord> sortedRecords(Names names, std::size_t n, Map map, unsign
   const auto less = [&sorter](unsigned) {
     return [&sorter](const KeyRecord& a, const KeyRecord& b) { return sorter.less(a, b); };
   };
-  const std::vector<std::size_t> bucketStart = groupBySamplesInPlace(records.data(), n, parts, less);
+  if (inPlace) {
+    const std::vector<std::size_t> bucketStart = groupBySamplesInPlace(records.data(), n, parts, less);
+    inParallel(parts, [&](unsigned b) {
+      const std::size_t first = bucketStart[b], size = bucketStart[b + 1] - first;
+      sorter.sort(records.data() + first, nullptr, size, 0, 0);
+    });
+    return records;
+  }
+  const std::vector<std::size_t> bucketStart = groupBySamples(records.data(), n, scratch.data(), parts, less);
   inParallel(parts, [&](unsigned b) {
     const std::size_t first = bucketStart[b], size = bucketStart[b + 1] - first;
-    sorter.sort(records.data() + first, size, 0, 0);
+    sorter.sort(scratch.data() + first, records.data() + first, size, 0, 0);
   });
-  return records;
+  return scratch;
 }
 
 template <class Names>
-std::vector<KeyRecord> recordsInOrder(Names names, std::size_t n, NaturalOrder order, unsigned parts) {
+std::vector<KeyRecord> recordsInOrder(Names names, std::size_t n, NaturalOrder order, unsigned parts, bool inPlace) {
   switch (order) {
-    case NaturalOrder::Exact: return sortedRecords(names, n, Identity{}, parts);
-    case NaturalOrder::CaseInsensitive: return sortedRecords(names, n, Table{upperCharsTable()}, parts);
+    case NaturalOrder::Exact: return sortedRecords(names, n, Identity{}, parts, inPlace);
+    case NaturalOrder::CaseInsensitive: return sortedRecords(names, n, Table{upperCharsTable()}, parts, inPlace);
     case NaturalOrder::NonUmlautedCaseInsensitive:
-      return sortedRecords(names, n, Table{upperUmlautsCharsTable()}, parts);
+      return sortedRecords(names, n, Table{upperUmlautsCharsTable()}, parts, inPlace);
   }
   return {};
 }
@@ -363,7 +382,7 @@ std::vector<KeyRecord> recordsInOrder(Names names, std::size_t n, NaturalOrder o
 template <class Name>
 void sortNames(std::vector<Name>& names, NaturalOrder order, unsigned parts) {
   const std::vector<KeyRecord> records =
-      recordsInOrder(ListedNames<Name>{names.data()}, names.size(), order, parts);
+      recordsInOrder(ListedNames<Name>{names.data()}, names.size(), order, parts, false);
   // The names are read in an order no cache can guess, so the copy waits on
   // memory; large lists are copied in slices on several threads.
   const std::size_t n = names.size();
@@ -389,7 +408,7 @@ std::vector<std::uint32_t> naturalOrderOfLines(std::u16string_view text, const s
   const std::size_t n = starts.empty() ? 0 : starts.size() - 1;
   if (n == 0) return {};
   const std::vector<KeyRecord> records =
-      recordsInOrder(TextLines{text, starts.data()}, n, order, threadsFor(n, kNamesPerThread));
+      recordsInOrder(TextLines{text, starts.data()}, n, order, threadsFor(n, kNamesPerThread), true);
   // Made once the keys are gone, so that it does not add to the sort's peak.
   std::vector<std::uint32_t> permutation = largeVector<std::uint32_t>(n);
   for (std::size_t k = 0; k < n; ++k) permutation[k] = records[k].index;

@@ -69,7 +69,9 @@ void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrd
 // line i runs from starts[i] to starts[i + 1] (starts: the lines' offsets
 // and the text's end) and is compared without its terminator; entry k is the
 // line that goes to position k. The same keys and threads as the sort of
-// names, with nothing copied from the text. Fewer than 2^32 lines.
+// names, with nothing copied from the text and the records sorted where they
+// lie, without a second array of them (a little slower). Fewer than 2^32
+// lines.
 [[nodiscard]] std::vector<std::uint32_t> naturalOrderOfLines(std::u16string_view text,
                                                              const std::vector<std::size_t>& starts,
                                                              NaturalOrder order = NaturalOrder::Exact);
