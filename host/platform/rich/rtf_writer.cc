@@ -478,8 +478,13 @@ class RTFWriter {
   // ---- header ----
 
   void header() {
-    // The text, a little for escapes, and the control words of each run.
-    out_.reserve(range_.length + range_.length / 4 + spans_.size() * 24 + 256);
+    // The text, a little for escapes, the control words of each run and the
+    // field around each link with its address: a text of many links that
+    // outgrew this would be held twice while it moved.
+    std::size_t fields = 0;
+    for (const Span& span : spans_)
+      if (const Link* link = segments_[span.segment].link) fields += 48 + link->url.size();
+    out_.reserve(range_.length + range_.length / 4 + spans_.size() * 24 + fields + 256);
     symbol("{");
     word("rtf", 1);
     word("ansi");
