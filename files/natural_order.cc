@@ -10,6 +10,7 @@
 #include "host/platform/base/memory.h"
 #include "host/platform/base/parallel.h"
 #include "text/character_classes.h"
+#include "text/line_model.h"
 
 namespace quillora {
 
@@ -191,16 +192,19 @@ inline unsigned headByte(const KeyRecord& r, int byte) {
 }
 
 // Sorts the records of one list by their keys, most significant byte first:
-// a counting pass per byte of the 16-byte heads the records carry, and when
-// a bucket still shares all 16, the heads are loaded again from the next 16
+// a counting pass per byte of the 16-byte heads the records carry, the
+// records distributed through a scratch array or, without one, swapped into
+// their buckets where they lie (slower, but for the lines of a large text a
+// second array of records would weigh as much as the text), and when a
+// bucket still shares all 16, the heads are loaded again from the next 16
 // key bytes. Names of one folder share long stems ("IMG_2024-01-05_",
 // "track07 - Part "), which a comparison sort would compare again and again;
 // here a shared byte costs one counting pass, and small buckets go to the
 // comparison (bench/compare_natural_sort.sh).
-template <class Name>
+template <class Names>
 class KeySorter {
  public:
-  KeySorter(const char* keys, const std::size_t* offsets, const Name* names)
+  KeySorter(const char* keys, const std::size_t* offsets, Names names)
       : keys_(keys), offsets_(offsets), names_(names) {}
 
   void loadHeads(KeyRecord* a, std::size_t n, std::size_t depth) const {
@@ -214,7 +218,7 @@ class KeySorter {
   }
 
   // The records share their first `depth` key bytes and the heads hold the
-  // 16 after them; scratch has room for n records.
+  // 16 after them; scratch, when not null, has room for n records.
   void sort(KeyRecord* a, KeyRecord* scratch, std::size_t n, std::size_t depth, int byte) const {
     while (n >= 64) {
       if (byte == 16) {
@@ -231,13 +235,29 @@ class KeySorter {
         ++byte;
         continue;
       }
-      std::size_t start[256], fill[256];
+      std::size_t start[256], next[256];
       std::size_t sum = 0;
-      for (int b = 0; b < 256; ++b) start[b] = fill[b] = sum, sum += count[b];
-      for (std::size_t k = 0; k < n; ++k) scratch[fill[headByte(a[k], byte)]++] = a[k];
-      std::memcpy(a, scratch, n * sizeof(KeyRecord));
+      for (int b = 0; b < 256; ++b) start[b] = next[b] = sum, sum += count[b];
+      if (scratch) {
+        for (std::size_t k = 0; k < n; ++k) scratch[next[headByte(a[k], byte)]++] = a[k];
+        std::memcpy(a, scratch, n * sizeof(KeyRecord));
+        for (int b = 0; b < 256; ++b)
+          if (count[b] > 1) sort(a + start[b], scratch + start[b], count[b], depth, byte + 1);
+        return;
+      }
+      // Every swap puts one record for good at the next open place of its bucket.
+      for (int b = 0; b < 256; ++b) {
+        const std::size_t end = start[b] + count[b];
+        while (next[b] < end) {
+          const unsigned home = headByte(a[next[b]], byte);
+          if (home == static_cast<unsigned>(b))
+            ++next[b];
+          else
+            std::swap(a[next[b]], a[next[home]++]);
+        }
+      }
       for (int b = 0; b < 256; ++b)
-        if (count[b] > 1) sort(a + start[b], scratch + start[b], count[b], depth, byte + 1);
+        if (count[b] > 1) sort(a + start[b], nullptr, count[b], depth, byte + 1);
       return;
     }
     std::sort(a, a + n, [this, depth](const KeyRecord& x, const KeyRecord& y) { return less(x, y, depth); });
@@ -255,14 +275,31 @@ class KeySorter {
       if (c != 0) return c < 0;
     }
     if (a.length != b.length) return a.length < b.length;
-    const std::u16string_view x = names_[a.index], y = names_[b.index];
+    const std::u16string_view x = names_(a.index), y = names_(b.index);
     if (x.size() != y.size()) return x.size() < y.size();
     return x < y;
   }
 
   const char* keys_;
   const std::size_t* offsets_;
-  const Name* names_;
+  Names names_;
+};
+
+// The names of a list.
+template <class Name>
+struct ListedNames {
+  const Name* names;
+  std::u16string_view operator()(std::size_t i) const { return names[i]; }
+};
+
+// The lines of one text without their terminators.
+struct TextLines {
+  std::u16string_view text;
+  const std::size_t* starts;
+  std::u16string_view operator()(std::size_t i) const {
+    const std::u16string_view line = text.substr(starts[i], starts[i + 1] - starts[i]);
+    return line.substr(0, line.size() - feedOfLine(line).size());
+  }
 };
 
 // Below this many names one thread is quicker than starting more.
@@ -275,9 +312,8 @@ constexpr std::size_t kNamesPerThread = 65536;
 // record goes to the bucket between two splitters, and the buckets, which
 // follow one another in order, are sorted each on its own thread. Only
 // read-only input is shared and every thread writes its own range.
-template <class Name, class Map>
-std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map, unsigned parts) {
-  const std::size_t n = names.size();
+template <class Names, class Map>
+std::vector<KeyRecord> sortedRecords(Names names, std::size_t n, Map map, unsigned parts, bool inPlace) {
   // Each slice writes its keys into its own stretch of one buffer, with 16
   // zero bytes behind its last key, as far as a head is ever loaded. Most
   // keys take a third of the bound; pages never written are never faulted
@@ -285,28 +321,29 @@ std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map, un
   std::vector<std::size_t> sliceStart(parts + 1, 0);
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     std::size_t bound = 16;
-    for (std::size_t k = begin; k < end; ++k) bound += keyBound(names[k].size());
+    for (std::size_t k = begin; k < end; ++k) bound += keyBound(names(k).size());
     sliceStart[p + 1] = bound;
   });
   for (unsigned p = 0; p < parts; ++p) sliceStart[p + 1] += sliceStart[p];
   std::unique_ptr<char[]> keys(new char[sliceStart[parts]]);
   std::vector<KeyRecord> records = largeVector<KeyRecord>(n);
   std::vector<std::size_t> offsets = largeVector<std::size_t>(n);
-  const KeySorter<Name> sorter(keys.get(), offsets.data(), names.data());
+  const KeySorter<Names> sorter(keys.get(), offsets.data(), names);
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
     char* d = keys.get() + sliceStart[p];
     for (std::size_t k = begin; k < end; ++k) {
       char* start = d;
-      d = writeKey(d, names[k], map);
+      d = writeKey(d, names(k), map);
       offsets[k] = static_cast<std::size_t>(start - keys.get());
       records[k] = {0, 0, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(d - start)};
     }
     std::memset(d, 0, 16);
     sorter.loadHeads(records.data() + begin, end - begin, 0);
   });
-  std::vector<KeyRecord> scratch = largeVector<KeyRecord>(n);
+  std::vector<KeyRecord> scratch;
+  if (!inPlace) scratch = largeVector<KeyRecord>(n);
   if (parts == 1) {
-    sorter.sort(records.data(), scratch.data(), n, 0, 0);
+    sorter.sort(records.data(), inPlace ? nullptr : scratch.data(), n, 0, 0);
     return records;
   }
 
@@ -315,6 +352,14 @@ std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map, un
   const auto less = [&sorter](unsigned) {
     return [&sorter](const KeyRecord& a, const KeyRecord& b) { return sorter.less(a, b); };
   };
+  if (inPlace) {
+    const std::vector<std::size_t> bucketStart = groupBySamplesInPlace(records.data(), n, parts, less);
+    inParallel(parts, [&](unsigned b) {
+      const std::size_t first = bucketStart[b], size = bucketStart[b + 1] - first;
+      sorter.sort(records.data() + first, nullptr, size, 0, 0);
+    });
+    return records;
+  }
   const std::vector<std::size_t> bucketStart = groupBySamples(records.data(), n, scratch.data(), parts, less);
   inParallel(parts, [&](unsigned b) {
     const std::size_t first = bucketStart[b], size = bucketStart[b + 1] - first;
@@ -323,16 +368,21 @@ std::vector<KeyRecord> sortedRecords(const std::vector<Name>& names, Map map, un
   return scratch;
 }
 
+template <class Names>
+std::vector<KeyRecord> recordsInOrder(Names names, std::size_t n, NaturalOrder order, unsigned parts, bool inPlace) {
+  switch (order) {
+    case NaturalOrder::Exact: return sortedRecords(names, n, Identity{}, parts, inPlace);
+    case NaturalOrder::CaseInsensitive: return sortedRecords(names, n, Table{upperCharsTable()}, parts, inPlace);
+    case NaturalOrder::NonUmlautedCaseInsensitive:
+      return sortedRecords(names, n, Table{upperUmlautsCharsTable()}, parts, inPlace);
+  }
+  return {};
+}
+
 template <class Name>
 void sortNames(std::vector<Name>& names, NaturalOrder order, unsigned parts) {
-  std::vector<KeyRecord> records;
-  switch (order) {
-    case NaturalOrder::Exact: records = sortedRecords(names, Identity{}, parts); break;
-    case NaturalOrder::CaseInsensitive: records = sortedRecords(names, Table{upperCharsTable()}, parts); break;
-    case NaturalOrder::NonUmlautedCaseInsensitive:
-      records = sortedRecords(names, Table{upperUmlautsCharsTable()}, parts);
-      break;
-  }
+  const std::vector<KeyRecord> records =
+      recordsInOrder(ListedNames<Name>{names.data()}, names.size(), order, parts, false);
   // The names are read in an order no cache can guess, so the copy waits on
   // memory; large lists are copied in slices on several threads.
   const std::size_t n = names.size();
@@ -351,6 +401,18 @@ void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder or
 
 void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order) {
   sortNames(names, order, threadsFor(names.size(), kNamesPerThread));
+}
+
+std::vector<std::uint32_t> naturalOrderOfLines(std::u16string_view text, const std::vector<std::size_t>& starts,
+                                               NaturalOrder order) {
+  const std::size_t n = starts.empty() ? 0 : starts.size() - 1;
+  if (n == 0) return {};
+  const std::vector<KeyRecord> records =
+      recordsInOrder(TextLines{text, starts.data()}, n, order, threadsFor(n, kNamesPerThread), true);
+  // Made once the keys are gone, so that it does not add to the sort's peak.
+  std::vector<std::uint32_t> permutation = largeVector<std::uint32_t>(n);
+  for (std::size_t k = 0; k < n; ++k) permutation[k] = records[k].index;
+  return permutation;
 }
 
 namespace natural_order_internal {

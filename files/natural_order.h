@@ -24,6 +24,8 @@
 // naturalOrderBefore, which is a strict total order.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +64,17 @@ enum class NaturalOrder { Exact, CaseInsensitive, NonUmlautedCaseInsensitive };
 // elsewhere (the lines of one buffer) without copying it.
 void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order = NaturalOrder::Exact);
 void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order = NaturalOrder::Exact);
+
+// The permutation that sorts the lines of `text` by naturalOrderBefore:
+// line i runs from starts[i] to starts[i + 1] (starts: the lines' offsets
+// and the text's end) and is compared without its terminator; entry k is the
+// line that goes to position k. The same keys and threads as the sort of
+// names, with nothing copied from the text and the records sorted where they
+// lie, without a second array of them (a little slower). Fewer than 2^32
+// lines.
+[[nodiscard]] std::vector<std::uint32_t> naturalOrderOfLines(std::u16string_view text,
+                                                             const std::vector<std::size_t>& starts,
+                                                             NaturalOrder order = NaturalOrder::Exact);
 
 namespace natural_order_internal {
 

@@ -73,10 +73,12 @@ bool isMailDomain(std::u16string_view domain) {
   return dot;
 }
 
-}  // namespace
-
-std::vector<FoundLink> linksOfString(std::u16string_view text) {
-  std::vector<FoundLink> links;
+// Calls visit(range, url) for every link in text order. A caller that acts
+// on each link at once holds one address at a time, not a list of them: a
+// large text with many addresses would otherwise carry a second copy of
+// every one.
+template <class Visit>
+void forEachLink(std::u16string_view text, Visit&& visit) {
   const std::uint8_t* white = whiteCharacterSetRep();
   const std::uint8_t* alphaNum = alphaNumCharacterSetRep();
   const std::size_t n = text.size();
@@ -114,25 +116,34 @@ std::vector<FoundLink> linksOfString(std::u16string_view text) {
       }
       std::u16string url = std::move(prefix);
       url.append(text.substr(found.location, found.length));
-      links.push_back({found, std::move(url)});
+      visit(found, std::move(url));
       from = endOf(found);
       k = from - 1;
     }
     i = wordEnd;
   }
+}
+
+}  // namespace
+
+std::vector<FoundLink> linksOfString(std::u16string_view text) {
+  std::vector<FoundLink> links;
+  forEachLink(text, [&](Range range, std::u16string url) { links.push_back({range, std::move(url)}); });
   return links;
 }
 
 void makeLinksClickable(AttributedText& text) {
-  for (FoundLink& link : linksOfString(text.string())) {
+  // Adding attributes leaves the characters as they are, so the scan reads
+  // them while the runs change.
+  forEachLink(text.string(), [&](Range range, std::u16string url) {
     bool linked = false;
-    for (std::size_t at = link.range.location; at < endOf(link.range) && !linked;) {
+    for (std::size_t at = range.location; at < endOf(range) && !linked;) {
       Range same;
-      linked = text.attribute(NSLinkAttributeName, at, &same, link.range) != nullptr;
+      linked = text.attribute(NSLinkAttributeName, at, &same, range) != nullptr;
       at = endOf(same);
     }
-    if (!linked) text.addAttribute(NSLinkAttributeName, Link{std::move(link.url)}, link.range);
-  }
+    if (!linked) text.addAttribute(NSLinkAttributeName, Link{std::move(url)}, range);
+  });
 }
 
 void Quillora::doMakeLinksClickableService(Pasteboard& pboard, std::u16string_view, Error& error) {

@@ -17,7 +17,7 @@ std::size_t summarySentenceCount(UserDefaults& defaults) {
 
 void Quillora::doUnwrapMailService(Pasteboard& pboard, std::u16string_view, Error& error) {
   editPlainText(*this, pboard, u"Error: Couldn't unwrap string.", error,
-                [](std::u16string& t) { t = reformattedMailing(t); });
+                [](std::u16string& t) { unwrapMailing(t); });
 }
 
 void Quillora::doSummarizeService(Pasteboard& pboard, std::u16string_view, Error& error) {

@@ -14,8 +14,13 @@
 
 namespace quillora {
 
-// Ascending, or descending (the ascending order reversed). Linear in memory,
-// O(n log n) comparisons of one key per line (sortByLastPathComponent).
+// Ascending, or descending (the ascending order reversed). One sort key per
+// line (naturalOrderOfLines), linear in memory.
 [[nodiscard]] std::u16string naturallySortedLines(std::u16string_view text, bool descending);
+
+// The same in place, for a text the caller lets go of: the lines are ordered
+// by their offsets and the result is built as sortLines builds its own, in
+// about three times the text's UTF-8 size for ASCII.
+void sortLinesNaturally(std::u16string& text, bool descending);
 
 }  // namespace quillora

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "host/platform/text/utf.h"
 #include "text/character_classes.h"
@@ -89,19 +90,75 @@ void walkStraightQuotes(const std::u16string& units, const SmartQuotes& quotes, 
 
 }  // namespace
 
+// The result is written over the text itself, so that a large selection
+// needs no second copy: from the left when no replacement is longer than the
+// unit it replaces (the writer never passes the reader), from the right into
+// the grown text when none is shorter. Replacements of both kinds at once
+// are gathered into one result of the exact size.
 void smartenQuotes(std::u16string& text, const SmartQuotes& quotes) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t copied = 0;
-  walkStraightQuotes(text, quotes, [&](std::size_t i, std::u16string_view r) {
-    out.append(text, copied, i - copied);
-    out += r;
-    copied = i + 1;
-    return i + 1;
-  });
-  if (copied == 0) return;  // no quote: nothing to change
-  out.append(text, copied, std::u16string::npos);
-  text = std::move(out);
+  std::size_t doubles = 0, singles = 0;
+  for (const char16_t c : text) {
+    doubles += c == u'"';
+    singles += c == u'\'';
+  }
+  if (doubles + singles == 0) return;  // no quote: nothing to change
+  const std::size_t openings = (doubles + 1) / 2, closings = doubles / 2;
+  const std::size_t size = text.size() - doubles - singles + openings * quotes.opening.size() +
+                           closings * quotes.closing.size() + singles * quotes.apostrophe.size();
+  const auto replacementOf = [&](char16_t c, std::size_t doublesBefore) -> std::optional<std::u16string_view> {
+    if (c == u'\'') return quotes.apostrophe;
+    if (c == u'"') return doublesBefore % 2 == 0 ? quotes.opening : quotes.closing;
+    return std::nullopt;
+  };
+  // Only the replacements that occur count.
+  bool longer = false, shorter = false;
+  const auto consider = [&](std::u16string_view r, std::size_t count) {
+    longer = longer || (count > 0 && r.size() > 1);
+    shorter = shorter || (count > 0 && r.empty());
+  };
+  consider(quotes.opening, openings);
+  consider(quotes.closing, closings);
+  consider(quotes.apostrophe, singles);
+  if (!longer) {
+    std::size_t to = 0, seen = 0;
+    for (std::size_t from = 0; from < text.size(); ++from) {
+      const char16_t c = text[from];
+      if (const auto r = replacementOf(c, seen)) {
+        seen += c == u'"';
+        std::char_traits<char16_t>::move(text.data() + to, r->data(), r->size());
+        to += r->size();
+      } else {
+        text[to++] = c;
+      }
+    }
+    text.resize(size);
+  } else if (!shorter) {
+    std::size_t from = text.size(), to = size, seen = doubles;
+    text.resize(size);
+    while (from > 0) {
+      const char16_t c = text[--from];
+      seen -= c == u'"';
+      if (const auto r = replacementOf(c, seen)) {
+        to -= r->size();
+        std::char_traits<char16_t>::copy(text.data() + to, r->data(), r->size());
+      } else {
+        text[--to] = c;
+      }
+    }
+  } else {
+    std::u16string out;
+    out.reserve(size);
+    std::size_t seen = 0;
+    for (const char16_t c : text) {
+      if (const auto r = replacementOf(c, seen)) {
+        seen += c == u'"';
+        out += *r;
+      } else {
+        out += c;
+      }
+    }
+    text = std::move(out);
+  }
 }
 
 void smartenQuotes(AttributedText& text, const SmartQuotes& quotes) {

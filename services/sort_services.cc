@@ -30,27 +30,6 @@ namespace quillora {
 
 namespace {
 
-// The lines of a text as the offsets where they start, and one more where
-// the text ends: eight bytes a line, where a list of views takes sixteen and
-// copies of the lines take the text again.
-class LineTable {
- public:
-  explicit LineTable(std::u16string_view text) : text_(text) {
-    reserveLarge(starts_, numberOfLines(text) + 1);  // one scan instead of regrowing
-    forEachLine(text, [&](std::u16string_view line) { starts_.push_back(static_cast<std::size_t>(line.data() - text.data())); });
-    starts_.push_back(text.size());
-  }
-  [[nodiscard]] std::size_t size() const { return starts_.size() - 1; }
-  [[nodiscard]] std::u16string_view operator[](std::size_t i) const {
-    return text_.substr(starts_[i], starts_[i + 1] - starts_[i]);
-  }
-  void release() { std::vector<std::size_t>().swap(starts_); }
-
- private:
-  std::u16string_view text_;
-  std::vector<std::size_t> starts_;
-};
-
 // The first bytes of a line's collation key, as integers that compare like
 // the bytes, and whether the whole key fitted. Keys order strings exactly as
 // the collator's comparison does; 24 bytes tell most lines apart, and a tie
@@ -163,8 +142,35 @@ std::vector<std::uint32_t> collatedOrder(const LineTable& lines, bool descending
   return order;
 }
 
-// The sorted line contents, each position followed by its own terminator,
-// in one allocation of exactly the text's size. Large lists are copied on
+
+// No single line reaches 2^31 units in any selection a desktop hands over;
+// a longer one is ordered by the pairwise comparison instead of its key.
+bool keysCover(const LineTable& lines) {
+  if (lines.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+  return true;
+}
+
+// The terminators that occur, each once, and for every line the index of
+// its own (0: none), so that a position's terminator outlives the text.
+struct FeedKinds {
+  std::vector<std::u16string> feeds{std::u16string()};
+  std::vector<std::size_t> bytes{0};  // of each feed in UTF-8
+  std::vector<std::uint8_t> ofLine;
+};
+
+}  // namespace
+
+LineTable::LineTable(std::u16string_view text) : text_(text) {
+  reserveLarge(starts_, numberOfLines(text) + 1);  // one scan instead of regrowing
+  forEachLine(text, [&](std::u16string_view line) { starts_.push_back(static_cast<std::size_t>(line.data() - text.data())); });
+  starts_.push_back(text.size());
+}
+
+void LineTable::release() { std::vector<std::size_t>().swap(starts_); }
+
+// In one allocation of exactly the text's size. Large lists are copied on
 // several threads, each slice of positions at the offset the slices before
 // it fill: the lines are read in an order no cache can guess, so the copy
 // waits on memory, not on arithmetic.
@@ -201,28 +207,8 @@ std::u16string gatheredLines(const LineTable& lines, const std::vector<std::uint
   return out;
 }
 
-// No single line reaches 2^31 units in any selection a desktop hands over;
-// a longer one is ordered by the pairwise comparison instead of its key.
-bool keysCover(const LineTable& lines) {
-  if (lines.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
-  return true;
-}
-
-// The terminators that occur, each once, and for every line the index of
-// its own (0: none), so that a position's terminator outlives the text.
-struct FeedKinds {
-  std::vector<std::u16string> feeds{std::u16string()};
-  std::vector<std::size_t> bytes{0};  // of each feed in UTF-8
-  std::vector<std::uint8_t> ofLine;
-};
-
-// The order applied to a text it may let go of: the lines are kept as UTF-8
-// while the result is built, so that for ASCII the result and the lines
-// take three times the text's bytes in UTF-8 rather than four. A text with
-// a lone surrogate, which UTF-8 cannot carry, or with more kinds of
-// terminator than a byte counts, is gathered from itself.
+// A text with a lone surrogate, which UTF-8 cannot carry, or with more kinds
+// of terminator than a byte counts, is gathered from itself.
 void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order) {
   const std::size_t n = lines.size(), size = text.size();
   FeedKinds kinds;
@@ -287,6 +273,8 @@ void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::u
   });
   text = std::move(out);
 }
+
+namespace {
 
 // The order of the lines by `comparison`, equal lines in their order.
 std::vector<std::uint32_t> orderOf(const LineTable& lines, LineComparison comparison) {

@@ -5,8 +5,11 @@
 //   sortedLines(u"b\r\na\n", sortLocalizedCaseInsensitiveAscending);  // u"a\r\nb\n"
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "collections/sort_comparisons.h"
 
@@ -36,5 +39,40 @@ using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view
 // so that sorting large ASCII text peaks near three times its UTF-8 size
 // instead of four (bench/compare_memory.sh).
 void sortLines(std::u16string& text, LineComparison comparison);
+
+// The lines of a text as the offsets where they start, and one more where
+// the text ends: eight bytes a line, where a list of views takes sixteen and
+// copies of the lines take the text again. Views into the text, which must
+// outlive the table.
+class LineTable {
+ public:
+  explicit LineTable(std::u16string_view text);
+  [[nodiscard]] std::size_t size() const { return starts_.size() - 1; }
+  [[nodiscard]] std::u16string_view operator[](std::size_t i) const {
+    return text_.substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+  // The size() + 1 offsets.
+  [[nodiscard]] const std::vector<std::size_t>& starts() const { return starts_; }
+  // Frees the offsets; the table is empty afterwards.
+  void release();
+
+ private:
+  std::u16string_view text_;
+  std::vector<std::size_t> starts_;
+};
+
+// The contents of `lines` in `order` (position i gets the content of line
+// order[i]), every position keeping its own terminator; `size` is the size
+// of the text the table was made from.
+[[nodiscard]] std::u16string gatheredLines(const LineTable& lines, const std::vector<std::uint32_t>& order,
+                                           std::size_t size);
+
+// Puts the contents of the lines of `text`, which `lines` was made from, in
+// `order` (position i gets the content of line order[i]), every position
+// keeping its own terminator, for a text the caller lets go of. While the
+// result is built the lines are kept as UTF-8 and the text is freed, so that
+// for ASCII the result and the lines take three times the text's UTF-8 size
+// rather than four. Releases `lines`.
+void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order);
 
 }  // namespace quillora

@@ -39,6 +39,8 @@ constexpr std::array kTable = {
     StreamedService{"doNormalizeNFCService"},
     StreamedService{"doNormalizeNFDService"},
     StreamedService{"doExpandLigaturesService"},
+    // ASCII is its own transliteration (its normal form and diacritic-free form).
+    StreamedService{"doTransliterateToAsciiService", [](char*, std::size_t n) { return n; }},
     StreamedService{.handler = "doEncodeBase64Service", .stream = base64EncodingStream},
     StreamedService{.handler = "doDecodeBase64Service", .stream = base64DecodingStream},
 };

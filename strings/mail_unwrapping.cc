@@ -60,10 +60,15 @@ std::size_t endOfUnchanged(const char16_t* d, std::size_t i, std::size_t n, cons
 }  // namespace
 
 std::u16string reformattedMailing(std::u16string_view text) {
-  const std::size_t n = text.size();
   std::u16string buffer;
-  reserveLarge(buffer, n);
+  reserveLarge(buffer, text.size());
   buffer.assign(text);
+  unwrapMailing(buffer);
+  return buffer;
+}
+
+void unwrapMailing(std::u16string& buffer) {
+  const std::size_t n = buffer.size();
   char16_t* d = buffer.data();
   const std::uint8_t* blanks = spaceCharacterSetRep();
   const std::uint8_t* white = whiteCharacterSetRep();
@@ -105,7 +110,6 @@ std::u16string reformattedMailing(std::u16string_view text) {
     i = end;
   }
   buffer.resize(w);
-  return buffer;
 }
 
 }  // namespace quillora

@@ -24,4 +24,7 @@ namespace quillora {
 // The unwrapped text; the empty text for an empty one.
 [[nodiscard]] std::u16string reformattedMailing(std::u16string_view text);
 
+// The same over the text itself, for a text the caller lets go of: no copy.
+void unwrapMailing(std::u16string& text);
+
 }  // namespace quillora

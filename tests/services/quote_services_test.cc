@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 
 #include "host/platform/system/bundle.h"
 #include "host/platform/desktop/local_desktop.h"
@@ -69,6 +70,31 @@ TEST(SmartenQuotes, PlainText) {
     std::u16string s(c.in);
     smartenQuotes(s, c.quotes);
     EXPECT_EQ(s, c.want);
+  }
+}
+
+// The result is written over the text from the left, from the right or into
+// a new buffer, by the lengths of the replacements that occur; every mix of
+// lengths must give what a plain left-to-right copy gives.
+TEST(SmartenQuotes, SameResultForEveryMixOfReplacementLengths) {
+  const std::u16string_view replacements[] = {u"", u"\u201E", u"<<", u"\u00AB\u00A0"};
+  const std::u16string_view alphabet = u"ab \"'\n\u00E9";
+  std::mt19937 rng(5);
+  for (int round = 0; round < 2000; ++round) {
+    const SmartQuotes quotes{replacements[rng() % 4], replacements[rng() % 4], replacements[rng() % 4]};
+    std::u16string text;
+    for (std::size_t k = rng() % 24; k > 0; --k) text.push_back(alphabet[rng() % alphabet.size()]);
+    std::u16string want;
+    bool open = false;
+    for (const char16_t c : text) {
+      if (c == u'\'') want += quotes.apostrophe;
+      else if (c == u'"') want += (open = !open) ? quotes.opening : quotes.closing;
+      else want += c;
+    }
+    std::u16string got = text;
+    smartenQuotes(got, quotes);
+    ASSERT_EQ(got, want) << utf8FromUtf16(text) << " with " << utf8FromUtf16(quotes.opening) << " "
+                         << utf8FromUtf16(quotes.closing) << " " << utf8FromUtf16(quotes.apostrophe);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/platform/text/utf.h"
+#include "strings/normalization.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {
@@ -16,7 +17,8 @@ using testing::ServiceFixture;
 
 // Texts that hit what the services treat specially: every kind of line end
 // (CR LF, a lone CR, FF, U+2028, U+0003), blanks of each set, quote marks,
-// letters whose case or decomposition grows, surrogate pairs, and long lines.
+// letters whose case or decomposition grows, a combining mark that may open a
+// line, surrogate pairs, and long lines.
 // Some lines are all ASCII, so pieces of both kinds occur.
 std::u16string randomText(std::mt19937& rng) {
   static const std::vector<std::u16string> kAscii = {
@@ -24,7 +26,7 @@ std::u16string randomText(std::mt19937& rng) {
       u"\"", u".", u"1"};
   static const std::vector<std::u16string> kOther = {u"\u00E9", u"\u00DF", u"\u03A3", u"\uFB01", u"e\u0301",
                                                      u"\u00A0", u"\u3000", u"\u201C", u"\u2019", u"\U0001F600",
-                                                     u"\u0130", u"\u00C5"};
+                                                     u"\u0130", u"\u00C5", u"\u0301"};
   static const std::vector<std::u16string> kEnds = {u"\n", u"\r\n", u"\r", u"\n\n", u"\r\n\r\n", u"\f",
                                                     u"\u2028", u"\u0003", u"\n \n", u"\r\r\n"};
   std::u16string text;
@@ -108,6 +110,15 @@ TEST_F(StreamedServices, EveryEntryCutAtLineEndsGivesTheWholeResult) {
     SCOPED_TRACE(std::string(s.handler));
     expectSameAsWhole({std::string(s.handler)}, seed++);
   }
+}
+
+// The byte form of transliteration leaves ASCII pieces as they are: every
+// ASCII unit must be its own transliteration, not only those the random
+// texts hold.
+TEST(StreamedTransliteration, EveryAsciiUnitIsItsOwnTransliteration) {
+  std::u16string ascii;
+  for (char16_t c = 0; c < 128; ++c) ascii.push_back(c);
+  EXPECT_EQ(asciiString(ascii), ascii);
 }
 
 TEST_F(StreamedServices, ChainsCutAtLineEndsGiveTheWholeResult) {

@@ -592,15 +592,24 @@ std::optional<std::u16string> decodeWith(std::string_view data, const std::strin
   return out;
 }
 
-// None only when the caller named an encoding that does not exist.
-std::optional<Decoded> decode(std::string_view data, const std::optional<std::string>& callerLabel) {
+// None only when the caller named an encoding that does not exist. `owned`,
+// when given, holds `data` and may be taken: UTF-8 is then read where it
+// lies instead of copied.
+std::optional<Decoded> decode(std::string_view data, const std::optional<std::string>& callerLabel,
+                              std::string* owned = nullptr) {
+  // `bytes` is the end of `data`.
+  const auto kept = [&](std::string_view bytes) {
+    if (!owned) return std::string(bytes);
+    owned->erase(0, owned->size() - bytes.size());
+    return std::move(*owned);
+  };
   auto recode = [&](std::string_view bytes, const std::string& name) -> std::optional<Decoded> {
-    if (isUtf8Label(name)) return Decoded{std::string(bytes), name};
+    if (isUtf8Label(name)) return Decoded{kept(bytes), name};
     auto text = decodeWith(bytes, name);
     if (!text) return std::nullopt;
     return Decoded{utf8FromUtf16(*text), name};
   };
-  if (data.starts_with("\xEF\xBB\xBF")) return Decoded{std::string(data.substr(3)), "utf-8"};
+  if (data.starts_with("\xEF\xBB\xBF")) return Decoded{kept(data.substr(3)), "utf-8"};
   if (data.starts_with("\xFF\xFE")) return recode(data.substr(2), "utf-16le");
   if (data.starts_with("\xFE\xFF")) return recode(data.substr(2), "utf-16be");
   if (callerLabel) return recode(data, canonicalLabel(*callerLabel));
@@ -610,7 +619,7 @@ std::optional<Decoded> decode(std::string_view data, const std::optional<std::st
     if (name.starts_with("utf-16")) name = "utf-8";
     if (auto d = recode(data, name)) return d;
   }
-  if (!firstInvalidUtf8(data)) return Decoded{std::string(data), "utf-8"};
+  if (!firstInvalidUtf8(data)) return Decoded{kept(data), "utf-8"};
   return recode(data, "windows-1252");
 }
 
@@ -958,34 +967,17 @@ std::optional<Attachment> fileImage(const std::filesystem::path& path, const std
 
 class TextBuilder {
  public:
+  // A long text node (a page that is one large text) is decoded a piece at a
+  // time, each cut where a UTF-8 sequence starts, rather than into a UTF-16
+  // copy of the whole node: what the white-space rules need from one piece
+  // to the next is in the builder's state already, so the result is the same.
   void text(std::string_view utf8, const Attributes& attributes, bool preformatted) {
-    scratch_.clear();
-    decodeUtf8(utf8, scratch_);
-    if (scratch_.empty()) return;
-    if (preformatted) {
-      std::replace(scratch_.begin(), scratch_.end(), u'\r', u'\n');
-      beginContent();
-      out_.append(scratch_, attributes);
-      remember(attributes, scratch_.back() == u'\n', false);
-      return;
-    }
-    std::size_t i = 0;
-    const std::size_t n = scratch_.size();
-    while (i < n) {
-      if (isSpace(scratch_[i])) {
-        while (i < n && isSpace(scratch_[i])) ++i;
-        if (!atLineStart_ && !dropSpace_) {
-          pendingSpace_ = true;
-          spaceAttributes_ = attributes;
-        }
-        continue;
-      }
-      std::size_t end = i;
-      while (end < n && !isSpace(scratch_[end])) ++end;
-      beginContent();
-      out_.append(std::u16string_view(scratch_).substr(i, end - i), attributes);
-      remember(attributes, false, false);
-      i = end;
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    while (!utf8.empty()) {
+      std::size_t cut = std::min(utf8.size(), kPiece);
+      while (cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) ++cut;
+      textPiece(utf8.substr(0, cut), attributes, preformatted);
+      utf8.remove_prefix(cut);
     }
   }
   // Content that is no text: a bullet, a TAB between cells, an attachment.
@@ -1021,10 +1013,41 @@ class TextBuilder {
     cellStart_ = false;
     blockBoundary();
   }
+  void reserve(std::size_t units) { out_.reserve(units); }
   [[nodiscard]] AttributedText finish() && { return std::move(out_); }
 
  private:
   static bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+  void textPiece(std::string_view utf8, const Attributes& attributes, bool preformatted) {
+    scratch_.clear();
+    decodeUtf8(utf8, scratch_);
+    if (scratch_.empty()) return;
+    if (preformatted) {
+      std::replace(scratch_.begin(), scratch_.end(), u'\r', u'\n');
+      beginContent();
+      out_.append(scratch_, attributes);
+      remember(attributes, scratch_.back() == u'\n', false);
+      return;
+    }
+    std::size_t i = 0;
+    const std::size_t n = scratch_.size();
+    while (i < n) {
+      if (isSpace(scratch_[i])) {
+        while (i < n && isSpace(scratch_[i])) ++i;
+        if (!atLineStart_ && !dropSpace_) {
+          pendingSpace_ = true;
+          spaceAttributes_ = attributes;
+        }
+        continue;
+      }
+      std::size_t end = i;
+      while (end < n && !isSpace(scratch_[end])) ++end;
+      beginContent();
+      out_.append(std::u16string_view(scratch_).substr(i, end - i), attributes);
+      remember(attributes, false, false);
+      i = end;
+    }
+  }
   void beginContent() {
     if (pendingBreak_) {
       out_.append(u"\n", last_);
@@ -1108,6 +1131,8 @@ std::u16string listMarker(ListType type, long counter) {
 
 class Converter {
  public:
+  // The text's length is about that of the source's characters.
+  void reserveText(std::size_t units) { builder_.reserve(units); }
   Converter(const HTMLImportOptions& options, Clock::time_point deadline) : options_(options), deadline_(deadline) {
     if (!options.baseURL) return;
     base_ = URL::URLWithString(utf16FromUtf8(*options.baseURL));
@@ -1384,14 +1409,16 @@ std::span<const std::string_view> htmlStyleProperties() {
   return *names;
 }
 
-std::optional<AttributedText> initWithHTML(std::string_view data, const HTMLImportOptions& options,
-                                           DocumentAttributes* documentAttributes) {
+namespace {
+
+std::optional<AttributedText> importHTML(std::string_view data, std::string* owned, const HTMLImportOptions& options,
+                                         DocumentAttributes* documentAttributes) {
   // A timeout that has passed (or is not a number) answers none at once.
   const double seconds = options.timeout.count();
   if (!(seconds >= 0)) return std::nullopt;
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(std::min(seconds, 1e9)));
-  std::optional<Decoded> decoded = decode(data, options.textEncodingName);
+  std::optional<Decoded> decoded = decode(data, options.textEncodingName, owned);
   if (!decoded) return std::nullopt;
   NestingGuard guard;
   if (auto flat = guard.flatten(decoded->utf8)) decoded->utf8 = std::move(*flat);
@@ -1400,6 +1427,10 @@ std::optional<AttributedText> initWithHTML(std::string_view data, const HTMLImpo
   if (Clock::now() > deadline) return std::nullopt;
   DocumentAttributes info;
   Converter converter(options, deadline);
+  // The text is at most about one unit per source byte (markup and entities
+  // give fewer); room for it up front keeps a large page from being held
+  // twice while the text grows.
+  converter.reserveText(decoded->utf8.size());
   std::optional<AttributedText> text = converter.convert(tree.output->root, &info);
   if (!text) return std::nullopt;
   if (documentAttributes) {
@@ -1408,6 +1439,18 @@ std::optional<AttributedText> initWithHTML(std::string_view data, const HTMLImpo
     for (auto& [key, value] : info) (*documentAttributes)[key] = value;
   }
   return text;
+}
+
+}  // namespace
+
+std::optional<AttributedText> initWithHTML(std::string_view data, const HTMLImportOptions& options,
+                                           DocumentAttributes* documentAttributes) {
+  return importHTML(data, nullptr, options, documentAttributes);
+}
+
+std::optional<AttributedText> initWithOwnedHTML(std::string data, const HTMLImportOptions& options,
+                                                DocumentAttributes* documentAttributes) {
+  return importHTML(data, &data, options, documentAttributes);
 }
 
 }  // namespace quillora

@@ -77,6 +77,11 @@ inline constexpr std::size_t kHTMLMaxImageFileSize = std::size_t{64} << 20;
 [[nodiscard]] std::optional<AttributedText> initWithHTML(std::string_view data,
                                                          const HTMLImportOptions& options = {},
                                                          DocumentAttributes* documentAttributes = nullptr);
+// The same for a document the caller lets go of: bytes that are UTF-8
+// already are parsed where they lie instead of copied first.
+[[nodiscard]] std::optional<AttributedText> initWithOwnedHTML(std::string data,
+                                                              const HTMLImportOptions& options = {},
+                                                              DocumentAttributes* documentAttributes = nullptr);
 
 // The conversion tables.
 enum class HTMLDisplay : unsigned char {

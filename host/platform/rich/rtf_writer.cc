@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -478,8 +479,13 @@ class RTFWriter {
   // ---- header ----
 
   void header() {
-    // The text, a little for escapes, and the control words of each run.
-    out_.reserve(range_.length + range_.length / 4 + spans_.size() * 24 + 256);
+    // The characters as they will be written, the control words of each run
+    // and the field around each link with its address: a large text that
+    // outgrew its room would be held twice while it moved.
+    std::size_t fields = 0;
+    for (const Span& span : spans_)
+      if (const Link* link = segments_[span.segment].link) fields += 48 + link->url.size();
+    out_.reserve(charactersSize() + spans_.size() * 24 + fields + 256);
     symbol("{");
     word("rtf", 1);
     word("ansi");
@@ -516,6 +522,28 @@ class RTFWriter {
   }
 
   // ---- pass 2: the characters ----
+
+  // The bytes body() writes for the characters themselves: one for printable
+  // ASCII, the control word (and the space that may end it) or the
+  // \uN\'hh escape for the rest.
+  [[nodiscard]] std::size_t charactersSize() const {
+    const std::u16string_view chars = std::u16string_view(text_.string()).substr(range_.location, range_.length);
+    std::size_t size = 0;
+    for (const char16_t u : chars) {
+      if (isPlain(u)) {
+        ++size;
+      } else if (u == u'\\' || u == u'{' || u == u'}' || u == u'\u00A0' || u == u'\u00AD' || u == u'\u2011') {
+        size += 3;
+      } else if (u == u'\r' || u == u'\n' || u == u'\t' || u == u'\f' || u == u'\u2028') {
+        size += 6;
+      } else {
+        const long n = u <= 0x7FFF ? long{u} : long{u} - 0x10000;
+        size += 7 + (n < 0) + (std::labs(n) >= 10) + (std::labs(n) >= 100) + (std::labs(n) >= 1000) +
+                (std::labs(n) >= 10000);
+      }
+    }
+    return size;
+  }
 
   void body() {
     const std::u16string& chars = text_.string();

@@ -123,6 +123,10 @@ class AttributedText {
   // Appends characters with the attributes of run `run` of `source`, which
   // are shared rather than copied; for building one text from another.
   void appendWithRunAttributes(std::u16string_view s, const AttributedText& source, std::size_t run);
+  // Room for `units` characters in all, for a builder that appends a text of
+  // about that length: it grows once, not by doubling, and a large text is
+  // never held twice while it moves. Pages never written cost nothing.
+  void reserve(std::size_t units) { chars_.reserve(units); }
 
   [[nodiscard]] AttributedText attributedSubstringFromRange(Range range) const;
 

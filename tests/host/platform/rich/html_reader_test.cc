@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -444,6 +445,45 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HTMLImport, WithinTheDepthLimitNothingIsDropped) {
   AttributedText kept = load(repeated("<i>", 400) + "x");
   EXPECT_TRUE(kept.attributesAtIndex(0).get<Font>(NSFontAttributeName)->italic);
+}
+
+// A text node far longer than the pieces it is decoded in: multi-byte
+// characters and runs of white space fall on every kind of cut.
+TEST(HTMLImport, LongTextNodesKeepTheirWhiteSpaceRules) {
+  const char* words[] = {"a", "\xC3\xA9t\xC3\xA9", "\xE4\xBD\xA0\xE5\xA5\xBD", "\xF0\x9F\x98\x80", "word"};
+  const char* blanks[] = {" ", "\n", "  \t ", "\r\n\n"};
+  std::mt19937 rng(7);
+  std::string source = "w", collapsed = "w";
+  while (source.size() < 400000) {
+    const char* blank = blanks[rng() % 4];
+    const char* word = words[rng() % 5];
+    source.append(blank).append(word);
+    collapsed.append(" ").append(word);
+  }
+  EXPECT_EQ(textOf("<p>" + source + "</p>"), utf16FromUtf8(collapsed));
+  std::string pre = source;
+  for (std::size_t at = pre.find("\r\n"); at != std::string::npos; at = pre.find("\r\n", at)) pre.erase(at, 1);
+  EXPECT_EQ(textOf("<pre>" + source + "</pre>"), utf16FromUtf8(pre));
+}
+
+// The form that takes the document reads it in place where it can; the
+// result is the same in every encoding.
+TEST(HTMLImport, OwnedDocumentsReadLikeViewedOnes) {
+  const std::string documents[] = {
+      "<p>plain <b>bold</b></p>",
+      "\xEF\xBB\xBF<p>after a byte-order mark \xC3\xA9</p>",
+      "<meta charset=\"windows-1252\"><p>caf\xE9</p>",
+      "<p>not UTF-8: caf\xE9</p>",
+      std::string("\xFF\xFE<\0p\0>\0x\0", 10),
+      "",
+  };
+  for (const std::string& document : documents) {
+    SCOPED_TRACE(document);
+    std::optional<AttributedText> viewed = initWithHTML(document);
+    std::optional<AttributedText> owned = initWithOwnedHTML(document);
+    ASSERT_TRUE(viewed && owned);
+    EXPECT_EQ(*owned, *viewed);
+  }
 }
 
 TEST(HTMLImport, ATimeoutThatHasPassedAnswersNone) {
