@@ -1,5 +1,8 @@
 #include "services/case_operations.h"
 
+#include <string>
+#include <vector>
+
 #include "host/platform/text/unicode.h"
 
 namespace quillora {
@@ -33,13 +36,13 @@ void _changeCase(AttributedText& text, int mode) {
 void capitalizeSentences(std::u16string& text) {
   bool pending = true, inQuote = false;
   std::u16string upper;
-  // A capital of one unit is written in place. One that grows the text (ß
-  // becomes SS) moves what follows, so from the first of those the result
-  // is built in `out` instead: replacing in place would move the rest of
-  // the text once per such sentence.
-  std::u16string out;
-  bool building = false;
-  std::size_t copied = 0;  // text[copied, i) is not yet in `out`
+  // A capital of one unit is written in place. Those that grow the text (ß
+  // becomes SS) are only noted on the way and put in afterwards by one walk
+  // from the end, into room made once: replacing them as they come would
+  // move the rest of the text once per such sentence, and a second text
+  // would double the memory the first one already takes.
+  std::vector<std::size_t> growing;
+  std::size_t extra = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     switch (c) {
@@ -62,19 +65,24 @@ void capitalizeSentences(std::u16string& text) {
     pending = false;
     if (upper.size() == 1) {
       text[i] = upper[0];
-      continue;
+    } else {
+      growing.push_back(i);
+      extra += upper.size() - 1;
     }
-    if (!building) {
-      out.reserve(text.size() + text.size() / 16);
-      building = true;
-    }
-    out.append(text, copied, i - copied);
-    out += upper;
-    copied = i + 1;
   }
-  if (building) {
-    out.append(text, copied);
-    text = std::move(out);
+  if (growing.empty()) return;
+  std::size_t end = text.size();  // text[.., end) is still where it was
+  text.resize(end + extra);
+  std::size_t to = text.size();
+  for (auto at = growing.rbegin(); at != growing.rend(); ++at) {
+    const std::size_t tail = end - (*at + 1);
+    to -= tail;
+    std::char_traits<char16_t>::move(text.data() + to, text.data() + *at + 1, tail);
+    upper.assign(1, text[*at]);
+    mapCase(upper, CaseMapping::Upper);
+    to -= upper.size();
+    std::char_traits<char16_t>::copy(text.data() + to, upper.data(), upper.size());
+    end = *at;
   }
 }
 
