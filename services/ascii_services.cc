@@ -48,12 +48,78 @@ constexpr std::array<bool, 128> kSpace = setOf({0x00, 0x09, 0x20});
 constexpr std::array<bool, 128> kPlatformWhite = setOf({0x09, 0x0B, 0x20});
 constexpr std::array<bool, 128> kWhite = setOf({0x00, 0x09, 0x0B, 0x20});
 
+constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+
 // Appends [from, from + n) at `w`; most pieces of an unchanged text are
 // already where they belong.
 inline void keep(char* data, std::size_t& w, std::size_t from, std::size_t n) {
   if (w != from) std::memmove(data + w, data + from, n);
   w += n;
 }
+
+// Calls f(i), in order, for every i in [0, size) whose byte is below Limit,
+// and gives f back: thirty-two bytes above it cost two compares. The visitor
+// travels by value so that its state stays in registers.
+template <Byte Limit, class F>
+inline F forEachBelow(const char* data, std::size_t size, F f) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(Limit));
+  for (; i + 32 <= size; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(a, limit))) |
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b, limit))) << 16;
+    while (bits != 0) {
+      f(i + static_cast<unsigned>(__builtin_ctz(bits)));
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i)
+    if (static_cast<Byte>(data[i]) < Limit) f(i);
+  return f;
+}
+
+// Column arithmetic modulo the tab width; the usual powers of two take a
+// mask instead of a division.
+class Stops {
+ public:
+  explicit Stops(unsigned width) : w_(width == 0 ? 1 : width), mask_((w_ & (w_ - 1)) == 0 ? w_ - 1 : 0) {}
+  [[nodiscard]] unsigned rem(std::size_t column) const {
+    return mask_ != 0 || w_ == 1 ? static_cast<unsigned>(column & mask_) : static_cast<unsigned>(column % w_);
+  }
+  // Columns from `column` to the next stop: 1 to the width.
+  [[nodiscard]] unsigned toNextStop(std::size_t column) const { return w_ - rem(column); }
+
+ private:
+  unsigned w_;
+  std::size_t mask_;
+};
+
+// TAB and every feed are below 0x0E: detab visits those bytes only.
+constexpr Byte kAboveTabsAndFeeds = 0x0E;
+
+// The TABs and feeds of the text, their columns, and the bytes the result
+// has beyond the text's so far.
+struct DetabColumns {
+  const char* in;
+  Stops stops;
+  std::size_t added = 0;
+  std::size_t lineStart = 0;  // in the result
+
+  // The spaces the TAB at j becomes; 0 for a byte that is no TAB.
+  unsigned visit(std::size_t j) {
+    const Byte c = static_cast<Byte>(in[j]);
+    if (c == '\t') {
+      const unsigned k = stops.toNextStop(j + added - lineStart);
+      added += k - 1;
+      return k;
+    }
+    if (isAsciiFeed(c)) lineStart = j + added + 1;
+    return 0;
+  }
+};
 
 }  // namespace
 
@@ -162,6 +228,93 @@ std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size) {
     while (r < size && isAsciiFeed(static_cast<Byte>(data[r]))) ++r;
   }
   return w;
+}
+
+std::size_t asciiWindowsLineEndingsSize(const char* data, std::size_t size) {
+  std::size_t n = size;
+  for (std::size_t r = 0;;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    if (feed == size) return n;
+    const std::size_t length = terminatorLength(data, feed, size);
+    n += 2 - length;
+    r = feed + length;
+  }
+}
+
+void asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
+  for (std::size_t r = 0;;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    std::memcpy(out, data + r, feed - r);
+    out += feed - r;
+    if (feed == size) return;
+    *out++ = '\r';
+    *out++ = '\n';
+    r = feed + terminatorLength(data, feed, size);
+  }
+}
+
+std::size_t asciiDetabbedSize(const char* data, std::size_t size, unsigned width) {
+  struct Sizing : DetabColumns {
+    void operator()(std::size_t j) { visit(j); }
+  };
+  return size + forEachBelow<kAboveTabsAndFeeds>(data, size, Sizing{{data, Stops(width)}}).added;
+}
+
+void asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
+  struct Write : DetabColumns {
+    char* out;
+    std::size_t last = 0;  // the first byte not yet copied
+    void operator()(std::size_t j) {
+      const std::size_t at = j + added;  // where the TAB's spaces go
+      if (const unsigned k = visit(j)) {
+        std::memcpy(out + last + (at - j), in + last, j - last);
+        std::memset(out + at, ' ', k);
+        last = j + 1;
+      }
+    }
+  };
+  const Write done = forEachBelow<kAboveTabsAndFeeds>(data, size, Write{{data, Stops(width)}, out});
+  std::memcpy(out + done.last + done.added, data + done.last, size - done.last);
+}
+
+std::size_t asciiEntab(char* data, std::size_t size, unsigned width) {
+  // Blanks and feeds are all below '!': a run of blanks is a run of visited
+  // bytes, and the column of any other byte is its index less `base`, which
+  // moves at TABs and feeds only. A run that reaches a stop becomes one TAB;
+  // the result only shrinks, so the kept bytes move down in place.
+  struct Scan {
+    char* d;
+    Stops stops;
+    std::size_t base = 0;
+    std::size_t run = kNoRun;       // where the current run of blanks began
+    std::size_t previous = kNoRun;  // the last byte visited
+    std::size_t w = 0, last = 0;    // bytes written; the first byte not yet kept
+
+    void operator()(std::size_t i) {
+      if (i != previous + 1) run = kNoRun;  // a byte that is no blank ended the run
+      previous = i;
+      const Byte c = static_cast<Byte>(d[i]);
+      if (!kSpace[c]) {
+        if (isAsciiFeed(c)) base = i + 1;
+        run = kNoRun;
+        return;
+      }
+      if (run == kNoRun) run = i;
+      if (c == '\t') {
+        const std::size_t column = i - base;
+        base = i + 1 - (column + stops.toNextStop(column));  // a TAB ends on a stop
+      } else if (stops.rem(i + 1 - base) != 0) {
+        return;  // not at a stop yet
+      }
+      keep(d, w, last, run - last);
+      d[w++] = '\t';
+      last = i + 1;
+      run = kNoRun;
+    }
+  };
+  Scan done = forEachBelow<'!'>(data, size, Scan{data, Stops(width)});
+  keep(data, done.w, done.last, size - done.last);
+  return done.w;
 }
 
 }  // namespace quillora

@@ -11,14 +11,18 @@ namespace quillora {
 
 namespace {
 
+unsigned tabWidth() { return static_cast<unsigned>(Quillora::tabs()); }
+
 constexpr std::array kTable = {
     StreamedService{"doUpperService", asciiUppercase},
     StreamedService{"doLowerService", asciiLowercase},
     StreamedService{"doCapitalizeWordsService"},
     StreamedService{"doShiftLeftService"},
     StreamedService{"doShiftRightService"},
-    StreamedService{"doEntabService"},
-    StreamedService{"doDetabService"},
+    StreamedService{"doEntabService", [](char* d, std::size_t n) { return asciiEntab(d, n, tabWidth()); }},
+    StreamedService{.handler = "doDetabService",
+                    .asciiSize = [](const char* d, std::size_t n) { return asciiDetabbedSize(d, n, tabWidth()); },
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { asciiDetab(d, n, tabWidth(), out); }},
     StreamedService{"doTrimLeftService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, false); }},
     StreamedService{"doTrimRightService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, false, true); }},
     StreamedService{"doTrimService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, true); }},
@@ -31,7 +35,9 @@ constexpr std::array kTable = {
                     [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, '\r'); }},
     StreamedService{"doUnixLineEndingsService",
                     [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, '\n'); }},
-    StreamedService{"doWindowsLineEndingsService"},
+    StreamedService{.handler = "doWindowsLineEndingsService",
+                    .asciiSize = asciiWindowsLineEndingsSize,
+                    .asciiInto = asciiWindowsLineEndings},
     StreamedService{"doStraightQuotesService"},
     StreamedService{"doRotateService", asciiRotate13},
     StreamedService{"doRemoveDiacriticsService"},
@@ -62,7 +68,7 @@ StreamedChain::StreamedChain(Quillora& provider, std::span<const std::string> ha
   for (const std::string& h : handlers) {
     const StreamedService* s = streamedService(h);
     stages_.push_back({s});
-    allAscii_ = allAscii_ && s && s->ascii;
+    allAscii_ = allAscii_ && s && (s->ascii || s->asciiInto);
   }
 }
 
@@ -72,6 +78,7 @@ std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, st
 }
 
 std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* data, std::size_t size) {
+  int held = -1;  // the buffer of grown_ that holds the text; -1 for the piece's own
   for (Stage& stage : stages_) {
     if (stage.service->joinsFeedRuns && stage.afterFeed) {
       std::size_t feeds = 0;
@@ -80,7 +87,18 @@ std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* dat
       size -= feeds;
     }
     if (size > 0) stage.afterFeed = isAsciiFeed(static_cast<unsigned char>(data[size - 1]));
-    size = stage.service->ascii(data, size);
+    if (stage.service->ascii) {
+      size = stage.service->ascii(data, size);
+    } else {
+      held = held == 0 ? 1 : 0;
+      std::string& into = grown_[held];
+      const std::size_t need = stage.service->asciiSize(data, size);
+      // Grown only, never shrunk, so that steady state allocates nothing.
+      if (into.size() < need) into.resize(need);
+      stage.service->asciiInto(data, size, into.data());
+      data = into.data();
+      size = need;
+    }
     // The handlers write their result for any text, so the byte form does too.
     stage.wrote = true;
   }

@@ -15,14 +15,30 @@ namespace {
 using testing::ServiceFixture;
 
 // Random ASCII weighted towards the bytes the forms treat specially: every
-// control the feed, space and white sets hold, and the letters' edges.
+// control the feed, space and white sets hold, the letters' edges, and runs
+// of blanks long enough to pass several tab stops.
 std::string randomAscii(std::mt19937& rng, std::size_t size) {
   static const std::string kSpecial = std::string("\0\x03\t\n\v\f\r\r\n  \x1c\x1f@[`{azAZmnMN", 26);
   std::string s;
-  for (std::size_t i = 0; i < size; ++i) {
-    s += rng() % 2 ? kSpecial[rng() % kSpecial.size()] : static_cast<char>(rng() % 128);
+  while (s.size() < size) {
+    if (rng() % 16 == 0) {
+      s.append(rng() % 40, rng() % 4 ? ' ' : '\t');
+    } else {
+      s += rng() % 2 ? kSpecial[rng() % kSpecial.size()] : static_cast<char>(rng() % 128);
+    }
   }
   return s;
+}
+
+// The byte form of `s`, in place or grown into a buffer of its own.
+std::string applyForm(const StreamedService& s, std::string text) {
+  if (s.ascii) {
+    text.resize(s.ascii(text.data(), text.size()));
+    return text;
+  }
+  std::string out(s.asciiSize(text.data(), text.size()), '?');
+  s.asciiInto(text.data(), text.size(), out.data());
+  return out;
 }
 
 using AsciiForms = ServiceFixture;
@@ -31,18 +47,40 @@ TEST_F(AsciiForms, EveryByteFormGivesItsServicesResult) {
   std::mt19937 rng(7);
   int forms = 0;
   for (const StreamedService& s : streamedServices()) {
-    if (!s.ascii) continue;
+    if (!s.ascii && !s.asciiInto) continue;
     ++forms;
     for (int round = 0; round < 300; ++round) {
-      // Long enough for the sixteen-byte scans, and short texts for their tails.
+      // Long enough for the block scans, and short texts for their tails.
       std::string text = randomAscii(rng, round % 3 == 0 ? rng() % 20 : rng() % 400);
       const std::u16string want = runPlain(s.handler, utf16FromUtf8(text)).plain.value_or(u"?");
-      std::string got = text;
-      got.resize(s.ascii(got.data(), got.size()));
-      ASSERT_EQ(got, utf8FromUtf16(want)) << s.handler << " on " << ::testing::PrintToString(text);
+      ASSERT_EQ(applyForm(s, text), utf8FromUtf16(want)) << s.handler << " on " << ::testing::PrintToString(text);
     }
   }
   EXPECT_GT(forms, 0);
+}
+
+// The tab forms take the width the services read, whether it came from the
+// user's defaults (4 here) or from --tab-width: odd widths take the division,
+// powers of two the mask.
+TEST_F(AsciiForms, TabFormsFollowTheTabWidth) {
+  struct RestoreWidth {
+    ~RestoreWidth() { Quillora::overrideTabs(4); }
+  } restore;
+  ASSERT_EQ(Quillora::tabs(), 4);
+  std::mt19937 rng(11);
+  for (const int width : {4, 2, 3, 7, 8, 16, 99}) {
+    Quillora::overrideTabs(width);
+    for (const char* handler : {"doDetabService", "doEntabService"}) {
+      const StreamedService* s = streamedService(handler);
+      ASSERT_TRUE(s && (s->ascii || s->asciiInto)) << handler;
+      for (int round = 0; round < 100; ++round) {
+        std::string text = randomAscii(rng, rng() % 600);
+        const std::u16string want = runPlain(handler, utf16FromUtf8(text)).plain.value_or(u"?");
+        ASSERT_EQ(applyForm(*s, text), utf8FromUtf16(want))
+            << handler << " width " << width << " on " << ::testing::PrintToString(text);
+      }
+    }
+  }
 }
 
 TEST(AsciiText, AnyByteFromTheHighHalfAnywhereIsNotAscii) {
