@@ -86,6 +86,7 @@ inline F forEachBelow(const char* data, std::size_t size, F f) {
 class Stops {
  public:
   explicit Stops(unsigned width) : w_(width == 0 ? 1 : width), mask_((w_ & (w_ - 1)) == 0 ? w_ - 1 : 0) {}
+  [[nodiscard]] unsigned width() const { return w_; }
   [[nodiscard]] unsigned rem(std::size_t column) const {
     return mask_ != 0 || w_ == 1 ? static_cast<unsigned>(column & mask_) : static_cast<unsigned>(column % w_);
   }
@@ -97,29 +98,48 @@ class Stops {
   std::size_t mask_;
 };
 
-// TAB and every feed are below 0x0E: detab visits those bytes only.
-constexpr Byte kAboveTabsAndFeeds = 0x0E;
+// What the out-of-place forms may write past their result: whole sixteen
+// byte stores instead of a call per short copy.
+constexpr std::size_t kSlack = 32;
 
-// The TABs and feeds of the text, their columns, and the bytes the result
-// has beyond the text's so far.
-struct DetabColumns {
-  const char* in;
-  Stops stops;
-  std::size_t added = 0;
-  std::size_t lineStart = 0;  // in the result
-
-  // The spaces the TAB at j becomes; 0 for a byte that is no TAB.
-  unsigned visit(std::size_t j) {
-    const Byte c = static_cast<Byte>(in[j]);
-    if (c == '\t') {
-      const unsigned k = stops.toNextStop(j + added - lineStart);
-      added += k - 1;
-      return k;
-    }
-    if (isAsciiFeed(c)) lineStart = j + added + 1;
-    return 0;
+// Copies n bytes from `in` to `out` (which may take kSlack bytes past n);
+// `inEnd` bounds what may be read.
+inline void copyShort(char* out, const char* in, std::size_t n, const char* inEnd) {
+#if defined(__SSE2__)
+  if (static_cast<std::size_t>(inEnd - in) >= n + 16) {
+    for (std::size_t p = 0; p < n; p += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
+    return;
   }
-};
+#endif
+  std::memcpy(out, in, n);
+}
+
+// Writes k spaces at `out`, which may take kSlack bytes past them.
+inline void putSpaces(char* out, unsigned k) {
+#if defined(__SSE2__)
+  if (k <= 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(' '));
+    return;
+  }
+#endif
+  std::memset(out, ' ', k);
+}
+
+std::size_t countTabs(const char* data, std::size_t size) {
+  std::size_t n = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  for (; i + 32 <= size; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+    n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, tab))) |
+                                                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, tab))) << 16));
+  }
+#endif
+  for (; i < size; ++i) n += data[i] == '\t';
+  return n;
+}
 
 }  // namespace
 
@@ -230,70 +250,59 @@ std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size) {
   return w;
 }
 
-std::size_t asciiWindowsLineEndingsSize(const char* data, std::size_t size) {
-  std::size_t n = size;
-  for (std::size_t r = 0;;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    if (feed == size) return n;
-    const std::size_t length = terminatorLength(data, feed, size);
-    n += 2 - length;
-    r = feed + length;
-  }
+std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width) {
+  return size + countTabs(data, size) * (Stops(width).width() - 1) + kSlack;
 }
 
-void asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
-  for (std::size_t r = 0;;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    std::memcpy(out, data + r, feed - r);
-    out += feed - r;
-    if (feed == size) return;
-    *out++ = '\r';
-    *out++ = '\n';
-    r = feed + terminatorLength(data, feed, size);
-  }
-}
-
-std::size_t asciiDetabbedSize(const char* data, std::size_t size, unsigned width) {
-  struct Sizing : DetabColumns {
-    void operator()(std::size_t j) { visit(j); }
-  };
-  return size + forEachBelow<kAboveTabsAndFeeds>(data, size, Sizing{{data, Stops(width)}}).added;
-}
-
-void asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
-  struct Write : DetabColumns {
+std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
+  // TAB and every feed are below 0x0E: only those bytes are visited.
+  struct Write {
+    const char* in;
+    const char* end;
     char* out;
-    std::size_t last = 0;  // the first byte not yet copied
+    Stops stops;
+    std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
+    std::size_t lineStart = 0;    // in the result
     void operator()(std::size_t j) {
-      const std::size_t at = j + added;  // where the TAB's spaces go
-      if (const unsigned k = visit(j)) {
-        std::memcpy(out + last + (at - j), in + last, j - last);
-        std::memset(out + at, ' ', k);
-        last = j + 1;
+      copyShort(out + o, in + last, j - last, end);
+      o += j - last;
+      last = j + 1;
+      const char c = in[j];
+      if (c == '\t') {
+        const unsigned k = stops.toNextStop(o - lineStart);
+        putSpaces(out + o, k);
+        o += k;
+      } else {
+        out[o++] = c;
+        if (isAsciiFeed(static_cast<Byte>(c))) lineStart = o;
       }
     }
   };
-  const Write done = forEachBelow<kAboveTabsAndFeeds>(data, size, Write{{data, Stops(width)}, out});
-  std::memcpy(out + done.last + done.added, data + done.last, size - done.last);
+  const Write done = forEachBelow<0x0E>(data, size, Write{data, data + size, out, Stops(width)});
+  std::memcpy(out + done.o, data + done.last, size - done.last);
+  return done.o + (size - done.last);
 }
 
-std::size_t asciiEntab(char* data, std::size_t size, unsigned width) {
+std::size_t asciiEntabRoom(const char*, std::size_t size) { return size + kSlack; }
+
+std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out) {
   // Blanks and feeds are all below '!': a run of blanks is a run of visited
   // bytes, and the column of any other byte is its index less `base`, which
-  // moves at TABs and feeds only. A run that reaches a stop becomes one TAB;
-  // the result only shrinks, so the kept bytes move down in place.
+  // moves at TABs and feeds only. A run that reaches a stop becomes one TAB.
   struct Scan {
-    char* d;
+    const char* in;
+    const char* end;
+    char* out;
     Stops stops;
     std::size_t base = 0;
     std::size_t run = kNoRun;       // where the current run of blanks began
     std::size_t previous = kNoRun;  // the last byte visited
-    std::size_t w = 0, last = 0;    // bytes written; the first byte not yet kept
+    std::size_t o = 0, last = 0;    // bytes written; the first byte not yet copied
 
     void operator()(std::size_t i) {
       if (i != previous + 1) run = kNoRun;  // a byte that is no blank ended the run
       previous = i;
-      const Byte c = static_cast<Byte>(d[i]);
+      const Byte c = static_cast<Byte>(in[i]);
       if (!kSpace[c]) {
         if (isAsciiFeed(c)) base = i + 1;
         run = kNoRun;
@@ -306,15 +315,40 @@ std::size_t asciiEntab(char* data, std::size_t size, unsigned width) {
       } else if (stops.rem(i + 1 - base) != 0) {
         return;  // not at a stop yet
       }
-      keep(d, w, last, run - last);
-      d[w++] = '\t';
+      copyShort(out + o, in + last, run - last, end);
+      o += run - last;
+      out[o++] = '\t';
       last = i + 1;
       run = kNoRun;
     }
   };
-  Scan done = forEachBelow<'!'>(data, size, Scan{data, Stops(width)});
-  keep(data, done.w, done.last, size - done.last);
-  return done.w;
+  const Scan done = forEachBelow<'!'>(data, size, Scan{data, data + size, out, Stops(width)});
+  std::memcpy(out + done.o, data + done.last, size - done.last);
+  return done.o + (size - done.last);
+}
+
+std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size) {
+  std::size_t n = size;
+  for (std::size_t r = 0;;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    if (feed == size) return n;
+    const std::size_t length = terminatorLength(data, feed, size);
+    n += 2 - length;
+    r = feed + length;
+  }
+}
+
+std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
+  char* o = out;
+  for (std::size_t r = 0;;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    std::memcpy(o, data + r, feed - r);
+    o += feed - r;
+    if (feed == size) return static_cast<std::size_t>(o - out);
+    *o++ = '\r';
+    *o++ = '\n';
+    r = feed + terminatorLength(data, feed, size);
+  }
 }
 
 }  // namespace quillora

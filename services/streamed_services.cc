@@ -19,10 +19,12 @@ constexpr std::array kTable = {
     StreamedService{"doCapitalizeWordsService"},
     StreamedService{"doShiftLeftService"},
     StreamedService{"doShiftRightService"},
-    StreamedService{"doEntabService", [](char* d, std::size_t n) { return asciiEntab(d, n, tabWidth()); }},
+    StreamedService{.handler = "doEntabService",
+                    .asciiRoom = asciiEntabRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiEntab(d, n, tabWidth(), out); }},
     StreamedService{.handler = "doDetabService",
-                    .asciiSize = [](const char* d, std::size_t n) { return asciiDetabbedSize(d, n, tabWidth()); },
-                    .asciiInto = [](const char* d, std::size_t n, char* out) { asciiDetab(d, n, tabWidth(), out); }},
+                    .asciiRoom = [](const char* d, std::size_t n) { return asciiDetabRoom(d, n, tabWidth()); },
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiDetab(d, n, tabWidth(), out); }},
     StreamedService{"doTrimLeftService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, false); }},
     StreamedService{"doTrimRightService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, false, true); }},
     StreamedService{"doTrimService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, true); }},
@@ -36,7 +38,7 @@ constexpr std::array kTable = {
     StreamedService{"doUnixLineEndingsService",
                     [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, '\n'); }},
     StreamedService{.handler = "doWindowsLineEndingsService",
-                    .asciiSize = asciiWindowsLineEndingsSize,
+                    .asciiRoom = asciiWindowsLineEndingsRoom,
                     .asciiInto = asciiWindowsLineEndings},
     StreamedService{"doStraightQuotesService"},
     StreamedService{"doRotateService", asciiRotate13},
@@ -92,12 +94,11 @@ std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* dat
     } else {
       held = held == 0 ? 1 : 0;
       std::string& into = grown_[held];
-      const std::size_t need = stage.service->asciiSize(data, size);
+      const std::size_t room = stage.service->asciiRoom(data, size);
       // Grown only, never shrunk, so that steady state allocates nothing.
-      if (into.size() < need) into.resize(need);
-      stage.service->asciiInto(data, size, into.data());
+      if (into.size() < room) into.resize(room);
+      size = stage.service->asciiInto(data, size, into.data());
       data = into.data();
-      size = need;
     }
     // The handlers write their result for any text, so the byte form does too.
     stage.wrote = true;

@@ -41,10 +41,10 @@ struct StreamedService {
   // Runs of feeds become one LF: feeds that open a piece after input that
   // ended with a feed belong to a run whose LF was already written.
   bool joinsFeedRuns = false;
-  // A byte form whose result may be longer, in place of `ascii`: the
-  // result's size, then the result written to a buffer of at least that size.
-  std::size_t (*asciiSize)(const char* data, std::size_t size) = nullptr;
-  void (*asciiInto)(const char* data, std::size_t size, char* out) = nullptr;
+  // A byte form that writes into a buffer of its own, in place of `ascii`:
+  // the room it needs, then the result written there; answers its size.
+  std::size_t (*asciiRoom)(const char* data, std::size_t size) = nullptr;
+  std::size_t (*asciiInto)(const char* data, std::size_t size, char* out) = nullptr;
 };
 
 // The table, one entry per streamed handler.
@@ -89,7 +89,7 @@ class StreamedChain {
   std::vector<Stage> stages_;
   bool ascii_ = true, allAscii_ = true;
   std::string out_;
-  // Where the growing byte forms write, kept from piece to piece: a stage
+  // Where the out-of-place byte forms write, kept from piece to piece: a stage
   // reads one and writes the other.
   std::string grown_[2];
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -30,15 +32,15 @@ std::string randomAscii(std::mt19937& rng, std::size_t size) {
   return s;
 }
 
-// The byte form of `s`, in place or grown into a buffer of its own.
-std::string applyForm(const StreamedService& s, std::string text) {
-  if (s.ascii) {
-    text.resize(s.ascii(text.data(), text.size()));
-    return text;
-  }
-  std::string out(s.asciiSize(text.data(), text.size()), '?');
-  s.asciiInto(text.data(), text.size(), out.data());
-  return out;
+// The byte form of `s`, in place or into a buffer of its own. The input is
+// copied to a buffer of its exact size, so a read past it shows under ASan.
+std::string applyForm(const StreamedService& s, const std::string& text) {
+  std::unique_ptr<char[]> in(new char[text.size()]);
+  std::memcpy(in.get(), text.data(), text.size());
+  if (s.ascii) return std::string(in.get(), s.ascii(in.get(), text.size()));
+  const std::size_t room = s.asciiRoom(in.get(), text.size());
+  std::unique_ptr<char[]> out(new char[room]);
+  return std::string(out.get(), s.asciiInto(in.get(), text.size(), out.get()));
 }
 
 using AsciiForms = ServiceFixture;
