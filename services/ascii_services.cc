@@ -285,10 +285,13 @@ std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char*
 
 std::size_t asciiEntabRoom(const char*, std::size_t size) { return size + kSlack; }
 
-std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out) {
-  // Blanks and feeds are all below '!': a run of blanks is a run of visited
-  // bytes, and the column of any other byte is its index less `base`, which
-  // moves at TABs and feeds only. A run that reaches a stop becomes one TAB.
+namespace {
+
+// Entab as a visit of every byte below '!': blanks and feeds are all there,
+// so a run of blanks is a run of visited bytes, and the column of any other
+// byte is its index less `base`, which moves at TABs and feeds only. For
+// widths past what the block masks below hold.
+std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops, char* out) {
   struct Scan {
     const char* in;
     const char* end;
@@ -322,9 +325,114 @@ std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char*
       run = kNoRun;
     }
   };
-  const Scan done = forEachBelow<'!'>(data, size, Scan{data, data + size, out, Stops(width)});
+  const Scan done = forEachBelow<'!'>(data, size, Scan{data, data + size, out, stops});
   std::memcpy(out + done.o, data + done.last, size - done.last);
   return done.o + (size - done.last);
+}
+
+#if defined(__SSE2__)
+// Bits of the bytes at p[0, 64) equal to c.
+inline std::uint64_t bitsEqual(const __m128i (&v)[4], char c) {
+  const __m128i m = _mm_set1_epi8(c);
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k)
+    bits |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], m)))) << (16 * k);
+  return bits;
+}
+
+// Bits [lo, hi) of a word, 0 <= lo <= hi <= 64.
+inline std::uint64_t bitRange(std::size_t lo, std::size_t hi) {
+  const std::uint64_t below = hi >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hi) - 1;
+  return lo >= 64 ? 0 : below & ~((std::uint64_t{1} << lo) - 1);
+}
+
+// Entab 64 bytes at a time. In a stretch without TABs and feeds the column
+// is the index less a fixed base, so the blanks that end on a stop are the
+// blank mask under a periodic one; each such blank ends a run to replace,
+// from its run's start or the stop before, whichever is later. Single
+// blanks that end on no stop, most blanks of text, then cost nothing.
+std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops, char* out) {
+  const unsigned w = stops.width();
+  std::uint64_t stopBits = 0;  // bits 0, w, 2w, ...
+  for (unsigned k = 0; k < 64; k += w) stopBits |= std::uint64_t{1} << k;
+  const char* const end = data + size;
+  std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
+  std::size_t base = 0;
+  std::size_t carried = 0;  // where the run of blanks reaching the block began, else the block's start
+  auto replace = [&](std::size_t r, std::size_t e) {
+    copyShort(out + o, data + last, r - last, end);
+    o += r - last;
+    out[o++] = '\t';
+    last = e + 1;
+  };
+  for (std::size_t blk = 0; blk < size; blk += 64) {
+    const std::size_t n = std::min<std::size_t>(64, size - blk);
+    __m128i v[4];
+    if (n == 64) {
+      for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + blk + 16 * k));
+    } else {
+      // The tail, padded with a byte that is neither blank nor feed.
+      alignas(16) char tail[64];
+      std::memset(tail, 'x', sizeof tail);
+      std::memcpy(tail, data + blk, n);
+      for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(tail + 16 * k));
+    }
+    const std::uint64_t tabs = bitsEqual(v, '\t');
+    const std::uint64_t blank = bitsEqual(v, ' ') | bitsEqual(v, '\0') | tabs;
+    const std::uint64_t notBlank = ~blank;
+    const std::uint64_t special =
+        tabs | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
+    // The start of the run of blanks that holds byte blk + k.
+    auto runStart = [&](unsigned k) {
+      const std::uint64_t before = notBlank & ((std::uint64_t{1} << k) - 1);
+      return before ? blk + 64 - static_cast<unsigned>(__builtin_clzll(before)) : carried;
+    };
+    std::size_t from = blk;
+    std::uint64_t rest = special;
+    for (;;) {
+      const std::size_t to = rest ? blk + static_cast<unsigned>(__builtin_ctzll(rest)) : blk + n;
+      if (from < to) {
+        // The first byte at or after `from` whose column + 1 is a stop.
+        const unsigned phase = stops.rem(from + 1 - base);
+        const std::size_t first = from - blk + (phase == 0 ? 0 : w - phase);
+        if (first < 64) {
+          for (std::uint64_t ends = (stopBits << first) & blank & bitRange(first, to - blk); ends; ends &= ends - 1) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctzll(ends));
+            replace(std::max(runStart(k), blk + k + 1 - w), blk + k);
+          }
+        }
+      }
+      if (!rest) break;
+      const unsigned k = static_cast<unsigned>(__builtin_ctzll(rest));
+      const std::size_t t = blk + k;
+      if (data[t] == '\t') {
+        // A TAB always ends on a stop: it and the blanks since the last stop
+        // become one TAB.
+        const std::size_t column = t - base;
+        replace(std::max(runStart(k), t - stops.rem(column)), t);
+        base = t + 1 - (column + stops.toNextStop(column));
+      } else {
+        base = t + 1;
+      }
+      from = t + 1;
+      rest &= rest - 1;
+    }
+    if (!(blank >> 63)) carried = blk + 64;
+    else if (notBlank) carried = blk + 64 - static_cast<unsigned>(__builtin_clzll(notBlank));
+  }
+  std::memcpy(out + o, data + last, size - last);
+  return o + (size - last);
+}
+#endif
+
+}  // namespace
+
+std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out) {
+  const Stops stops(width);
+#if defined(__SSE2__)
+  if (stops.width() <= 64) return entabByBlocks(data, size, stops, out);
+#endif
+  return entabByBytes(data, size, stops, out);
 }
 
 std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size) {

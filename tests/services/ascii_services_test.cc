@@ -24,7 +24,7 @@ std::string randomAscii(std::mt19937& rng, std::size_t size) {
   std::string s;
   while (s.size() < size) {
     if (rng() % 16 == 0) {
-      s.append(rng() % 40, rng() % 4 ? ' ' : '\t');
+      s.append(rng() % (rng() % 4 ? 40 : 150), rng() % 4 ? ' ' : '\t');
     } else {
       s += rng() % 2 ? kSpecial[rng() % kSpecial.size()] : static_cast<char>(rng() % 128);
     }
@@ -63,14 +63,14 @@ TEST_F(AsciiForms, EveryByteFormGivesItsServicesResult) {
 
 // The tab forms take the width the services read, whether it came from the
 // user's defaults (4 here) or from --tab-width: odd widths take the division,
-// powers of two the mask.
+// powers of two the mask, and widths past 64 the bytewise entab.
 TEST_F(AsciiForms, TabFormsFollowTheTabWidth) {
   struct RestoreWidth {
     ~RestoreWidth() { Quillora::overrideTabs(4); }
   } restore;
   ASSERT_EQ(Quillora::tabs(), 4);
   std::mt19937 rng(11);
-  for (const int width : {4, 2, 3, 7, 8, 16, 99}) {
+  for (const int width : {4, 2, 3, 7, 8, 16, 33, 64, 65, 99}) {
     Quillora::overrideTabs(width);
     for (const char* handler : {"doDetabService", "doEntabService"}) {
       const StreamedService* s = streamedService(handler);
