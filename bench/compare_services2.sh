@@ -9,13 +9,17 @@
 # again with a 3-second pause before every run (cold, as an on-demand service
 # starts), and prints the medians of the times and of the per-pair ratios
 # ours / peer: below 1 means ours is faster. Where both compute the same
-# result the outputs are compared first. The floor is what reading and
+# result the outputs are compared first. The last columns are the peak
+# resident memory of one run each, in MB. The floor is what reading and
 # writing the same data costs: `cat`, and a service that leaves plain text as
 # it is.
 set -euo pipefail
 build=${1:-build}
 mb=${2:-100}
 pairs=${3:-5}
+only=${4:-.}
+. "$(dirname "$0")/timing.sh"
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the peak memory" >&2; exit 1; }
 q="$(cd "$build" && pwd)/cli/quillora"
 export QUILLORA_RESOURCES=${QUILLORA_RESOURCES:-$(cd "$build" && pwd)/share/quillora}
 work=$(mktemp -d)
@@ -86,18 +90,23 @@ paired() {  # pause, ours, peer
 row() {  # label, input, our service, peer command, same output expected (yes/no)
   local label=$1 input=$2 service=$3 peer=$4 same=$5
   local ours="$q run $service < $input"
+  echo "$label" | grep -Eq "$only" || return 0
   if [ "$same" = yes ] && ! cmp -s <(sh -c "$ours") <(sh -c "$peer < $input"); then
     echo "  $label: OUTPUT DIFFERS from $peer" >&2
     exit 1
   fi
   read -r wo wp wr <<< "$(paired 0 "$ours" "$peer < $input")"
   read -r co cp cr <<< "$(paired 3 "$ours" "$peer < $input")"
-  printf '%-24s %-34s %7s %7s %6s   %7s %7s %6s\n' "$label" "$peer" "$wo" "$wp" "$wr" "$co" "$cp" "$cr"
+  local mo mp
+  mo=$(( $(peak_kb sh -c "$ours") / 1024 ))
+  mp=$(( $(peak_kb sh -c "$peer < $input") / 1024 ))
+  printf '%-24s %-34s %7s %7s %6s   %7s %7s %6s   %5s %5s\n' "$label" "$peer" "$wo" "$wp" "$wr" "$co" "$cp" "$cr" "$mo" "$mp"
 }
 
 echo "${mb} MB inputs, whole process, medians of $pairs pairs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-24s %-34s %7s %7s %6s   %7s %7s %6s\n' "service" "peer" "ours" "peer" "ratio" "ours" "peer" "ratio"
-printf '%-24s %-34s %22s   %22s\n' "" "" "warm (s)" "cold (s)"
+printf '%-24s %-34s %7s %7s %6s   %7s %7s %6s   %5s %5s\n' "service" "peer" "ours" "peer" "ratio" "ours" "peer" "ratio" \
+  "ours" "peer"
+printf '%-24s %-34s %22s   %22s   %11s\n' "" "" "warm (s)" "cold (s)" "peak (MB)"
 row "encode-base64" "$work/text.txt" encode-base64 "base64 -w0" yes
 row "decode-base64" "$work/text.b64" decode-base64 "base64 -d" yes
 row "sort-natural-ascending" "$work/names.txt" sort-natural-ascending "sort -V" no

@@ -19,3 +19,32 @@ peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
 # Bytes over seconds, in MB/s.
 rate() { echo "scale=0; $1 / $2 / 1000000" | bc -l; }
+
+# Seconds of one run of a shell command, output discarded.
+once_sh() {
+  local s e
+  s=$(date +%s.%N)
+  sh -c "$1" >/dev/null 2>&1
+  e=$(date +%s.%N)
+  echo "$e - $s" | bc -l
+}
+median_of() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# paired_row NAME TARGET PAIRS OURS PEER: the medians of PAIRS paired
+# ratios ours / peer, warm (back to back) and cold (each run after a pause
+# of 3 s, as an on-demand service starts), as one line of a table.
+paired_row() {
+  local name=$1 target=$2 pairs=$3 ours=$4 peer=$5 warm="" cold="" a b
+  once_sh "$ours" >/dev/null
+  for _ in $(seq "$pairs"); do
+    a=$(once_sh "$ours"); b=$(once_sh "$peer")
+    warm+="$(ratio "$a" "$b")"$'\n'
+  done
+  for _ in $(seq "$pairs"); do
+    sleep 3; a=$(once_sh "$ours")
+    sleep 3; b=$(once_sh "$peer")
+    cold+="$(ratio "$a" "$b")"$'\n'
+  done
+  printf "%-40s %-30s %6s %6s   <= %s\n" "$name" "$6" "$(median_of <<<"${warm%$'\n'}")" \
+    "$(median_of <<<"${cold%$'\n'}")" "$target"
+}

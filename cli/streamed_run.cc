@@ -15,6 +15,7 @@
 #include "host/platform/system/bundle.h"
 #include "host/platform/text/utf.h"
 #include "services/ascii_services.h"
+#include "services/byte_stream.h"
 #include "services/streamed_services.h"
 
 namespace quillora::cli {
@@ -24,6 +25,9 @@ namespace {
 // Large enough that the calls per piece cost nothing, small enough to stay
 // in the cache between reading, serving and writing.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
+// Byte streams do little per byte, so their pieces stay in the core's own
+// cache from read to write.
+constexpr std::size_t kBytePiece = std::size_t{128} << 10;
 
 // The input in a buffer that holds the next piece and what was read past it.
 class PieceReader {
@@ -65,6 +69,14 @@ class PieceReader {
       from = filled_ - 1;
       if (auto wrong = fill(filled_ + kPiece)) return *wrong;
     }
+  }
+
+  // The length of the next piece of bytes: about a piece's worth, cut before
+  // a UTF-8 sequence that the bytes held end short of.
+  std::variant<std::size_t, std::string> nextBytes() {
+    if (auto wrong = fill(kBytePiece)) return *wrong;
+    if (ended_) return filled_;
+    return wholeUtf8Prefix({data_.get(), filled_});
   }
 
   // Drops the first `n` bytes, the piece just served.
@@ -118,6 +130,71 @@ class Input {
   int fd_ = STDIN_FILENO;
 };
 
+// The bytes are UTF-8, or the message that says where they are not.
+bool checkUtf8(std::string_view piece, std::size_t offset, const std::string& shown) {
+  const Utf8Result r = validateUtf8(piece);
+  if (r.status == Utf8Status::Ok) return true;
+  printError(tr(u"%@ is not valid UTF-8 (byte offset %d); name its encoding with --encoding NAME, "
+                u"for example --encoding windows-1252",
+                {shown, offset + r.position}));
+  return false;
+}
+
+// What --out, -i or standard output report when they cannot take the result.
+int cannotWrite(const OutputProblem& wrong) {
+  printError(wrong.message);
+  return wrong.usage ? kExitUsage : kExitCannotWrite;
+}
+
+// One byte-stream service over the whole input. Its failure is reported
+// only once the rest of the input has been checked as UTF-8, so that input
+// that is not UTF-8 is refused as such, as on the whole path.
+template <class CannotRead>
+int runByteStream(const StreamedRequest& request, const StreamedService& service, PieceReader& reader,
+                  const std::string& shown, const CannotRead& cannotRead) {
+  std::unique_ptr<ByteStream> stream = service.stream();
+  std::string out;
+  int status = kExitDone;
+  bool failed = false;
+  std::size_t offset = 0;  // of the piece in the input
+  std::optional<OutputProblem> wrong = writePieces(request.to, [&](const PieceWriter& write) {
+    do {
+      auto next = reader.nextBytes();
+      if (auto* why = std::get_if<std::string>(&next)) {
+        status = cannotRead(*why);
+        return false;
+      }
+      const std::size_t size = std::get<std::size_t>(next);
+      const std::string_view piece(reader.data(), size);
+      if (!checkUtf8(piece, offset, shown)) {
+        status = kExitBadInput;
+        return false;
+      }
+      if (!failed) {
+        out.clear();
+        failed = !stream->feed(piece, out);
+        if (!failed && !out.empty() && write(out)) return false;
+      }
+      reader.consume(size);
+      offset += size;
+    } while (!reader.atEnd());
+    if (!failed) {
+      out.clear();
+      failed = !stream->finish(out);
+      if (!failed && !out.empty() && write(out)) return false;
+    }
+    if (failed) {
+      std::fprintf(stderr, "%s\n", utf8FromUtf16(stream->failure()).c_str());
+      status = kExitServiceFailed;
+      return false;
+    }
+    // The service writes its result for any input it takes, as on the whole path.
+    return true;
+  });
+  if (wrong) return cannotWrite(*wrong);
+  return status;
+}
+
 }  // namespace
 
 std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
@@ -152,6 +229,9 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
   // here, so the whole-text path keeps the allocator's defaults.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  if (const StreamedService* bytes = streamedService(request.services.front()); bytes && bytes->stream)
+    return runByteStream(request, *bytes, reader, shown, cannotRead);
+
   (void)Quillora::tabs();  // read once, as the provider does on start-up
   LocalDesktop desktop(Bundle(programBundle().root()), request.desktop);
   Quillora provider(desktop);
@@ -170,15 +250,9 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
       const std::size_t size = std::get<std::size_t>(next);
       if (size == 0 && offset > 0) break;  // the input ended with the last piece
       const std::string_view piece(reader.data(), size);
-      if (!isAsciiText(piece)) {
-        Utf8Result r = validateUtf8(piece);
-        if (r.status != Utf8Status::Ok) {
-          printError(tr(u"%@ is not valid UTF-8 (byte offset %d); name its encoding with --encoding NAME, "
-                        u"for example --encoding windows-1252",
-                        {shown, offset + r.position}));
-          status = kExitBadInput;
-          return false;
-        }
+      if (!isAsciiText(piece) && !checkUtf8(piece, offset, shown)) {
+        status = kExitBadInput;
+        return false;
       }
       auto result = chain.run(reader.data(), size);
       if (auto* error = std::get_if<std::u16string>(&result)) {
@@ -194,10 +268,7 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
     // As on the whole path, a file nothing changed is left alone.
     return changed;
   });
-  if (wrong) {
-    printError(wrong->message);
-    return wrong->usage ? kExitUsage : kExitCannotWrite;
-  }
+  if (wrong) return cannotWrite(*wrong);
   if (status != kExitDone) return status;
   if (request.strict) {
     for (std::size_t i = 0; i < chain.size(); ++i) {

@@ -1,7 +1,9 @@
 // `quillora run` on plain UTF-8 text piece by piece: about a megabyte at a
 // time, cut after a line end, each piece's result written before the next
 // is read, so memory stays at one piece plus the longest line whatever the
-// input's size.
+// input's size. A byte-stream service (services/byte_stream.h) takes
+// pieces of about a megabyte cut between UTF-8 sequences instead, whatever
+// the lines.
 //
 //   if (streamsChain(plan.services)) {
 //     auto done = runStreamed({.services = plan.services, .to = to});

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "files/base64_internal.h"
 #include "host/platform/base/memory.h"
@@ -36,6 +38,9 @@ constexpr std::array<std::uint8_t, 128> kUnits = [] {
 }();
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+constexpr std::u16string_view kEncodeFailure = u"Error: Couldn't Base64-encode string.";
+constexpr std::u16string_view kDecodeFailure = u"Error: Couldn't Base64-decode string.";
 
 }  // namespace
 
@@ -72,17 +77,20 @@ std::u16string base64EncodedString(std::u16string_view text) {
 namespace {
 
 // Base64 text read in pieces, in one pass: runs of digits go through the
-// codec's vector blocks, the rest unit by unit, into one buffer of bytes.
+// codec's vector blocks, the rest unit by unit, into one buffer of bytes. A
+// group of digits cut by a piece's end is carried to the next.
 class Base64Reader {
  public:
-  // `units`: at least the units all pieces hold together.
-  explicit Base64Reader(std::size_t units) {
-    const std::size_t room = units / 4 * 3 + 3 + kSlack;
-    reserveLarge(bytes_, room);
+  // Room for the bytes of `units` more units, past those held.
+  void reserve(std::size_t units, bool large) {
+    const std::size_t room = used_ + units / 4 * 3 + 3 + kSlack;
+    if (room <= bytes_.size()) return;
+    if (large) reserveLarge(bytes_, room);
     bytes_.resize(room);
   }
 
-  // False as soon as the text cannot be Base64.
+  // False as soon as the text cannot be Base64. Room for the piece's bytes
+  // must be reserved.
   bool read(std::u16string_view piece) {
     const char16_t* in = piece.data();
     const std::size_t n = piece.size();
@@ -111,17 +119,46 @@ class Base64Reader {
     return true;
   }
 
-  // The bytes, when they are UTF-8.
-  std::optional<Data> finish() {
-    // A last group of 2 or 3 digits holds 1 or 2 bytes; of 1 digit, none
-    // whole. Padding, when given, completes the group exactly.
-    if (inGroup_ == 1 || pads_ > 2 || (pads_ != 0 && inGroup_ + pads_ != 4)) return std::nullopt;
+  // Base64 text given as UTF-8 bytes of whole sequences, read through UTF-16
+  // pieces that stay in the cache.
+  bool readUtf8(std::string_view text, bool large) {
+    reserve(text.size(), large);
+    std::u16string& piece = units_;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::string_view chunk = text.substr(at, std::min(kPieceUnits, text.size() - at));
+      piece.clear();
+      const Utf8Result r = decodeUtf8(chunk, piece, at + chunk.size() == text.size());
+      if (r.status != Utf8Status::Ok && (r.status != Utf8Status::Incomplete || r.position == 0)) return false;
+      at += r.position;  // a sequence cut by the chunk's end starts the next
+      if (!read(piece)) return false;
+    }
+    return true;
+  }
+
+  // The text ended: the last group's bytes, when its digits and padding
+  // can end Base64. A last group of 2 or 3 digits holds 1 or 2 bytes; of 1
+  // digit, none whole. Padding, when given, completes the group exactly.
+  bool finish() {
+    if (inGroup_ == 1 || pads_ > 2 || (pads_ != 0 && inGroup_ + pads_ != 4)) return false;
     if (inGroup_ != 0) {
       group_ <<= 6 * (4 - inGroup_);
       put(inGroup_ - 1);
+      inGroup_ = 0;
     }
+    return true;
+  }
+
+  // The bytes decoded and not yet handed out.
+  [[nodiscard]] std::string_view held() const { return {bytes_.data(), used_}; }
+  // Hands out the first `n` bytes held; the rest moves to the front.
+  void handOut(std::size_t n) {
+    std::memmove(bytes_.data(), bytes_.data() + n, used_ - n);
+    used_ -= n;
+  }
+  // All bytes decoded, the buffer given up.
+  Data take() {
     bytes_.resize(used_);
-    if (validateUtf8(bytes_).status != Utf8Status::Ok) return std::nullopt;
+    used_ = 0;
     return std::move(bytes_);
   }
 
@@ -143,55 +180,113 @@ class Base64Reader {
   const b64::Kernel kernel_ = b64::bestKernel();
   const std::uint8_t* white_ = whiteCharacterSetRep();
   Data bytes_;
+  std::u16string units_;
   std::size_t used_ = 0;
   std::uint32_t group_ = 0;  // the digits of the group begun, 6 bits each
   std::size_t inGroup_ = 0, pads_ = 0;
 };
 
-// UTF-8 bytes in Base64, padded, as ASCII bytes: the codec's units go
+// Appends the Base64 of `n` bytes to `out`, padded: the codec's units go
 // through a buffer that stays in the cache and are narrowed from there.
-Data base64OfUtf8(std::string_view bytes) {
+void appendBase64(const unsigned char* in, std::size_t n, std::string& out) {
   const b64::Kernel kernel = b64::bestKernel();
-  const std::size_t n = bytes.size();
-  Data out;
-  const std::size_t size = (n + 2) / 3 * 4;
-  reserveLarge(out, size);
-  out.resize(size);
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t start = out.size();
+  out.resize(start + (n + 2) / 3 * 4);
   std::array<char16_t, kPieceUnits> units;
   constexpr std::size_t kPieceBytes = kPieceUnits / 4 * 3;
   for (std::size_t at = 0; at < n; at += kPieceBytes) {
     const std::size_t take = std::min(kPieceBytes, n - at);
     b64::encodeWith(kernel, in + at, take, units.data());
-    char* to = out.data() + at / 3 * 4;
+    char* to = out.data() + start + at / 3 * 4;
     for (std::size_t i = 0, m = (take + 2) / 3 * 4; i < m; ++i) to[i] = static_cast<char>(units[i]);
   }
   std::fill(out.end() - static_cast<std::ptrdiff_t>(n % 3 == 0 ? 0 : 3 - n % 3), out.end(), '=');
+}
+
+// UTF-8 bytes in Base64, padded, as ASCII bytes.
+Data base64OfUtf8(std::string_view bytes) {
+  Data out;
+  reserveLarge(out, (bytes.size() + 2) / 3 * 4);
+  appendBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out);
   return out;
 }
 
-// Base64 text given as UTF-8 bytes, read through UTF-16 pieces that stay in
-// the cache; the decoded bytes, when they are UTF-8.
+// Base64 text given as UTF-8 bytes; the decoded bytes, when they are UTF-8.
 std::optional<Data> base64DecodedBytes(std::string_view text) {
-  Base64Reader reader(text.size());
-  std::u16string piece;
-  piece.reserve(kPieceUnits + 4);
-  for (std::size_t at = 0; at < text.size();) {
-    const std::string_view chunk = text.substr(at, std::min(kPieceUnits, text.size() - at));
-    piece.clear();
-    const Utf8Result r = decodeUtf8(chunk, piece, at + chunk.size() == text.size());
-    if (r.status == Utf8Status::Invalid) return std::nullopt;
-    at += r.position;  // a sequence cut by the piece's end starts the next
-    if (!reader.read(piece)) return std::nullopt;
-  }
-  return reader.finish();
+  Base64Reader reader;
+  if (!reader.readUtf8(text, true) || !reader.finish()) return std::nullopt;
+  Data bytes = reader.take();
+  if (validateUtf8(bytes).status != Utf8Status::Ok) return std::nullopt;
+  return bytes;
 }
 
 std::optional<Data> base64DecodedBytes(std::u16string_view text) {
-  Base64Reader reader(text.size());
-  if (!reader.read(text)) return std::nullopt;
-  return reader.finish();
+  Base64Reader reader;
+  reader.reserve(text.size(), true);
+  if (!reader.read(text) || !reader.finish()) return std::nullopt;
+  Data bytes = reader.take();
+  if (validateUtf8(bytes).status != Utf8Status::Ok) return std::nullopt;
+  return bytes;
 }
+
+// Whole groups of three bytes as they come, the 1 or 2 left over carried to
+// the next piece; the padding only at the end.
+class EncodingStream final : public ByteStream {
+ public:
+  bool feed(std::string_view bytes, std::string& out) override {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    if (carried_ != 0) {
+      while (carried_ < 3 && n != 0) {
+        carry_[carried_++] = *in++;
+        --n;
+      }
+      if (carried_ < 3) return true;
+      appendBase64(carry_, 3, out);
+      carried_ = 0;
+    }
+    const std::size_t whole = n / 3 * 3;
+    appendBase64(in, whole, out);
+    std::copy(in + whole, in + n, carry_);
+    carried_ = n - whole;
+    return true;
+  }
+  bool finish(std::string& out) override {
+    appendBase64(carry_, carried_, out);
+    carried_ = 0;
+    return true;
+  }
+  std::u16string_view failure() const override { return kEncodeFailure; }
+
+ private:
+  unsigned char carry_[3] = {};
+  std::size_t carried_ = 0;
+};
+
+// The reader's bytes handed out as far as they end a UTF-8 sequence; a
+// sequence cut short waits for the next piece's bytes, and must be whole at
+// the end.
+class DecodingStream final : public ByteStream {
+ public:
+  bool feed(std::string_view bytes, std::string& out) override {
+    if (!reader_.readUtf8(bytes, false)) return false;
+    return handOut(out, false);
+  }
+  bool finish(std::string& out) override { return reader_.finish() && handOut(out, true); }
+  std::u16string_view failure() const override { return kDecodeFailure; }
+
+ private:
+  bool handOut(std::string& out, bool last) {
+    const std::string_view held = reader_.held();
+    const std::size_t n = last ? held.size() : wholeUtf8Prefix(held);
+    if (validateUtf8(held.substr(0, n)).status != Utf8Status::Ok) return false;
+    out.append(held.data(), n);
+    reader_.handOut(n);
+    return true;
+  }
+
+  Base64Reader reader_;
+};
 
 }  // namespace
 
@@ -203,8 +298,11 @@ std::optional<std::u16string> base64DecodedString(std::u16string text) {
   return text;
 }
 
+std::unique_ptr<ByteStream> base64EncodingStream() { return std::make_unique<EncodingStream>(); }
+std::unique_ptr<ByteStream> base64DecodingStream() { return std::make_unique<DecodingStream>(); }
+
 void Quillora::doEncodeBase64Service(Pasteboard& pboard, std::u16string_view, Error& error) {
-  static constexpr std::u16string_view kMessage = u"Error: Couldn't Base64-encode string.";
+  static constexpr std::u16string_view kMessage = kEncodeFailure;
   // Text read as UTF-8 is encoded as the bytes it came in, into ASCII bytes:
   // no UTF-16 copy on either side.
   if (const Data* bytes = heldPlainBytes(pboard)) {
@@ -229,7 +327,7 @@ void Quillora::doDecodeBase64Service(Pasteboard& pboard, std::u16string_view, Er
     if (const auto* plain = std::get_if<std::u16string>(&text)) decoded = base64DecodedBytes(std::u16string_view(*plain));
   }
   if (!decoded) {
-    error = u"Error: Couldn't Base64-decode string.";
+    error = std::u16string(kDecodeFailure);
     return;
   }
   // Checked UTF-8 already: no UTF-16 copy of a large result.

@@ -16,9 +16,12 @@
 // encoding side's input (bench/compare_services2.sh).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "services/byte_stream.h"
 
 namespace quillora {
 
@@ -35,5 +38,15 @@ namespace quillora {
 // bytes (runs of digits through the codec's vector blocks), one to check
 // them, one to decode them into the storage of `text`.
 [[nodiscard]] std::optional<std::u16string> base64DecodedString(std::u16string text);
+
+// doEncodeBase64Service and doDecodeBase64Service on plain text given as a
+// stream of UTF-8 bytes (byte_stream.h), for `quillora run`: the same result
+// and the same failures as the services on the whole text, in the memory of
+// one piece. The encoder carries the 1 or 2 bytes past a piece's last whole
+// group; the decoder carries a group of digits begun and a UTF-8 sequence
+// of decoded bytes cut short, and fails at the first unit that cannot be
+// Base64.
+[[nodiscard]] std::unique_ptr<ByteStream> base64EncodingStream();
+[[nodiscard]] std::unique_ptr<ByteStream> base64DecodingStream();
 
 }  // namespace quillora

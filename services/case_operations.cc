@@ -33,36 +33,48 @@ void _changeCase(AttributedText& text, int mode) {
 void capitalizeSentences(std::u16string& text) {
   bool pending = true, inQuote = false;
   std::u16string upper;
-  for (std::size_t i = 0; i < text.size();) {
+  // A capital of one unit is written in place. One that grows the text (ß
+  // becomes SS) moves what follows, so from the first of those the result
+  // is built in `out` instead: replacing in place would move the rest of
+  // the text once per such sentence.
+  std::u16string out;
+  bool building = false;
+  std::size_t copied = 0;  // text[copied, i) is not yet in `out`
+  for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     switch (c) {
       case u'!': case u'.': case u':': case u';': case u'?':
         pending = true;
-        ++i;
         continue;
       case u'"':
         inQuote = !inQuote;
         if (inQuote) pending = true;
-        ++i;
         continue;
       default:
         break;
     }
-    if (!pending) {
-      ++i;
-      continue;
-    }
+    if (!pending) continue;
     // One code unit at a time, as the walk is defined: a surrogate alone has
     // no case and passes without using up the capital.
     upper.assign(1, c);
     mapCase(upper, CaseMapping::Upper);
-    if (upper.size() == 1 && upper[0] == c) {
-      ++i;
+    if (upper.size() == 1 && upper[0] == c) continue;
+    pending = false;
+    if (upper.size() == 1) {
+      text[i] = upper[0];
       continue;
     }
-    text.replace(i, 1, upper);
-    pending = false;
-    i += upper.size();
+    if (!building) {
+      out.reserve(text.size() + text.size() / 16);
+      building = true;
+    }
+    out.append(text, copied, i - copied);
+    out += upper;
+    copied = i + 1;
+  }
+  if (building) {
+    out.append(text, copied);
+    text = std::move(out);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/platform/text/utf.h"
 #include "services/ascii_services.h"
+#include "services/base64_services.h"
 #include "text/character_classes.h"
 
 namespace quillora {
@@ -46,6 +47,8 @@ constexpr std::array kTable = {
     StreamedService{"doNormalizeNFCService"},
     StreamedService{"doNormalizeNFDService"},
     StreamedService{"doExpandLigaturesService"},
+    StreamedService{.handler = "doEncodeBase64Service", .stream = base64EncodingStream},
+    StreamedService{.handler = "doDecodeBase64Service", .stream = base64DecodingStream},
 };
 
 }  // namespace
@@ -59,9 +62,10 @@ const StreamedService* streamedService(std::string_view handler) {
 
 bool streamsChain(std::span<const std::string> handlers) {
   if (handlers.empty()) return false;
+  if (handlers.size() == 1) return streamedService(handlers[0]) != nullptr;
   for (std::size_t i = 0; i < handlers.size(); ++i) {
     const StreamedService* s = streamedService(handlers[i]);
-    if (!s || (!s->keepsLineEnds && i + 1 < handlers.size())) return false;
+    if (!s || s->stream || (!s->keepsLineEnds && i + 1 < handlers.size())) return false;
   }
   return true;
 }

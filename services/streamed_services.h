@@ -1,6 +1,9 @@
 // The services whose result on a text is the concatenation of their results
 // on the text's pieces cut at line ends, and the chain that runs them piece
 // by piece, so that `quillora run` can stream plain text in bounded memory.
+// Beside them, in the same table, the services that stream as bytes cut
+// anywhere between UTF-8 sequences (byte_stream.h), with their own state;
+// such a service streams alone, not in a chain.
 //
 //   Quillora provider(desktop);
 //   StreamedChain chain(provider, {"doUpperService", "doTrimService"});
@@ -21,12 +24,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "services/byte_stream.h"
 #include "services/quillora.h"
 
 namespace quillora {
@@ -45,6 +50,9 @@ struct StreamedService {
   // the room it needs, then the result written there; answers its size.
   std::size_t (*asciiRoom)(const char* data, std::size_t size) = nullptr;
   std::size_t (*asciiInto)(const char* data, std::size_t size, char* out) = nullptr;
+  // A byte-stream service: a fresh stream for each input. Null for those
+  // served piece by piece through their handlers.
+  std::unique_ptr<ByteStream> (*stream)() = nullptr;
 };
 
 // The table, one entry per streamed handler.
@@ -52,12 +60,14 @@ struct StreamedService {
 // The entry of `handler`, or null when it does not stream.
 [[nodiscard]] const StreamedService* streamedService(std::string_view handler);
 // Whether the chain of these handlers, in this order, streams: every member
-// is in the table and only the last may lose line ends.
+// is in the table and only the last may lose line ends; or the chain is one
+// byte-stream service.
 [[nodiscard]] bool streamsChain(std::span<const std::string> handlers);
 
 class StreamedChain {
  public:
-  // `handlers` must stream as a chain (streamsChain).
+  // `handlers` must stream as a chain (streamsChain) of services served
+  // through their handlers.
   StreamedChain(Quillora& provider, std::span<const std::string> handlers);
 
   // Runs the chain on the next piece of the text: valid UTF-8 that ends

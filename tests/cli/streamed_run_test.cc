@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/base64.h"
 #include "services/streamed_services.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
@@ -54,6 +55,7 @@ TEST_F(StreamedRun, EveryStreamedServiceGivesTheWholePathsResult) {
   const std::string text = multiPieceText();
   const fs::path in = dir_.put("in.txt", text);
   for (const StreamedService& s : streamedServices()) {
+    if (s.stream) continue;  // byte streams have inputs of their own, below
     const std::string handler(s.handler);
     // Naming the encoding takes the whole path.
     const Outcome whole = run({"run", handler, "--encoding", "UTF-8", in.string()});
@@ -108,6 +110,74 @@ TEST_F(StreamedRun, InvalidUtf8InALaterPieceIsRefusedAsOnTheWholePath) {
   EXPECT_EQ(ScratchFolder::names(dir_.path()), (std::vector<std::string>{"in.txt", "out.txt", "target.txt"}));
 }
 
+// Base64 of a multi-piece text, wrapped at 76 columns with CR LF.
+std::string wrappedBase64(const std::string& digits) {
+  std::string wrapped;
+  for (std::size_t i = 0; i < digits.size(); i += 76) wrapped += digits.substr(i, 76) + "\r\n";
+  return wrapped;
+}
+
+TEST_F(StreamedRun, Base64GivesTheWholePathsResultOnLargeInput) {
+  const std::string text = multiPieceText();
+  const fs::path in = dir_.put("in.txt", text);
+  const Outcome whole = run({"run", "encode-base64", "--encoding", "UTF-8", in.string()});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_TRUE(run({"run", "encode-base64", in.string()}).out == whole.out);
+  EXPECT_TRUE(run({"run", "encode-base64"}, text).out == whole.out);
+
+  for (const std::string& digits : {whole.out, wrappedBase64(whole.out)}) {
+    const fs::path b64 = dir_.put("in.b64", digits);
+    const Outcome back = run({"run", "decode-base64", b64.string()});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_TRUE(back.out == text);
+    EXPECT_TRUE(run({"run", "decode-base64"}, digits).out == text);
+  }
+}
+
+TEST_F(StreamedRun, Base64FailingLateLeavesFilesAndFailsAsTheWholePath) {
+  const std::string text = multiPieceText();
+  std::string notText = text;
+  notText[3 * kMiB] = '\xFF';
+  const fs::path plain = dir_.put("plain.txt", text), spoilt = dir_.put("spoilt.txt", notText);
+  const std::string digits = wrappedBase64(run({"run", "encode-base64", plain.string()}).out);
+  const std::u16string badUnits = *encodedBase64Data(notText);
+  const std::string badDigits = wrappedBase64(std::string(badUnits.begin(), badUnits.end()));
+  std::string earlyFaultLateBadByte = digits;
+  earlyFaultLateBadByte[10] = '$';
+  earlyFaultLateBadByte[3 * kMiB] = '\xFF';
+  struct Case {
+    const char* what;
+    std::string service, input;
+  };
+  const Case cases[] = {
+      {"a unit outside the alphabet late", "decode-base64", digits.substr(0, 3 * kMiB) + "$" + digits.substr(3 * kMiB)},
+      {"padding before the end", "decode-base64", digits.substr(0, 3 * kMiB) + "==" + digits.substr(3 * kMiB)},
+      {"one digit too many", "decode-base64", digits + "Q"},
+      {"decoded bytes that are not UTF-8", "decode-base64", badDigits},
+      {"input that is not UTF-8 after a Base64 fault", "decode-base64", earlyFaultLateBadByte},
+      {"input that is not UTF-8", "encode-base64", notText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path in = dir_.put("in.txt", c.input);
+    // Sorting after the service keeps the chain whole; the first fault ends
+    // the chain before the sort runs.
+    const Outcome whole = run({"run", c.service + ",doSortAscendingService", in.string()});
+    ASSERT_NE(whole.status, 0);
+    const fs::path out = dir_.put("out.txt", "keep me");
+    const Outcome toOut = run({"run", c.service, in.string(), "--out", out.string()});
+    EXPECT_EQ(toOut.status, whole.status);
+    EXPECT_EQ(toOut.err, whole.err);
+    EXPECT_EQ(ScratchFolder::get(out), "keep me");
+    const Outcome inPlace = run({"run", c.service, "-i", in.string()});
+    EXPECT_EQ(inPlace.status, whole.status);
+    EXPECT_TRUE(ScratchFolder::get(in) == c.input);
+    // Standard input may have had earlier pieces written; the status is the same.
+    EXPECT_EQ(run({"run", c.service}, c.input).status, whole.status);
+    EXPECT_EQ(ScratchFolder::names(dir_.path()), (std::vector<std::string>{"in.txt", "out.txt", "plain.txt", "spoilt.txt"}));
+  }
+}
+
 TEST_F(StreamedRun, InputThatIsNotAPlainTextPieceTakesTheWholePath) {
   struct Case {
     const char* what;
@@ -120,6 +190,8 @@ TEST_F(StreamedRun, InputThatIsNotAPlainTextPieceTakesTheWholePath) {
       {"RTF forced plain", rtf, {"run", "upper", "--type", "plain"},
        {"run", "upper", "--type", "plain", "--encoding", "UTF-8"}},
       {"empty input", "", {"run", "trim"}, {"run", "trim", "--encoding", "UTF-8"}},
+      {"empty input encoded", "", {"run", "encode-base64"}, {"run", "encode-base64", "--encoding", "UTF-8"}},
+      {"blank input decoded", " \r\n", {"run", "decode-base64"}, {"run", "decode-base64", "--encoding", "UTF-8"}},
       {"one short line", "a  b \r", {"run", "doRemoveMultipleSpacesService"},
        {"run", "doRemoveMultipleSpacesService", "--encoding", "UTF-8"}},
   };

@@ -63,6 +63,23 @@ TEST(CapitalizeSentences, Walk) {
   }
 }
 
+// Sentences that each start with a letter whose capital is longer: the
+// walk must give what replacing unit by unit gives, without moving the rest
+// of the text once per sentence.
+TEST(CapitalizeSentences, ManyGrowingCapitalsMatchTheUnitByUnitWalk) {
+  std::u16string text;
+  for (int i = 0; i < 20000; ++i) text += (i % 3 == 0) ? u"\u00DFtart. " : (i % 3 == 1) ? u"\uFB01ne! " : u"plain? ";
+  std::u16string want = text;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (i > 0 && want[i - 1] != u' ') continue;
+    if (want[i] == u'\u00DF') want.replace(i, 1, u"SS");
+    else if (want[i] == u'\uFB01') want.replace(i, 1, u"FI");
+    else if (want[i] == u'p') want[i] = u'P';
+  }
+  capitalizeSentences(text);
+  EXPECT_EQ(text, want);
+}
+
 struct CaseServices : ::testing::Test {
   LocalDesktop::Options options() {
     LocalDesktop::Options o;

@@ -104,6 +104,7 @@ struct StreamedServices : ServiceFixture {
 TEST_F(StreamedServices, EveryEntryCutAtLineEndsGivesTheWholeResult) {
   unsigned seed = 1;
   for (const StreamedService& s : streamedServices()) {
+    if (s.stream) continue;  // byte streams: base64_stream_test.cc
     SCOPED_TRACE(std::string(s.handler));
     expectSameAsWhole({std::string(s.handler)}, seed++);
   }
@@ -137,6 +138,9 @@ TEST_F(StreamedServices, ChainsThatLoseLineEndsBeforeTheEndDoNotStream) {
       {{"doSmartQuotesService"}, false},
       {{"doCapitalizeSentencesService"}, false},
       {{"doStatisticsService"}, false},
+      {{"doEncodeBase64Service"}, true},
+      {{"doUpperService", "doEncodeBase64Service"}, false},
+      {{"doDecodeBase64Service", "doUpperService"}, false},
       {{}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(streamsChain(c.chain), c.streams) << ::testing::PrintToString(c.chain);

@@ -3,6 +3,7 @@
 #include "host/platform/base/memory.h"
 #include "host/platform/text/utf_internal.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -729,7 +730,106 @@ __attribute__((target("avx2,popcnt"))) Utf8Result decodeAvx2(std::string_view in
   return r;
 }
 
+// Whether `in` is UTF-8, without saying where it is not: each byte is
+// judged with the three before it through nibble lookups, 32 at a time with
+// no branch on the data, several times faster than following sequences on
+// text that mixes scripts. What each of the lookups flags, as bits:
+constexpr std::uint8_t kTooShort = 1 << 0;   // a lead not followed by a continuation
+constexpr std::uint8_t kTooLong = 1 << 1;    // a continuation after ASCII
+constexpr std::uint8_t kOverlong3 = 1 << 2;  // E0 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;   // F4 90..BF, F5.. 90..BF
+constexpr std::uint8_t kSurrogate = 1 << 4;  // ED A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;  // C0, C1
+constexpr std::uint8_t kBit6 = 1 << 6;       // F5.. 80..8F, and F0 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;   // a continuation after a continuation
+
+QUILLORA_AVX2 __m256i nibbleLookup(__m256i nibbles, const std::array<std::uint8_t, 16>& table) {
+  const __m256i t = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+  return _mm256_shuffle_epi8(t, nibbles);
+}
+
+// The bytes `n` places before each of `input`'s, `previous` the block before.
+template <int N>
+QUILLORA_AVX2 __m256i before(__m256i input, __m256i previous) {
+  return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
+}
+
+QUILLORA_AVX2 __m256i utf8Faults(__m256i input, __m256i previous) {
+  static constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+  static constexpr std::array<std::uint8_t, 16> kFirstHigh = {
+      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+      kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+      kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kBit6};
+  static constexpr std::array<std::uint8_t, 16> kFirstLow = {
+      kCarry | kOverlong3 | kOverlong2 | kBit6, kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge,
+      kCarry | kTooLarge | kBit6, kCarry | kTooLarge | kBit6, kCarry | kTooLarge | kBit6, kCarry | kTooLarge | kBit6,
+      kCarry | kTooLarge | kBit6, kCarry | kTooLarge | kBit6, kCarry | kTooLarge | kBit6, kCarry | kTooLarge | kBit6,
+      kCarry | kTooLarge | kBit6 | kSurrogate, kCarry | kTooLarge | kBit6, kCarry | kTooLarge | kBit6};
+  static constexpr std::array<std::uint8_t, 16> kSecondHigh = {
+      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kBit6,
+      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+      kTooShort, kTooShort, kTooShort, kTooShort};
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i prev1 = before<1>(input, previous);
+  const __m256i pair = _mm256_and_si256(
+      _mm256_and_si256(nibbleLookup(_mm256_and_si256(_mm256_srli_epi16(prev1, 4), low4), kFirstHigh),
+                       nibbleLookup(_mm256_and_si256(prev1, low4), kFirstLow)),
+      nibbleLookup(_mm256_and_si256(_mm256_srli_epi16(input, 4), low4), kSecondHigh));
+  // Two continuations in a row are right exactly as the third or fourth
+  // byte of a sequence.
+  const __m256i third = _mm256_subs_epu8(before<2>(input, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth = _mm256_subs_epu8(before<3>(input, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i expected = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(pair, expected);
+}
+
+struct Utf8Scan {
+  __m256i faults, previous, open;  // open: where the last block left a sequence to end
+};
+
+QUILLORA_AVX2 void scanBlock(Utf8Scan& scan, __m256i input, __m256i ends) {
+  if (_mm256_movemask_epi8(input) == 0) {
+    scan.faults = _mm256_or_si256(scan.faults, scan.open);
+    scan.open = _mm256_setzero_si256();
+  } else {
+    scan.faults = _mm256_or_si256(scan.faults, utf8Faults(input, scan.previous));
+    scan.open = _mm256_subs_epu8(input, ends);
+  }
+  scan.previous = input;
+}
+
+__attribute__((target("avx2,popcnt"))) bool isUtf8Avx2(std::string_view in) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  // Non-zero after subtracting where a block's last bytes begin a sequence
+  // that the block cannot end.
+  const __m256i ends = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                                        static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+  Utf8Scan scan{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  __m256i& faults = scan.faults;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    scanBlock(scan, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), ends);
+    // Leave early on a fault, a few blocks late, so that bad input costs
+    // little more than the search for its place.
+    if ((i & 1023) == 0 && !_mm256_testz_si256(faults, faults)) return false;
+  }
+  // The rest padded with zeros: a sequence cut short by the end then meets
+  // an ASCII byte.
+  alignas(32) unsigned char last[32] = {};
+  if (n > i) std::memcpy(last, s + i, n - i);
+  scanBlock(scan, _mm256_load_si256(reinterpret_cast<const __m256i*>(last)), ends);
+  return _mm256_testz_si256(faults, faults);
+}
+
 __attribute__((target("avx2,popcnt"))) Utf8Result validateAvx2(std::string_view in) {
+  // Most input is valid: one quick pass says so, and only input that is not
+  // is followed sequence by sequence to its first fault.
+  if (isUtf8Avx2(in)) return {Utf8Status::Ok, in.size()};
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
   std::size_t i = 0;

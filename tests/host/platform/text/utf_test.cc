@@ -191,7 +191,7 @@ TEST_F(FastMatchesScalar, DecodeRandomMixes) {
 TEST_F(FastMatchesScalar, DecodeEveryShortSequenceAtEveryBlockEdge) {
   // Each one- and two-byte string, and each three- or four-byte start with a
   // third byte from every class, set at the first lanes and around the ends
-  // of 16- and 32-byte blocks, in ASCII or Greek padding.
+  // of 16- and 32-byte blocks, in ASCII or Greek padding or at the end.
   std::vector<std::string> probes;
   for (int a = 0; a < 256; ++a) {
     probes.push_back(std::string(1, static_cast<char>(a)));
@@ -209,8 +209,10 @@ TEST_F(FastMatchesScalar, DecodeEveryShortSequenceAtEveryBlockEdge) {
     for (std::size_t at : {0, 1, 13, 14, 15, 16, 17, 29, 30, 31, 32, 33}) {
       for (const std::string& pad : pads) {
         // Whole Greek letters, then an ASCII byte for an odd offset.
-        std::string in = pad.substr(0, at - at % 2) + std::string(at % 2, 'x') + probe + pad;
+        std::string in = pad.substr(0, at - at % 2) + std::string(at % 2, 'x') + probe;
+        // And at the very end, where a cut-short sequence has nothing after it.
         ASSERT_NO_FATAL_FAILURE(checkDecode(in));
+        ASSERT_NO_FATAL_FAILURE(checkDecode(in + pad));
       }
     }
   }
