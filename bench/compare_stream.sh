@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process timings of the streamed services beside the tools they
 # compete with, warm (back to back) and cold (each run after a pause of a few
-# seconds, as an on-demand service starts), with `cat` as the floor; then the
-# peak memory of upper and trim on a large ASCII file.
+# seconds, as an on-demand service starts), with `cat` as the floor, and the
+# minor page faults of one streamed run (a few thousand: the piece buffers
+# are reused); then the peak memory of upper and trim on a large ASCII file.
 # Usage: bench/compare_stream.sh [build-dir] [megabytes] [pairs] [memory-gigabytes, 0 to skip]
 set -euo pipefail
 build=${1:-build}
@@ -44,7 +45,7 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 row() {
   local name=$1 target=$2 file=$3 service=$4
   shift 4
-  local warm="" cold="" tq tp
+  local warm="" cold="" tq tp faults
   once "$q" run "$service" "$file" >/dev/null
   for _ in $(seq "$pairs"); do
     tq=$(once sh -c "exec $q run $service < $file")
@@ -58,12 +59,13 @@ row() {
     tp=$(once sh -c "exec $* < $file")
     cold+="$(ratio "$tq" "$tp")"$'\n'
   done
-  printf "%-34s %-28s %6s %6s   <= %s\n" "$name" "$*" "$(median <<<"${warm%$'\n'}")" \
-    "$(median <<<"${cold%$'\n'}")" "$target"
+  faults=$(/usr/bin/time -f '%R' sh -c "exec $q run $service < $file" 2>&1 >/dev/null | tail -1)
+  printf "%-34s %-28s %6s %6s   <= %-5s %8s\n" "$name" "$*" "$(median <<<"${warm%$'\n'}")" \
+    "$(median <<<"${cold%$'\n'}")" "$target" "$faults"
 }
 
 echo "${mb} MB, whole process, medians of $pairs paired runs; ratio = quillora / peer (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-printf "%-34s %-28s %6s %6s   %s\n" service peer warm cold "target (cold)"
+printf "%-34s %-28s %6s %6s   %-8s %8s\n" service peer warm cold "target" "faults"
 row "doUpperService, ASCII" 0.8 "$work/text.txt" doUpperService tr a-z A-Z
 row "doRotateService" 0.8 "$work/text.txt" doRotateService tr A-Za-z N-ZA-Mn-za-m
 row "doUnixLineEndingsService" 0.8 "$work/text.txt" doUnixLineEndingsService tr -d "'\r'"

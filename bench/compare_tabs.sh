@@ -7,8 +7,9 @@
 #
 # Targets (Quillora time / peer time, cold): detab width 4 against
 # `expand -t 4` at most 0.5, entab against `unexpand -a -t 4` at most 0.33.
-# A plain `cat` of the same data is printed as the floor, and the run with
-# freed memory kept by the allocator (no fresh pages faulted in per piece).
+# A plain `cat` of the same data is printed as the floor, and the minor page
+# faults of one run of each (a streamed run reuses its piece buffers, so a
+# few thousand for any size).
 set -euo pipefail
 build=${1:-build}
 mb=${2:-100}
@@ -67,17 +68,15 @@ pairs() {
     "$(median < "$work/p")" "$(median < "$work/r")"
 }
 
-# The same run with an allocator that keeps freed blocks for reuse instead
-# of handing them back to the system: what is left once every piece no
-# longer faults in fresh pages.
-keep="GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=134217728"
+# Minor page faults of one run of a command line.
+faults() { /usr/bin/time -f '%R' sh -c "exec $1" 2>&1 >/dev/null | tail -1; }
 
 row() {
   local name=$1 target=$2 ours=$3 peer=$4 input=$5
   echo "$name (target cold <= $target), $mb MB, load $(cut -d' ' -f1-3 /proc/loadavg)"
   pairs warm "$ours" "$peer"
   pairs cold "$ours" "$peer"
-  pairs cold "$keep $ours" "$peer" | sed 's/cold quillora/cold reusing /'
+  echo "  page faults: quillora $(faults "$ours"), peer $(faults "$peer")"
   [ -n "$input" ] && pairs cold "cat $input" "$peer" | sed 's/quillora/cat     /'
 }
 

@@ -1,6 +1,7 @@
 #include "cli/streamed_run.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -220,6 +221,14 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
     return s;
   }
 
+  // The services allocate each piece's UTF-16 text and results afresh, at a
+  // few MiB each: past glibc's adaptive mmap threshold, so every piece would
+  // map and fault in new pages and hand them back when freed. A fixed
+  // threshold (glibc's own ceiling for the adaptive one) and a trim threshold
+  // above a piece's needs keep freed blocks for the next piece. Set only
+  // here, so the whole-text path keeps the allocator's defaults.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   if (const StreamedService* bytes = streamedService(request.services.front()); bytes && bytes->stream)
     return runByteStream(request, *bytes, reader, shown, cannotRead);
 

@@ -5,10 +5,18 @@
 //
 //   std::size_t n = asciiUppercase(data, size);   // in place; answers the new size
 //
-// Every form rewrites `size` bytes at `data` in place and answers the size of
-// the result, which is never larger. The bytes must all be below 0x80. Feeds
-// are the ASCII line terminators of plain text (U+0003, LF, FF, CR; CR LF is
-// one), spaces the ASCII members of the space set (TAB, U+0000, space).
+// The in-place forms rewrite `size` bytes at `data` and answer the size of
+// the result, which is never larger. The out-of-place forms come in two
+// steps: the room they need (the result's size or a little more, from a
+// quick count), then the result written to `out`, which holds that room and
+// does not overlap the input; they answer the result's size. So a caller
+// sizes one buffer and reuses it from piece to piece. The bytes must all be
+// below 0x80. Feeds are the ASCII line terminators of plain text (U+0003,
+// LF, FF, CR; CR LF is one), spaces the ASCII members of the space set (TAB,
+// U+0000, space).
+//
+//   buffer.resize(asciiDetabRoom(data, size, 4));
+//   buffer.resize(asciiDetab(data, size, 4, buffer.data()));
 #pragma once
 
 #include <cstddef>
@@ -32,6 +40,18 @@ std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right);
 // Runs of spaces become one space; runs of feeds one LF.
 std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size);
 std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size);
+
+// Every terminator becomes CR LF.
+[[nodiscard]] std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size);
+std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out);
+
+// Detab and entab with stops at the multiples of `width` (0 is taken as 1),
+// the column restarting after every feed: as decodeTabs and encodeTabs
+// (text/tabs.h) on the same text.
+[[nodiscard]] std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width);
+std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out);
+[[nodiscard]] std::size_t asciiEntabRoom(const char* data, std::size_t size);
+std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out);
 
 // Whether the byte is an ASCII feed.
 [[nodiscard]] constexpr bool isAsciiFeed(unsigned char c) { return c < 0x20 && ((0x3408u >> c) & 1u); }

@@ -12,14 +12,20 @@ namespace quillora {
 
 namespace {
 
+unsigned tabWidth() { return static_cast<unsigned>(Quillora::tabs()); }
+
 constexpr std::array kTable = {
     StreamedService{"doUpperService", asciiUppercase},
     StreamedService{"doLowerService", asciiLowercase},
     StreamedService{"doCapitalizeWordsService"},
     StreamedService{"doShiftLeftService"},
     StreamedService{"doShiftRightService"},
-    StreamedService{"doEntabService"},
-    StreamedService{"doDetabService"},
+    StreamedService{.handler = "doEntabService",
+                    .asciiRoom = asciiEntabRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiEntab(d, n, tabWidth(), out); }},
+    StreamedService{.handler = "doDetabService",
+                    .asciiRoom = [](const char* d, std::size_t n) { return asciiDetabRoom(d, n, tabWidth()); },
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiDetab(d, n, tabWidth(), out); }},
     StreamedService{"doTrimLeftService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, false); }},
     StreamedService{"doTrimRightService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, false, true); }},
     StreamedService{"doTrimService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, true); }},
@@ -32,7 +38,9 @@ constexpr std::array kTable = {
                     [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, '\r'); }},
     StreamedService{"doUnixLineEndingsService",
                     [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, '\n'); }},
-    StreamedService{"doWindowsLineEndingsService"},
+    StreamedService{.handler = "doWindowsLineEndingsService",
+                    .asciiRoom = asciiWindowsLineEndingsRoom,
+                    .asciiInto = asciiWindowsLineEndings},
     StreamedService{"doStraightQuotesService"},
     StreamedService{"doRotateService", asciiRotate13},
     StreamedService{"doRemoveDiacriticsService"},
@@ -68,7 +76,7 @@ StreamedChain::StreamedChain(Quillora& provider, std::span<const std::string> ha
   for (const std::string& h : handlers) {
     const StreamedService* s = streamedService(h);
     stages_.push_back({s});
-    allAscii_ = allAscii_ && s && s->ascii;
+    allAscii_ = allAscii_ && s && (s->ascii || s->asciiInto);
   }
 }
 
@@ -78,6 +86,7 @@ std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, st
 }
 
 std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* data, std::size_t size) {
+  int held = -1;  // the buffer of grown_ that holds the text; -1 for the piece's own
   for (Stage& stage : stages_) {
     if (stage.service->joinsFeedRuns && stage.afterFeed) {
       std::size_t feeds = 0;
@@ -86,7 +95,17 @@ std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* dat
       size -= feeds;
     }
     if (size > 0) stage.afterFeed = isAsciiFeed(static_cast<unsigned char>(data[size - 1]));
-    size = stage.service->ascii(data, size);
+    if (stage.service->ascii) {
+      size = stage.service->ascii(data, size);
+    } else {
+      held = held == 0 ? 1 : 0;
+      std::string& into = grown_[held];
+      const std::size_t room = stage.service->asciiRoom(data, size);
+      // Grown only, never shrunk, so that steady state allocates nothing.
+      if (into.size() < room) into.resize(room);
+      size = stage.service->asciiInto(data, size, into.data());
+      data = into.data();
+    }
     // The handlers write their result for any text, so the byte form does too.
     stage.wrote = true;
   }

@@ -46,6 +46,10 @@ struct StreamedService {
   // Runs of feeds become one LF: feeds that open a piece after input that
   // ended with a feed belong to a run whose LF was already written.
   bool joinsFeedRuns = false;
+  // A byte form that writes into a buffer of its own, in place of `ascii`:
+  // the room it needs, then the result written there; answers its size.
+  std::size_t (*asciiRoom)(const char* data, std::size_t size) = nullptr;
+  std::size_t (*asciiInto)(const char* data, std::size_t size, char* out) = nullptr;
   // A byte-stream service: a fresh stream for each input. Null for those
   // served piece by piece through their handlers.
   std::unique_ptr<ByteStream> (*stream)() = nullptr;
@@ -95,6 +99,9 @@ class StreamedChain {
   std::vector<Stage> stages_;
   bool ascii_ = true, allAscii_ = true;
   std::string out_;
+  // Where the out-of-place byte forms write, kept from piece to piece: a stage
+  // reads one and writes the other.
+  std::string grown_[2];
 };
 
 }  // namespace quillora

@@ -130,6 +130,8 @@ TEST_F(StreamedServices, ChainsCutAtLineEndsGiveTheWholeResult) {
       {"doRemoveMultipleFeedsService", "doRemoveMultipleFeedsService"},
       {"doUnixLineEndingsService", "doRemoveMultipleSpacesService", "doRemoveLineEndingsService"},
       {"doDetabService", "doRotateService", "doWindowsLineEndingsService"},
+      // Growing stages back to back, and feeds joined on a grown result.
+      {"doWindowsLineEndingsService", "doDetabService", "doRemoveMultipleFeedsService", "doEntabService"},
   };
   unsigned seed = 100;
   for (const auto& chain : chains) expectSameAsWhole(chain, seed++);
