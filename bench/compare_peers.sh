@@ -68,7 +68,8 @@ paired_row "doRemoveMultipleSpacesService" 0.67 "$pairs" "$q run remove-multiple
   "tr '\t' ' ' < $a | tr -s ' '" "tr '\\t' ' ' | tr -s ' '"
 paired_row "doRemoveMultipleFeedsService" 1.0 "$pairs" "$q run remove-multiple-feeds < $work/feeds.txt" \
   "cat -s < $work/feeds.txt" "cat -s"
-paired_row "doInsertPathService, 100k entries" 1.0 "$pairs" "printf %s $work/folder | $q run insert-path" \
+printf %s "$work/folder" > "$work/folder.path"
+paired_row "doInsertPathService, 100k entries" 1.0 "$pairs" "$q run insert-path < $work/folder.path" \
   "find $work/folder -mindepth 1" "find DIR -mindepth 1"
 paired_row "1 KB request, doUpperService" 2.0 "$pairs" "$q run upper < $work/small.txt" \
   "tr a-z A-Z < $work/small.txt" "tr a-z A-Z"
