@@ -62,14 +62,7 @@ def paragraph():
 open(f"{work}/mail.txt", "w", encoding="utf-8").write(lines(size, paragraph))
 PY
 
-# Seconds one command line takes, its output thrown away.
-seconds() {
-  local s e
-  s=$(date +%s.%N)
-  sh -c "$1" > /dev/null 2>&1
-  e=$(date +%s.%N)
-  echo "$e - $s" | bc -l
-}
+seconds() { once_sh "$1"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m }'; }
 
 # Medians of `pairs` paired runs: "ours peer ratio", warm or cold.
