@@ -30,23 +30,15 @@ PY
 
 . "$(dirname "$0")/timing.sh"
 
-# Seconds of one run of a command line, output discarded.
-once() {
-  local s e
-  s=$(date +%s.%N)
-  sh -c "$1" >/dev/null 2>&1
-  e=$(date +%s.%N)
-  echo "$e - $s" | bc -l
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() { printf '%s\n' "$@" | median_of; }
 
 # pair N PAUSE A B: N alternating runs of A and B, each after PAUSE seconds;
 # prints "median(A) median(B)".
 pair() {
   local n=$1 pause=$2 a=$3 b=$4 ta=() tb=()
   for _ in $(seq "$n"); do
-    sleep "$pause"; ta+=("$(once "$a")")
-    sleep "$pause"; tb+=("$(once "$b")")
+    sleep "$pause"; ta+=("$(once_sh "$a")")
+    sleep "$pause"; tb+=("$(once_sh "$b")")
   done
   echo "$(median "${ta[@]}") $(median "${tb[@]}")"
 }

@@ -31,37 +31,28 @@ PY
 
 . "$(dirname "$0")/timing.sh"
 
-# Seconds of one run, output discarded.
-once() {
-  local s e
-  s=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  e=$(date +%s.%N)
-  echo "$e - $s" | bc -l
-}
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # row NAME TARGET FILE QUILLORA-SERVICE PEER...: medians of paired ratios.
 row() {
   local name=$1 target=$2 file=$3 service=$4
   shift 4
   local warm="" cold="" tq tp faults
-  once "$q" run "$service" "$file" >/dev/null
+  once_sh "$q run $service $file" >/dev/null
   for _ in $(seq "$pairs"); do
-    tq=$(once sh -c "exec $q run $service < $file")
-    tp=$(once sh -c "exec $* < $file")
+    tq=$(once_sh "exec $q run $service < $file")
+    tp=$(once_sh "exec $* < $file")
     warm+="$(ratio "$tq" "$tp")"$'\n'
   done
   for _ in $(seq "$pairs"); do
     sleep 3
-    tq=$(once sh -c "exec $q run $service < $file")
+    tq=$(once_sh "exec $q run $service < $file")
     sleep 3
-    tp=$(once sh -c "exec $* < $file")
+    tp=$(once_sh "exec $* < $file")
     cold+="$(ratio "$tq" "$tp")"$'\n'
   done
   faults=$(/usr/bin/time -f '%R' sh -c "exec $q run $service < $file" 2>&1 >/dev/null | tail -1)
-  printf "%-34s %-28s %6s %6s   <= %-5s %8s\n" "$name" "$*" "$(median <<<"${warm%$'\n'}")" \
-    "$(median <<<"${cold%$'\n'}")" "$target" "$faults"
+  printf "%-34s %-28s %6s %6s   <= %-5s %8s\n" "$name" "$*" "$(median_of <<<"${warm%$'\n'}")" \
+    "$(median_of <<<"${cold%$'\n'}")" "$target" "$faults"
 }
 
 echo "${mb} MB, whole process, medians of $pairs paired runs; ratio = quillora / peer (load: $(cut -d' ' -f1-3 /proc/loadavg))"
@@ -75,14 +66,14 @@ row "doRemoveMultipleFeedsService" 1.0 "$work/feeds.txt" doRemoveMultipleFeedsSe
 floor=""
 for _ in $(seq "$pairs"); do
   sleep 3
-  floor+="$(once sh -c "exec cat < $work/text.txt")"$'\n'
+  floor+="$(once_sh "exec cat < $work/text.txt")"$'\n'
 done
 tq=""
 for _ in $(seq "$pairs"); do
   sleep 3
-  tq+="$(once sh -c "exec $q run doUpperService < $work/text.txt")"$'\n'
+  tq+="$(once_sh "exec $q run doUpperService < $work/text.txt")"$'\n'
 done
-echo "floor: cat, cold $(median <<<"${floor%$'\n'}")s; doUpperService cold $(median <<<"${tq%$'\n'}")s"
+echo "floor: cat, cold $(median_of <<<"${floor%$'\n'}")s; doUpperService cold $(median_of <<<"${tq%$'\n'}")s"
 
 if [ "$gb" -gt 0 ]; then
   rm -f "$work/text.txt" "$work/feeds.txt"

@@ -35,15 +35,8 @@ open(f"{work}/tabs.txt", "w").write("".join(out))
 PY
 expand -t 4 < "$work/tabs.txt" > "$work/spaces.txt"
 
-# Seconds one run of a command line takes, its output thrown away.
-once() {
-  local s e
-  s=$(date +%s.%N)
-  sh -c "$1" > /dev/null
-  e=$(date +%s.%N)
-  echo "$e - $s" | bc -l
-}
-median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+. "$(dirname "$0")/timing.sh"
 
 # Paired runs of Quillora and its peer, in alternating order; prints the
 # median times and the median of the pairs' ratios.
@@ -53,19 +46,19 @@ pairs() {
   for k in $(seq "$pairs"); do
     if [ $((k % 2)) = 1 ]; then
       [ "$mode" = cold ] && sleep 3
-      tq=$(once "$ours")
+      tq=$(once_sh "$ours")
       [ "$mode" = cold ] && sleep 3
-      tp=$(once "$peer")
+      tp=$(once_sh "$peer")
     else
       [ "$mode" = cold ] && sleep 3
-      tp=$(once "$peer")
+      tp=$(once_sh "$peer")
       [ "$mode" = cold ] && sleep 3
-      tq=$(once "$ours")
+      tq=$(once_sh "$ours")
     fi
     echo "$tq" >> "$work/q"; echo "$tp" >> "$work/p"; echo "scale=4; $tq / $tp" | bc -l >> "$work/r"
   done
-  printf '  %-4s quillora %.3fs  peer %.3fs  ratio %.2f\n' "$mode" "$(median < "$work/q")" \
-    "$(median < "$work/p")" "$(median < "$work/r")"
+  printf '  %-4s quillora %.3fs  peer %.3fs  ratio %.2f\n' "$mode" "$(median_of < "$work/q")" \
+    "$(median_of < "$work/p")" "$(median_of < "$work/r")"
 }
 
 # Minor page faults of one run of a command line.
