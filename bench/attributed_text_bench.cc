@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/text/attributed_text.h"
+#include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
 namespace {

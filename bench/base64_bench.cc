@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/base64.h"
-#include "files/base64_internal.h"
+#include "quillora/files/base64.h"
+#include "quillora/files/detail/base64.h"
 
 namespace quillora {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/text/unicode.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/unicode.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -13,14 +13,14 @@
 #include <random>
 #include <string>
 
-#include "host/platform/system/bundle.h"
-#include "host/platform/desktop/local_desktop.h"
-#include "services/quillora.h"
-#include "text/attributed_editing.h"
-#include "text/collapsing.h"
-#include "text/line_model.h"
-#include "text/reformatting.h"
-#include "text/tabs.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/services/quillora.h"
+#include "quillora/text/attributed_editing.h"
+#include "quillora/text/collapsing.h"
+#include "quillora/text/line_model.h"
+#include "quillora/text/reformatting.h"
+#include "quillora/text/tabs.h"
 
 namespace quillora {
 namespace {

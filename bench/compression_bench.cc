@@ -19,10 +19,10 @@
 #include <fstream>
 #include <string>
 
-#include "files/compression.h"
-#include "files/internet_location.h"
-#include "host/platform/base/subprocess.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/compression.h"
+#include "quillora/files/internet_location.h"
+#include "quillora/platform/base/subprocess.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

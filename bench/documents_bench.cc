@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/html_pages.h"
-#include "documents/attributed_replacements.h"
-#include "documents/highlighting.h"
-#include "host/platform/rich/html_reader.h"
+#include "quillora/documents/attributed_replacements.h"
+#include "quillora/documents/highlighting.h"
+#include "quillora/platform/rich/html_reader.h"
 
 namespace quillora {
 namespace {

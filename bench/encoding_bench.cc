@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/platform/text/encoding.h"
+#include "quillora/platform/text/encoding.h"
 
 namespace quillora {
 namespace {

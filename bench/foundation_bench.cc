@@ -1,10 +1,10 @@
 // Case mapping, the UTF-8 edges and styled-text walks.
 #include <benchmark/benchmark.h>
 
-#include "host/platform/text/attributed_text.h"
-#include "host/platform/text/unicode.h"
-#include "host/platform/text/utf.h"
-#include "services/case_operations.h"
+#include "quillora/platform/text/attributed_text.h"
+#include "quillora/platform/text/unicode.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/case_operations.h"
 
 namespace quillora {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/html_pages.h"
-#include "host/platform/rich/html_reader.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/rich/html_reader.h"
+#include "quillora/platform/text/utf.h"
 
 int main(int argc, char** argv) {
   using namespace quillora;

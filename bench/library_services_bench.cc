@@ -6,12 +6,12 @@
 #include <random>
 #include <string>
 
-#include "host/platform/text/utf.h"
-#include "services/base64_services.h"
-#include "services/duplicate_lines_services.h"
-#include "services/natural_sort_services.h"
-#include "strings/mail_unwrapping.h"
-#include "strings/normalization.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/base64_services.h"
+#include "quillora/services/duplicate_lines_services.h"
+#include "quillora/services/natural_sort_services.h"
+#include "quillora/strings/mail_unwrapping.h"
+#include "quillora/strings/normalization.h"
 
 namespace quillora {
 namespace {

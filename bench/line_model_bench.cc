@@ -21,7 +21,7 @@
 #include <random>
 #include <string>
 
-#include "text/line_model.h"
+#include "quillora/text/line_model.h"
 
 namespace {
 

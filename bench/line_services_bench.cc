@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "services/line_ending_services.h"
-#include "services/sort_services.h"
-#include "services/statistics_service.h"
-#include "services/trim_services.h"
+#include "quillora/services/line_ending_services.h"
+#include "quillora/services/sort_services.h"
+#include "quillora/services/statistics_service.h"
+#include "quillora/services/trim_services.h"
 
 namespace {
 

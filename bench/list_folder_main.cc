@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/listings.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/listings.h"
+#include "quillora/platform/text/utf.h"
 
 int main(int argc, char** argv) {
   using namespace quillora;

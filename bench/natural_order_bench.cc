@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "files/natural_order.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/natural_order.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "files/natural_order.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/natural_order.h"
+#include "quillora/platform/text/utf.h"
 
 int main(int argc, char** argv) {
   using namespace quillora;

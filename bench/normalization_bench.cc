@@ -19,7 +19,7 @@
 #include <random>
 #include <string>
 
-#include "strings/normalization.h"
+#include "quillora/strings/normalization.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "collections/number_formatting.h"
+#include "quillora/collections/number_formatting.h"
 
 namespace {
 

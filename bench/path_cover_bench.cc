@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "collections/path_cover.h"
-#include "files/path_text.h"
+#include "quillora/collections/path_cover.h"
+#include "quillora/files/path_text.h"
 
 namespace {
 

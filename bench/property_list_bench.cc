@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/platform/system/property_list.h"
+#include "quillora/platform/system/property_list.h"
 
 namespace quillora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text/rotation.h"
+#include "quillora/text/rotation.h"
 
 namespace quillora {
 namespace {

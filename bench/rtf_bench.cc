@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "host/platform/rich/rtf_reader.h"
-#include "host/platform/rich/rtf_writer.h"
+#include "quillora/platform/rich/rtf_reader.h"
+#include "quillora/platform/rich/rtf_writer.h"
 
 namespace quillora {
 namespace {

@@ -21,10 +21,10 @@
 #include <random>
 #include <string>
 
-#include "strings/mail_unwrapping.h"
-#include "strings/replacing.h"
-#include "strings/searching.h"
-#include "text/character_search.h"
+#include "quillora/strings/mail_unwrapping.h"
+#include "quillora/strings/replacing.h"
+#include "quillora/strings/searching.h"
+#include "quillora/text/character_search.h"
 
 namespace quillora {
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/text/utf.h"
-#include "strings/mail_unwrapping.h"
-#include "strings/replacing.h"
-#include "strings/searching.h"
-#include "strings/text_files.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/strings/mail_unwrapping.h"
+#include "quillora/strings/replacing.h"
+#include "quillora/strings/searching.h"
+#include "quillora/strings/text_files.h"
 
 namespace {
 

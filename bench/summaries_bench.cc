@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/summaries.h"
+#include "quillora/collections/summaries.h"
 
 namespace {
 

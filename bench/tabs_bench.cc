@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "text/tabs.h"
+#include "quillora/text/tabs.h"
 
 namespace quillora {
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "strings/text_files.h"
+#include "quillora/strings/text_files.h"
 
 namespace quillora {
 namespace {

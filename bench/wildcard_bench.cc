@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/text/utf.h"
-#include "separation/wildcard.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/separation/wildcard.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "separation/word_separation.h"
+#include "quillora/separation/word_separation.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <variant>
 
-#include "host/platform/text/encoding.h"
+#include "quillora/platform/text/encoding.h"
 
 namespace quillora::cli {
 

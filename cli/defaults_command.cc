@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "host/platform/system/defaults_syntax.h"
-#include "host/platform/system/key_value_file.h"
-#include "host/platform/system/property_list.h"
-#include "host/platform/system/user_defaults.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/system/defaults_syntax.h"
+#include "quillora/platform/system/key_value_file.h"
+#include "quillora/platform/system/property_list.h"
+#include "quillora/platform/system/user_defaults.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora::cli {
 

@@ -19,13 +19,13 @@
 #include "cli/messages.h"
 #include "cli/open_location.h"
 #include "cli/service_catalogue.h"
-#include "host/platform/system/atomic_file.h"
-#include "host/platform/system/bundle.h"
-#include "host/platform/desktop/bus/bus_desktop.h"
-#include "host/platform/desktop/bus/bus_protocol.h"
-#include "host/platform/desktop/bus/services_client.h"
-#include "host/platform/text/utf.h"
-#include "host/provider_main.h"
+#include "quillora/platform/system/atomic_file.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/backends/bus/bus_desktop.h"
+#include "quillora/backends/bus/bus_protocol.h"
+#include "quillora/backends/bus/services_client.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/host/provider_main.h"
 
 namespace quillora::cli {
 

@@ -16,10 +16,10 @@
 #include "cli/menu_command.h"
 #include "cli/messages.h"
 #include "cli/run_command.h"
-#include "host/platform/desktop/bus/bus_desktop.h"
-#include "host/platform/system/bundle.h"
-#include "host/provider_main.h"
-#include "services/quillora.h"
+#include "quillora/backends/bus/bus_desktop.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/host/provider_main.h"
+#include "quillora/services/quillora.h"
 
 namespace quillora::cli {
 namespace {

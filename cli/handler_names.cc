@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/messages.h"
-#include "services/quillora.h"
+#include "quillora/services/quillora.h"
 
 namespace quillora::cli {
 

@@ -9,7 +9,7 @@
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/service_catalogue.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora::cli {
 

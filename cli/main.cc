@@ -30,12 +30,12 @@
 #include "cli/messages.h"
 #include "cli/open_location.h"
 #include "cli/run_command.h"
-#include "host/platform/system/bundle.h"
-#include "host/platform/desktop/local_desktop.h"
-#include "host/platform/system/user_defaults.h"
-#include "host/platform/text/utf.h"
-#include "host/provider_main.h"
-#include "services/quillora.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/platform/system/user_defaults.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/host/provider_main.h"
+#include "quillora/services/quillora.h"
 
 namespace quillora::cli {
 namespace {

@@ -13,14 +13,14 @@
 #include "cli/help.h"
 #include "cli/messages.h"
 #include "cli/service_catalogue.h"
-#include "host/platform/system/bundle.h"
-#include "host/platform/desktop/bus/bus_desktop.h"
-#include "host/platform/desktop/bus/dialogs.h"
-#include "host/platform/desktop/bus/services_client.h"
-#include "host/platform/desktop/bus/system_clipboard.h"
-#include "host/platform/base/subprocess.h"
-#include "host/platform/text/utf.h"
-#include "host/provider_main.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/backends/bus/bus_desktop.h"
+#include "quillora/backends/bus/dialogs.h"
+#include "quillora/backends/bus/services_client.h"
+#include "quillora/backends/bus/system_clipboard.h"
+#include "quillora/platform/base/subprocess.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/host/provider_main.h"
 
 namespace quillora::cli {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cli/exit_status.h"
-#include "host/platform/system/bundle.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora::cli {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/text/format.h"
+#include "quillora/platform/text/format.h"
 
 namespace quillora {
 class Bundle;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "files/internet_location.h"
-#include "host/platform/base/subprocess.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/internet_location.h"
+#include "quillora/platform/base/subprocess.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora::cli {
 

@@ -9,12 +9,12 @@
 
 #include "cli/charset.h"
 #include "cli/messages.h"
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/rich/rtf_writer.h"
-#include "host/platform/rich/rtfd.h"
-#include "host/platform/system/atomic_file.h"
-#include "host/platform/text/exception.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/rich/rtf_writer.h"
+#include "quillora/platform/rich/rtfd.h"
+#include "quillora/platform/system/atomic_file.h"
+#include "quillora/platform/text/exception.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora::cli {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "cli/selection_io.h"
-#include "host/platform/desktop/pasteboard.h"
+#include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::cli {
 

@@ -18,12 +18,12 @@
 #include "cli/output_writer.h"
 #include "cli/selection_io.h"
 #include "cli/streamed_run.h"
-#include "host/platform/desktop/local_desktop.h"
-#include "host/platform/system/bundle.h"
-#include "host/platform/text/utf.h"
-#include "services/quillora.h"
-#include "services/statistics_service.h"
-#include "services/streamed_services.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/quillora.h"
+#include "quillora/services/statistics_service.h"
+#include "quillora/services/streamed_services.h"
 
 namespace quillora::cli {
 

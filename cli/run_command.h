@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/provider_main.h"
+#include "quillora/host/provider_main.h"
 
 namespace quillora::cli {
 

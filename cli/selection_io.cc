@@ -10,10 +10,10 @@
 
 #include "cli/charset.h"
 #include "cli/messages.h"
-#include "host/platform/base/memory.h"
-#include "host/platform/rich/rtf_reader.h"
-#include "host/platform/rich/rtfd.h"
-#include "host/platform/text/utf8_stream.h"
+#include "quillora/platform/base/memory.h"
+#include "quillora/platform/rich/rtf_reader.h"
+#include "quillora/platform/rich/rtfd.h"
+#include "quillora/platform/text/utf8_stream.h"
 
 namespace quillora::cli {
 

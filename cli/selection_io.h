@@ -19,7 +19,7 @@
 #include <string>
 #include <variant>
 
-#include "host/platform/desktop/pasteboard.h"
+#include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::cli {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "cli/handler_names.h"
-#include "host/platform/system/bundle.h"
-#include "host/platform/text/utf.h"
-#include "host/provider_main.h"
-#include "services/quillora.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/host/provider_main.h"
+#include "quillora/services/quillora.h"
 
 namespace quillora::cli {
 

@@ -11,12 +11,12 @@
 #include "cli/exit_status.h"
 #include "cli/handler_names.h"
 #include "cli/messages.h"
-#include "host/platform/rich/rtfd.h"
-#include "host/platform/system/bundle.h"
-#include "host/platform/text/utf.h"
-#include "services/ascii_services.h"
-#include "services/byte_stream.h"
-#include "services/streamed_services.h"
+#include "quillora/platform/rich/rtfd.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/ascii_services.h"
+#include "quillora/services/byte_stream.h"
+#include "quillora/services/streamed_services.h"
 
 namespace quillora::cli {
 

@@ -27,7 +27,7 @@
 
 #include "cli/output_writer.h"
 #include "cli/selection_io.h"
-#include "host/platform/desktop/local_desktop.h"
+#include "quillora/backends/local/local_desktop.h"
 
 namespace quillora::cli {
 

@@ -5,7 +5,7 @@
 # makes quillora_strings from the folder's *.cc (an interface library while the
 # folder holds only headers), aliased quillora::strings and exported as
 # Quillora::strings, and installs the folder's headers under
-# include/quillora/<the folder's path in the tree>.
+# include/<the folder's path in the tree> (include/quillora/strings/...).
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
@@ -37,14 +37,14 @@ function(quillora_library name)
   endif()
   add_library(quillora::${name} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
-  # Headers include each other by their path in the tree ("text/trimming.h");
-  # consumers may also write <quillora/text/trimming.h>.
+  # Every header is included by its path from the tree's root
+  # ("quillora/text/trimming.h"), the same in the tree and installed. The
+  # detail/ headers of a unit serve its sources only and are not installed.
   target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quillora>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillora/${folder})
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
   install(TARGETS ${target} EXPORT QuilloraTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   set_property(GLOBAL APPEND PROPERTY QUILLORA_LIBRARIES ${target})
 endfunction()

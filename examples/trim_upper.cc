@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
-#include <quillora/host/platform/text/unicode.h>
-#include <quillora/host/platform/text/utf.h>
-#include <quillora/text/trimming.h>
+#include "quillora/platform/text/unicode.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/text/trimming.h"
 
 int main() {
   std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "collections/date_descriptions.h"
-#include "collections/summaries.h"
-#include "collections/wiki_links.h"
+#include "quillora/collections/date_descriptions.h"
+#include "quillora/collections/summaries.h"
+#include "quillora/collections/wiki_links.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string text;

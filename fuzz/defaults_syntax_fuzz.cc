@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/platform/system/defaults_syntax.h"
-#include "host/platform/system/key_value_file.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/system/defaults_syntax.h"
+#include "quillora/platform/system/key_value_file.h"
+#include "quillora/platform/text/utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

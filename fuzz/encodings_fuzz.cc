@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/text/encoding.h"
+#include "quillora/platform/text/encoding.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/platform/system/apple_double.h"
-#include "host/platform/system/resource_map.h"
+#include "quillora/platform/system/apple_double.h"
+#include "quillora/platform/system/resource_map.h"
 
 namespace {
 

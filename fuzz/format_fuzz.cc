@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/platform/text/format.h"
+#include "quillora/platform/text/format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string format;

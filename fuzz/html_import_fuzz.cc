@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/platform/rich/html_reader.h"
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/text/exception.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/rich/html_reader.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/exception.h"
+#include "quillora/platform/text/utf.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/system/property_list.h"
+#include "quillora/platform/system/property_list.h"
 
 namespace {
 

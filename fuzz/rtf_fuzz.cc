@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/platform/text/exception.h"
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/rich/rtf_reader.h"
-#include "host/platform/rich/rtf_writer.h"
-#include "host/platform/rich/rtfd.h"
+#include "quillora/platform/text/exception.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/rich/rtf_reader.h"
+#include "quillora/platform/rich/rtf_writer.h"
+#include "quillora/platform/rich/rtfd.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "documents/attributed_documents.h"
-#include "host/platform/text/exception.h"
+#include "quillora/documents/attributed_documents.h"
+#include "quillora/platform/text/exception.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "separation/wildcard.h"
+#include "quillora/separation/wildcard.h"
 #include "tests/separation/wildcard_reference.h"
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <regex>
 
-#include "host/platform/system/bundle.h"
-#include "services/quillora.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
 
 namespace quillora {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/styled_pieces.h"
 

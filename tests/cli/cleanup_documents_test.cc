@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/platform/rich/rich_text.h"
+#include "quillora/platform/rich/rich_text.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/rtf_test_support.h"
 #include "tests/support/real_readers.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/base/subprocess.h"
+#include "quillora/platform/base/subprocess.h"
 
 namespace quillora {
 namespace {

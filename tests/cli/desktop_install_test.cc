@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "host/platform/base/subprocess.h"
-#include "services/quillora.h"
+#include "quillora/platform/base/subprocess.h"
+#include "quillora/services/quillora.h"
 
 namespace quillora {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/system/date_formatter.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/system/date_formatter.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/cli/run_quillora.h"
 
 namespace quillora {

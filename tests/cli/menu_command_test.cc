@@ -10,8 +10,8 @@
 #include <fstream>
 #include <thread>
 
-#include "host/platform/desktop/bus/services_client.h"
-#include "services/quillora.h"
+#include "quillora/backends/bus/services_client.h"
+#include "quillora/services/quillora.h"
 #include "tests/support/desktop_session.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.

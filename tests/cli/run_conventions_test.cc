@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/quillora.h"
+#include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
 

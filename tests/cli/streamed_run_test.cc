@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/base64.h"
-#include "services/streamed_services.h"
+#include "quillora/files/base64.h"
+#include "quillora/services/streamed_services.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "collections/array_helpers.h"
+#include "quillora/collections/array_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/sort_comparisons.h"
+#include "quillora/collections/sort_comparisons.h"
 
 namespace quillora {
 namespace {

@@ -1,11 +1,11 @@
-#include "collections/date_descriptions.h"
+#include "quillora/collections/date_descriptions.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "collections/number_formatting.h"
+#include "quillora/collections/number_formatting.h"
 
 #include <gtest/gtest.h>
 #include <unicode/dcfmtsym.h>
@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "host/platform/system/bundle.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_env.h"
 
 namespace quillora {

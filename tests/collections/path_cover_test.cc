@@ -1,4 +1,4 @@
-#include "collections/path_cover.h"
+#include "quillora/collections/path_cover.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/path_text.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/path_text.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "collections/stopwatch.h"
+#include "quillora/collections/stopwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

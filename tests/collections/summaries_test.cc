@@ -1,4 +1,4 @@
-#include "collections/summaries.h"
+#include "quillora/collections/summaries.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "collections/typed_accessors.h"
+#include "quillora/collections/typed_accessors.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "collections/wiki_links.h"
+#include "quillora/collections/wiki_links.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "collections/paragraph_styles.h"
-#include "host/platform/text/utf.h"
+#include "quillora/collections/paragraph_styles.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

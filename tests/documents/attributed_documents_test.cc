@@ -1,14 +1,14 @@
-#include "documents/attributed_documents.h"
+#include "quillora/documents/attributed_documents.h"
 
 #include <gtest/gtest.h>
 
-#include "documents/named_colors.h"
-#include "files/internet_location.h"
-#include "files/resource_fork.h"
-#include "host/platform/system/file_metadata.h"
-#include "host/platform/system/property_list.h"
-#include "host/platform/text/text_attributes.h"
-#include "host/platform/text/utf.h"
+#include "quillora/documents/named_colors.h"
+#include "quillora/files/internet_location.h"
+#include "quillora/files/resource_fork.h"
+#include "quillora/platform/system/file_metadata.h"
+#include "quillora/platform/system/property_list.h"
+#include "quillora/platform/text/text_attributes.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/scratch_tree.h"
 
 namespace quillora {

@@ -1,13 +1,13 @@
-#include "documents/attributed_replacements.h"
+#include "quillora/documents/attributed_replacements.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "host/platform/text/text_attributes.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/text_attributes.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/text/styled_samples.h"
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

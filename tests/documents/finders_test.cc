@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/term_finder.h"
-#include "documents/wildcard_finder.h"
-#include "host/platform/text/utf.h"
+#include "quillora/documents/term_finder.h"
+#include "quillora/documents/wildcard_finder.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

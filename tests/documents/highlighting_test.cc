@@ -1,13 +1,13 @@
-#include "documents/highlighting.h"
+#include "quillora/documents/highlighting.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "documents/named_colors.h"
-#include "host/platform/text/text_attributes.h"
-#include "host/platform/text/utf.h"
+#include "quillora/documents/named_colors.h"
+#include "quillora/platform/text/text_attributes.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -1,14 +1,14 @@
-#include "documents/pasteboard_support.h"
+#include "quillora/documents/pasteboard_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "documents/pasteboard_urls.h"
-#include "host/platform/desktop/bus/system_clipboard.h"
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/text/utf.h"
+#include "quillora/documents/pasteboard_urls.h"
+#include "quillora/backends/bus/system_clipboard.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/desktop_session.h"
 #include "tests/support/real_readers.h"
 

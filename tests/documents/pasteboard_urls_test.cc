@@ -1,10 +1,10 @@
-#include "documents/pasteboard_urls.h"
+#include "quillora/documents/pasteboard_urls.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

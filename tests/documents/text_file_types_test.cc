@@ -1,4 +1,4 @@
-#include "documents/text_file_types.h"
+#include "quillora/documents/text_file_types.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/internet_location.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/internet_location.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/scratch_tree.h"
 
 namespace quillora {

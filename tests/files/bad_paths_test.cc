@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "files/file_creation.h"
-#include "files/file_locks.h"
-#include "files/listings.h"
-#include "files/path_text.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/file_creation.h"
+#include "quillora/files/file_locks.h"
+#include "quillora/files/listings.h"
+#include "quillora/files/path_text.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/scratch_tree.h"
 
 namespace quillora {

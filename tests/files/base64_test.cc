@@ -1,4 +1,4 @@
-#include "files/base64.h"
+#include "quillora/files/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/base64_internal.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/detail/base64.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

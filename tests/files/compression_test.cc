@@ -1,4 +1,4 @@
-#include "files/compression.h"
+#include "quillora/files/compression.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <ctime>
 #include <sstream>
 
-#include "host/platform/base/subprocess.h"
-#include "host/platform/desktop/system_log.h"
-#include "host/platform/system/file_metadata.h"
+#include "quillora/platform/base/subprocess.h"
+#include "quillora/platform/desktop/system_log.h"
+#include "quillora/platform/system/file_metadata.h"
 #include "tests/support/scratch_tree.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "files/file_creation.h"
+#include "quillora/files/file_creation.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/desktop/system_log.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/desktop/system_log.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/file_status.h"
 #include "tests/support/scratch_tree.h"
 

@@ -1,4 +1,4 @@
-#include "files/file_locks.h"
+#include "quillora/files/file_locks.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/system/file_metadata.h"
-#include "host/platform/system/property_list.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/system/file_metadata.h"
+#include "quillora/platform/system/property_list.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/file_status.h"
 #include "tests/support/scratch_tree.h"
 

@@ -1,12 +1,12 @@
-#include "files/finder_comments.h"
+#include "quillora/files/finder_comments.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/platform/desktop/local_desktop.h"
-#include "host/platform/desktop/run_loop.h"
-#include "host/platform/system/file_metadata.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/platform/desktop/run_loop.h"
+#include "quillora/platform/system/file_metadata.h"
 #include "tests/support/scratch_tree.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "files/internet_location.h"
+#include "quillora/files/internet_location.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "files/resource_fork.h"
-#include "host/platform/base/subprocess.h"
-#include "host/platform/system/file_metadata.h"
-#include "host/platform/system/property_list.h"
+#include "quillora/files/resource_fork.h"
+#include "quillora/platform/base/subprocess.h"
+#include "quillora/platform/system/file_metadata.h"
+#include "quillora/platform/system/property_list.h"
 #include "tests/support/scratch_tree.h"
 
 namespace quillora {

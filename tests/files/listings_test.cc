@@ -1,4 +1,4 @@
-#include "files/listings.h"
+#include "quillora/files/listings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/desktop/system_log.h"
-#include "host/platform/system/file_metadata.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/desktop/system_log.h"
+#include "quillora/platform/system/file_metadata.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_tree.h"
 

@@ -1,4 +1,4 @@
-#include "files/natural_order.h"
+#include "quillora/files/natural_order.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/text/utf.h"
-#include "text/character_classes.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/path_text.h"
+#include "quillora/files/path_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/internet_location.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/internet_location.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_tree.h"
 

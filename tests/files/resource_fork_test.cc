@@ -1,4 +1,4 @@
-#include "files/resource_fork.h"
+#include "quillora/files/resource_fork.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

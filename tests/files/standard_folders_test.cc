@@ -1,10 +1,10 @@
-#include "files/standard_folders.h"
+#include "quillora/files/standard_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
 
 namespace quillora {

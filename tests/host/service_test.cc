@@ -1,16 +1,16 @@
-#include "host/service.h"
+#include "quillora/host/service.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/system/bundle.h"
-#include "host/platform/text/exception.h"
-#include "host/platform/text/utf.h"
-#include "host/platform/desktop/local_desktop.h"
-#include "host/platform/desktop/run_loop.h"
-#include "host/provider_main.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/exception.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/platform/desktop/run_loop.h"
+#include "quillora/host/provider_main.h"
 
 namespace quillora {
 namespace {

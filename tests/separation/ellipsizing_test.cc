@@ -1,8 +1,8 @@
-#include "separation/ellipsizing.h"
+#include "quillora/separation/ellipsizing.h"
 
 #include <gtest/gtest.h>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "separation/word_separation.h"
+#include "quillora/separation/word_separation.h"
 
 namespace {
 std::size_t allocations = 0;

@@ -1,4 +1,4 @@
-#include "separation/separator_sets.h"
+#include "quillora/separation/separator_sets.h"
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "separation/unit_search.h"
+#include "quillora/separation/unit_search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "host/platform/text/utf.h"
-#include "text/character_classes.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

@@ -1,13 +1,13 @@
-#include "separation/wildcard.h"
+#include "quillora/separation/wildcard.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/separation/wildcard_reference.h"
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

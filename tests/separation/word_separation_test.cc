@@ -1,4 +1,4 @@
-#include "separation/word_separation.h"
+#include "quillora/separation/word_separation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

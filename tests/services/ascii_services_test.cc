@@ -1,4 +1,4 @@
-#include "services/ascii_services.h"
+#include "quillora/services/ascii_services.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "host/platform/text/utf.h"
-#include "services/streamed_services.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/streamed_services.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

@@ -1,13 +1,13 @@
-#include "services/base64_services.h"
+#include "quillora/services/base64_services.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "files/base64.h"
-#include "host/platform/text/utf.h"
+#include "quillora/files/base64.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/services/service_fixture.h"
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "files/base64.h"
-#include "host/platform/text/utf.h"
-#include "services/base64_services.h"
-#include "services/streamed_services.h"
+#include "quillora/files/base64.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/base64_services.h"
+#include "quillora/services/streamed_services.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

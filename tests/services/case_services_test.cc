@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/system/bundle.h"
-#include "host/platform/desktop/local_desktop.h"
-#include "services/case_operations.h"
-#include "services/quillora.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/services/case_operations.h"
+#include "quillora/services/quillora.h"
 #include "tests/support/styled_pieces.h"
 
 namespace quillora {

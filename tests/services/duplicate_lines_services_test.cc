@@ -1,4 +1,4 @@
-#include "services/duplicate_lines_services.h"
+#include "quillora/services/duplicate_lines_services.h"
 
 #include <gtest/gtest.h>
 

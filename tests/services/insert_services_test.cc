@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/platform/system/date_formatter.h"
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/system/date_formatter.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/services/service_fixture.h"
 #include "tests/support/scoped_environment.h"
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <set>
 
-#include "host/platform/system/bundle.h"
-#include "host/platform/system/key_value_file.h"
-#include "host/platform/text/pasteboard_types.h"
-#include "host/platform/text/utf.h"
-#include "services/quillora.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/platform/system/key_value_file.h"
+#include "quillora/platform/text/pasteboard_types.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/quillora.h"
 #include "tests/support/scoped_env.h"
 
 namespace quillora {

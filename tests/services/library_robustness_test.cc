@@ -2,7 +2,7 @@
 // selections: each answers, and a failure writes nothing.
 #include <gtest/gtest.h>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/line_ending_services.h"
+#include "quillora/services/line_ending_services.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "services/link_services.h"
+#include "quillora/services/link_services.h"
 
 #include <gtest/gtest.h>
 

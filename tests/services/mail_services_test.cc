@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "collections/summaries.h"
-#include "host/platform/system/user_defaults.h"
-#include "services/mail_services.h"
+#include "quillora/collections/summaries.h"
+#include "quillora/platform/system/user_defaults.h"
+#include "quillora/services/mail_services.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

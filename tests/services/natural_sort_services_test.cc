@@ -1,4 +1,4 @@
-#include "services/natural_sort_services.h"
+#include "quillora/services/natural_sort_services.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "files/natural_order.h"
-#include "text/line_model.h"
+#include "quillora/files/natural_order.h"
+#include "quillora/text/line_model.h"
 
 #include "tests/services/service_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "services/normalization_services.h"
+#include "quillora/services/normalization_services.h"
 
 #include <gtest/gtest.h>
 

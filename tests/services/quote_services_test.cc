@@ -5,12 +5,12 @@
 #include <optional>
 #include <random>
 
-#include "host/platform/system/bundle.h"
-#include "host/platform/desktop/local_desktop.h"
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/text/utf.h"
-#include "services/quillora.h"
-#include "services/quote_operations.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/quillora.h"
+#include "quillora/services/quote_operations.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/styled_pieces.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/system/bundle.h"
-#include "host/platform/desktop/local_desktop.h"
-#include "host/platform/rich/rich_text.h"
-#include "host/platform/text/utf.h"
-#include "services/quillora.h"
+#include "quillora/platform/system/bundle.h"
+#include "quillora/backends/local/local_desktop.h"
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/services/quillora.h"
 
 namespace quillora::testing {
 

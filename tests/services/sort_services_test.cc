@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "host/platform/text/unicode.h"
-#include "services/sort_services.h"
-#include "text/line_model.h"
+#include "quillora/platform/text/unicode.h"
+#include "quillora/services/sort_services.h"
+#include "quillora/text/line_model.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

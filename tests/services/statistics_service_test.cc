@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "services/statistics_service.h"
+#include "quillora/services/statistics_service.h"
 #include "tests/services/service_fixture.h"
-#include "text/character_classes.h"
-#include "text/line_model.h"
+#include "quillora/text/character_classes.h"
+#include "quillora/text/line_model.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/streamed_services.h"
+#include "quillora/services/streamed_services.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/text/utf.h"
-#include "strings/normalization.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/strings/normalization.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/trim_services.h"
+#include "quillora/services/trim_services.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {

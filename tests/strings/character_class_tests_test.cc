@@ -1,11 +1,11 @@
-#include "strings/character_class_tests.h"
+#include "quillora/strings/character_class_tests.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

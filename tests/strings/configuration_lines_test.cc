@@ -1,11 +1,11 @@
-#include "strings/configuration_lines.h"
+#include "quillora/strings/configuration_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "host/platform/base/range.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/base/range.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {

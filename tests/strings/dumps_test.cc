@@ -1,4 +1,4 @@
-#include "strings/dumps.h"
+#include "quillora/strings/dumps.h"
 
 #include <gtest/gtest.h>
 

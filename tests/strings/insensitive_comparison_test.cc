@@ -1,11 +1,11 @@
-#include "strings/insensitive_comparison.h"
+#include "quillora/strings/insensitive_comparison.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/platform/text/utf.h"
-#include "text/character_classes.h"
+#include "quillora/platform/text/utf.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

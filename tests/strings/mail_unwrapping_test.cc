@@ -1,11 +1,11 @@
-#include "strings/mail_unwrapping.h"
+#include "quillora/strings/mail_unwrapping.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

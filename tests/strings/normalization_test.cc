@@ -1,4 +1,4 @@
-#include "strings/normalization.h"
+#include "quillora/strings/normalization.h"
 
 #include <gtest/gtest.h>
 #include <unicode/unorm2.h>
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/support/styled_pieces.h"
 
 namespace quillora {

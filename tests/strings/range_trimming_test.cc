@@ -1,4 +1,4 @@
-#include "strings/range_trimming.h"
+#include "quillora/strings/range_trimming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "strings/removing.h"
+#include "quillora/strings/removing.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "host/platform/text/text_attributes.h"
-#include "text/character_classes.h"
+#include "quillora/platform/text/text_attributes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "strings/replacing.h"
+#include "quillora/strings/replacing.h"
 
 #include <gtest/gtest.h>
 

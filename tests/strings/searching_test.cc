@@ -1,4 +1,4 @@
-#include "strings/searching.h"
+#include "quillora/strings/searching.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "strings/substring_searcher.h"
-#include "text/character_classes.h"
+#include "quillora/strings/substring_searcher.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "strings/text_construction.h"
+#include "quillora/strings/text_construction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "strings/text_edits.h"
+#include "quillora/strings/text_edits.h"
 
 #include <gtest/gtest.h>
 

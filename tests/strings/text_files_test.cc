@@ -1,4 +1,4 @@
-#include "strings/text_files.h"
+#include "quillora/strings/text_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "strings/unicode_converters.h"
+#include "quillora/strings/unicode_converters.h"
 
 #include <gtest/gtest.h>
 #include <unicode/utypes.h>

@@ -1,8 +1,8 @@
-#include "strings/words_at_position.h"
+#include "quillora/strings/words_at_position.h"
 
 #include <gtest/gtest.h>
 
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/platform/base/subprocess.h"
+#include "quillora/platform/base/subprocess.h"
 
 extern char** environ;
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/platform/text/attributed_text.h"
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/attributed_text.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora::testing {
 

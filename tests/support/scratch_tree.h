@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/text/utf.h"
+#include "quillora/platform/text/utf.h"
 
 namespace quillora::testing {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/platform/text/attributed_text.h"
+#include "quillora/platform/text/attributed_text.h"
 
 namespace quillora::testing {
 

@@ -1,4 +1,4 @@
-#include "text/attributed_editing.h"
+#include "quillora/text/attributed_editing.h"
 
 #include <gtest/gtest.h>
 

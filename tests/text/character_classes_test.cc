@@ -1,4 +1,4 @@
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 #include <gtest/gtest.h>
 #include <unicode/normalizer2.h>

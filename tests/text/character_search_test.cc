@@ -1,4 +1,4 @@
-#include "text/character_search.h"
+#include "quillora/text/character_search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

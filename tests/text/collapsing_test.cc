@@ -1,4 +1,4 @@
-#include "text/collapsing.h"
+#include "quillora/text/collapsing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "tests/text/literal_edits.h"
 #include "tests/text/styled_samples.h"
-#include "text/character_classes.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora {
 namespace {

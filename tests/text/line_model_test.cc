@@ -1,4 +1,4 @@
-#include "text/line_model.h"
+#include "quillora/text/line_model.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/platform/text/attributed_text.h"
-#include "text/character_classes.h"
+#include "quillora/platform/text/attributed_text.h"
+#include "quillora/text/character_classes.h"
 
 namespace quillora::samples {
 

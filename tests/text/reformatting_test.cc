@@ -1,13 +1,13 @@
-#include "text/reformatting.h"
+#include "quillora/text/reformatting.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "text/collapsing.h"
-#include "text/line_model.h"
-#include "text/trimming.h"
+#include "quillora/text/collapsing.h"
+#include "quillora/text/line_model.h"
+#include "quillora/text/trimming.h"
 
 #include "tests/text/styled_samples.h"
 

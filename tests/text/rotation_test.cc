@@ -1,4 +1,4 @@
-#include "text/rotation.h"
+#include "quillora/text/rotation.h"
 
 #include <gtest/gtest.h>
 

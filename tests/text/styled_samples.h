@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/platform/text/attributed_text.h"
+#include "quillora/platform/text/attributed_text.h"
 
 namespace quillora::samples {
 

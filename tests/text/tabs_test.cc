@@ -1,4 +1,4 @@
-#include "text/tabs.h"
+#include "quillora/text/tabs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "tests/text/literal_edits.h"
 #include "tests/text/styled_samples.h"
-#include "text/character_classes.h"
-#include "text/tabs_internal.h"
+#include "quillora/text/character_classes.h"
+#include "quillora/text/detail/tabs.h"
 
 namespace quillora {
 namespace {

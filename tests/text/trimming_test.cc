@@ -1,4 +1,4 @@
-#include "text/trimming.h"
+#include "quillora/text/trimming.h"
 
 #include <gtest/gtest.h>
 

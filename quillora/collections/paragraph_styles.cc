@@ -1,0 +1,15 @@
+#include "quillora/collections/paragraph_styles.h"
+
+namespace quillora {
+
+ParagraphStyle defaultParagraphStyleWithLineBreakMode(LineBreakMode mode) {
+  ParagraphStyle style;
+  style.lineBreakMode = mode;
+  return style;
+}
+
+ParagraphStyle defaultParagraphStyleWithWordWrapping() {
+  return defaultParagraphStyleWithLineBreakMode(LineBreakMode::WordWrapping);
+}
+
+}  // namespace quillora

@@ -1,0 +1,58 @@
+// Base64 with the standard alphabet ("A"-"Z", "a"-"z", "0"-"9", "+", "/"),
+// and three rules of this library that callers rely on: encoded text carries
+// no padding, the decoders take any character (one outside the alphabet,
+// "=" and white space included, counts as the digit 0), and decoding to text
+// stops at the first zero byte.
+//
+//   encodebase64(u"abc")                  // u"YWJj"
+//   encodebase64(u"a")                    // u"YQ"
+//   encodedBase64Data("a")                // u"YQ=="
+//   decodebase64(u"YQ==")                 // u"a"
+//   decodedBase64Data(u"YQ")              // "a\0\0": three bytes, no padding to drop
+//
+// Encoding and decoding run on AVX2 or SSE4.1 blocks, chosen at run time by
+// what the processor has and runs faster, with the scalar code (a 256-entry table, no branch per unit) as the
+// exact reference; a block holding any unit outside the alphabet, or one that
+// would decode to a zero byte where text stops, is left to the scalar code
+// from there on (bench/base64_bench.cc). Every function is O(n).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quillora/platform/text/encoding.h"
+#include "quillora/platform/text/pasteboard_types.h"
+
+namespace quillora {
+
+// The bytes encoded, 4 characters for every 3 bytes. When the length is not
+// a multiple of 3 the last group is shorter (2 or 3 characters), followed by
+// `pad` twice or once unless pad is 0. None for no bytes.
+[[nodiscard]] std::optional<std::u16string> encodeBase64Bytes(std::string_view bytes, char16_t pad);
+
+// The UTF-8 bytes of text up to its first U+0000 (a lone surrogate counts as
+// U+FFFD), encoded without padding. None when that leaves no bytes.
+[[nodiscard]] std::optional<std::u16string> encodebase64(std::u16string_view text);
+
+// The bytes encoded, padded with "=". None for no bytes.
+[[nodiscard]] std::optional<std::u16string> encodedBase64Data(std::string_view data);
+
+// decodebase64UsingEncoding with UTF-8.
+[[nodiscard]] std::optional<std::u16string> decodebase64(std::u16string_view text);
+
+// The text read four units at a time (missing units at the end count as 0),
+// each group giving three bytes, up to the first zero byte, which ends the
+// output; those bytes read as text in `encoding` (UTF-8, 4, strictly; or one
+// of the encodings of encoding.h). Empty text gives empty text; none when no
+// byte comes before a zero, when the bytes are not valid in the encoding or
+// the encoding is not known.
+[[nodiscard]] std::optional<std::u16string> decodebase64UsingEncoding(std::u16string_view text,
+                                                                      StringEncoding encoding);
+
+// The text read four units at a time, every group's three bytes kept (zero
+// bytes too), then as many bytes dropped from the end as the text ends with
+// "=". None for empty text or when nothing is left.
+[[nodiscard]] std::optional<Data> decodedBase64Data(std::u16string_view text);
+
+}  // namespace quillora

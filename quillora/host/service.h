@@ -1,0 +1,100 @@
+// Service: the pasteboard exchange and launch detection every provider shares.
+//
+//   class Quillora : public Service { ... handlers ... };
+//   PasteboardText t = getMutableStringOfPboard(pboard);   // RTFD, RTF, then plain
+//   ... transform t ...
+//   writeString(t, pboard);                                // exactly one type
+//
+// All operations are virtual and reach one another through the object, so an
+// override takes effect in the others. didPerformService turns true on the
+// first pasteboard access and never resets.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "quillora/platform/desktop/desktop.h"
+#include "quillora/platform/desktop/pasteboard.h"
+#include "quillora/platform/rich/rich_text.h"
+
+namespace quillora {
+
+// The lines of pasteboard text, of the kind that was read: none, plain lines
+// or styled lines (the line model of text/line_model.h).
+// The lines of plain text as ranges over the text they were cut from, which
+// the list owns: four million lines cost two allocations, not four million
+// (bench/cleanup_bench.cc). Ranges, not views, so moving the list is safe.
+struct PlainLines {
+  std::u16string text;
+  std::vector<Range> ranges;
+
+  [[nodiscard]] std::size_t size() const { return ranges.size(); }
+  [[nodiscard]] std::u16string_view line(std::size_t i) const {
+    return std::u16string_view(text).substr(ranges[i].location, ranges[i].length);
+  }
+};
+
+using LineList = std::variant<std::monostate, PlainLines, std::vector<AttributedText>>;
+
+class Service : public ServicesProvider {
+ public:
+  explicit Service(Desktop& desktop) : desktop_(desktop) {}
+  ~Service() override = default;
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // The base class has no handlers: every request is unknown to it.
+  bool performService(std::string_view, Pasteboard&, std::u16string_view, std::optional<std::u16string>&) override {
+    return false;
+  }
+
+  virtual void didPerformService();
+  // Asked after every run-loop slice; true means the process is ending.
+  virtual bool launchedAsApplication();
+  // By value: a handler that hands its result over with std::move pays for
+  // no copy of a large text.
+  virtual void _writeString(PasteboardText text, Pasteboard& pboard);
+  virtual void writeString(PasteboardText text, Pasteboard& pboard);
+  // writeString for plain text held as UTF-8 bytes the caller has checked:
+  // stored as they are, so a large result needs no UTF-16 copy.
+  virtual void writeUtf8String(Data bytes, Pasteboard& pboard);
+  virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed);
+  virtual PasteboardText getStringOfPboard(Pasteboard& pboard, bool attributed,
+                                           DocumentAttributes* documentAttributes);
+  // Reads like getStringOfPboard, for a handler that always writes a result
+  // back when there is text: a pasteboard that lends its text
+  // (Pasteboard::lendsText) hands its plain text over by move, not a copy.
+  virtual PasteboardText takeStringOfPboard(Pasteboard& pboard, bool attributed);
+  // The selection's characters for a handler that only reads them: the
+  // plain text the pasteboard holds, without a copy, or else what
+  // getStringOfPboard(pboard, false) answers, kept in `holder`. Nullptr
+  // without text. Valid until the pasteboard is written or `holder` goes.
+  const std::u16string* readStringOfPboard(Pasteboard& pboard, PasteboardText& holder);
+  // A mutable copy of takeStringOfPboard(pboard, true): the caller writes it
+  // back, changed or not.
+  virtual PasteboardText getMutableStringOfPboard(Pasteboard& pboard);
+  // Reads like takeStringOfPboard(pboard, true), stores the lines of what it
+  // read in `lines` and answers a new empty text of the same kind; none (and
+  // no lines) when there is no text. The caller writes a result back.
+  virtual PasteboardText getEmptyMutableStringAndLines(LineList& lines, Pasteboard& pboard);
+  // A new copy of the same kind; none for none. Takes its argument by value so
+  // that a caller handing over a temporary pays for no second copy.
+  virtual PasteboardText mutableCopyOfPboardString(PasteboardText text);
+
+  [[nodiscard]] bool hasPerformedService() const { return didPerformService_; }
+  [[nodiscard]] Desktop& desktop() const { return desktop_; }
+  // The class name the log line of a failed conversion names.
+  [[nodiscard]] virtual std::u16string_view className() const { return u"Service"; }
+
+ private:
+  // Whether the result goes to the general pasteboard too, as Mail wants.
+  [[nodiscard]] bool alsoToGeneralPasteboard(const Pasteboard& pboard);
+
+  Desktop& desktop_;
+  bool didPerformService_ = false;
+};
+
+}  // namespace quillora

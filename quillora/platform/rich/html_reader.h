@@ -1,0 +1,114 @@
+// Styled text from HTML, as a browser would show it.
+//
+//   HTMLImportOptions options;
+//   options.baseURL = "file:///home/me/mail/";          // links resolve against it, images load below it
+//   DocumentAttributes info;
+//   if (auto text = initWithHTML(bytes, options, &info)) ... info["CharacterEncoding"] ...
+//
+// The tree is built by gumbo, an HTML5 parser, so mis-nested and broken
+// markup nests as in browsers (<b>1<p>2</b>3</p> gives a bold 1 and 2 and a
+// plain 3). The conversion is driven by two tables, kept here so that tests
+// can walk through them: what each tag means (htmlTagRules: block or inline,
+// and its built-in style as CSS, the way a browser's default style sheet
+// gives it) and the CSS properties understood in those rules and in style
+// attributes (htmlStyleProperties).
+//
+// Decoding: a byte-order mark, else the caller's encoding, else a <meta>
+// charset in the first 1024 bytes, else UTF-8 when the bytes are valid UTF-8,
+// else windows-1252 (the web's default). Labels map as browsers map them
+// (latin1 and us-ascii are windows-1252). Bytes invalid in the encoding
+// become U+FFFD, as in browsers.
+//
+// Nothing is fetched. A link resolves against the base URL (or the
+// document's <base>). An <img> becomes an attachment only when its bytes are
+// in a data: URI or in a file below the base URL's folder (file: base URLs
+// only); the path is resolved with its links and must stay inside that
+// folder. Other images leave their alt text.
+//
+// Bounds: documents nested deeper than kHTMLMaxNestingDepth keep their text
+// but not the deeper elements (browsers flatten them too: gumbo's tree
+// builder looks through every open element at each block start, so deep
+// nesting would be quadratic). An import that runs longer than the timeout
+// answers none. Memory grows linearly with the input.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/text/attributed_text.h"
+
+namespace quillora {
+
+// Asked before a resource the document names is embedded.
+class HTMLResourceLoadDelegate {
+ public:
+  virtual ~HTMLResourceLoadDelegate() = default;
+  // `url` is absolute (a data: URI or a file: URL below the base folder);
+  // false leaves the resource out.
+  virtual bool shouldLoadResource(std::string_view url) = 0;
+};
+
+struct HTMLImportOptions {
+  // An absolute URL; relative links and image sources resolve against it.
+  std::optional<std::string> baseURL;
+  // The encoding to use when the bytes have no byte-order mark (an IANA or
+  // WHATWG label such as "windows-1251").
+  std::optional<std::string> textEncodingName;
+  std::chrono::duration<double> timeout{60.0};
+  HTMLResourceLoadDelegate* resourceLoadDelegate = nullptr;  // not owned
+};
+
+inline constexpr std::size_t kHTMLMaxNestingDepth = 512;
+// Image files larger than this are not embedded.
+inline constexpr std::size_t kHTMLMaxImageFileSize = std::size_t{64} << 20;
+
+// Styled text of the document's body: paragraphs end in U+000A, <br> is
+// U+2028, table cells are separated by TAB and rows end in U+000A, list items
+// begin with their bullet or number and a TAB. Head content, scripts, styles
+// and display:none elements are left out. `documentAttributes`, when given,
+// gets "DocumentType" = "NSHTML", "CharacterEncoding" (the encoding used) and
+// "Title" (when the document has one). None when the timeout passes, or when
+// the encoding named by the caller does not exist.
+[[nodiscard]] std::optional<AttributedText> initWithHTML(std::string_view data,
+                                                         const HTMLImportOptions& options = {},
+                                                         DocumentAttributes* documentAttributes = nullptr);
+// The same for a document the caller lets go of: bytes that are UTF-8
+// already are parsed where they lie instead of copied first.
+[[nodiscard]] std::optional<AttributedText> initWithOwnedHTML(std::string data,
+                                                              const HTMLImportOptions& options = {},
+                                                              DocumentAttributes* documentAttributes = nullptr);
+
+// The conversion tables.
+enum class HTMLDisplay : unsigned char {
+  Inline,     // style only
+  Block,      // on a line of its own
+  ListItem,   // a block with a bullet or number
+  TableRow,   // cells on one line
+  TableCell,  // separated by TAB
+  LineBreak,  // <br>
+  Image,      // an attachment
+  Hidden,     // the element and everything in it left out
+};
+
+struct HTMLAttributeStyle {
+  std::string_view attribute;  // presentational attribute, e.g. "color" of <font>
+  std::string_view property;   // the CSS property it sets
+};
+
+struct HTMLTagRule {
+  std::string_view tag;  // lower case
+  HTMLDisplay display;
+  std::string_view css;  // its default style, as in a style attribute
+  std::span<const HTMLAttributeStyle> attributes;
+};
+
+[[nodiscard]] std::span<const HTMLTagRule> htmlTagRules();
+// The CSS property names understood, in lower case.
+[[nodiscard]] std::span<const std::string_view> htmlStyleProperties();
+
+}  // namespace quillora

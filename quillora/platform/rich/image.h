@@ -1,0 +1,77 @@
+// Bitmap images: PNG, JPEG and TIFF in, TIFF and PNG out.
+//
+//   if (auto image = Image::imageWithData(bytes)) {                 // none unless PNG, JPEG or TIFF
+//     std::optional<Data> tiff = image->TIFFRepresentationUsingCompression(NSTIFFCompressionLZW, 1.0);
+//     std::optional<Data> png = image->PNGRepresentation();
+//   }
+//
+// The codecs are libpng, libjpeg-turbo and libtiff. Pixels are kept as 8-bit
+// RGBA rows, top to bottom, alpha not premultiplied. Decoding never trusts
+// the bytes: corrupt or truncated data gives none, and so does an image of
+// more than kMaxImagePixels pixels, so that a small file cannot ask for
+// gigabytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "quillora/platform/text/pasteboard_types.h"
+
+namespace quillora {
+
+// TIFF compression schemes, by their TIFF tag values.
+inline constexpr int NSTIFFCompressionNone = 1;
+inline constexpr int NSTIFFCompressionLZW = 5;
+
+// 64 megapixels: a 256 MB decoded bitmap.
+inline constexpr std::size_t kMaxImagePixels = std::size_t{1} << 26;
+
+enum class ImageFormat { PNG, JPEG, TIFF };
+
+// The format the bytes announce by their signature; none for anything else.
+[[nodiscard]] std::optional<ImageFormat> imageFormatOfData(std::string_view data);
+
+class Image {
+ public:
+  // A width x height image of the given RGBA pixels (4 bytes each, rows top
+  // to bottom); none when the sizes do not agree or either side is 0.
+  [[nodiscard]] static std::optional<Image> imageWithPixels(std::uint32_t width, std::uint32_t height,
+                                                            std::vector<std::uint8_t> rgba);
+  // Decodes PNG, JPEG or TIFF (its first page); none for other or bad data.
+  [[nodiscard]] static std::optional<Image> imageWithData(std::string_view data);
+  // The same for a file's contents; none when it cannot be read.
+  [[nodiscard]] static std::optional<Image> imageWithContentsOfFile(const std::filesystem::path& path);
+
+  [[nodiscard]] std::uint32_t width() const { return width_; }
+  [[nodiscard]] std::uint32_t height() const { return height_; }
+  [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return rgba_; }
+  // Whether some pixel is not fully opaque.
+  [[nodiscard]] bool hasAlpha() const;
+
+  // TIFF bytes with the given compression, None or LZW (with horizontal
+  // differencing); none for any other. An image with alpha keeps it as
+  // unassociated alpha, an opaque one is written as RGB. `factor` is the
+  // quality of lossy schemes, which neither of the two reads.
+  [[nodiscard]] std::optional<Data> TIFFRepresentationUsingCompression(int compression, double factor) const;
+  // TIFF with LZW.
+  [[nodiscard]] std::optional<Data> TIFFRepresentation() const {
+    return TIFFRepresentationUsingCompression(NSTIFFCompressionLZW, 1.0);
+  }
+  [[nodiscard]] std::optional<Data> PNGRepresentation() const;
+
+  friend bool operator==(const Image&, const Image&) = default;
+
+ private:
+  Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba)
+      : width_(width), height_(height), rgba_(std::move(rgba)) {}
+
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace quillora

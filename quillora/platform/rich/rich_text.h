@@ -1,0 +1,30 @@
+// Conversion between styled text and the RTF and RTFD pasteboard data.
+//
+//   if (auto t = initWithRTF(bytes)) { ... }       // none when unreadable
+//   std::optional<Data> rtf = RTFFromRange(text, {0, text.length()});
+//
+// Readers never throw on bad input: they answer none. Writers raise
+// PlatformException for attributes they cannot express, and never write
+// corrupt output. The RTFD byte form is described in docs/rtfd.md.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "quillora/platform/text/attributed_text.h"
+#include "quillora/platform/text/pasteboard_types.h"
+
+namespace quillora {
+
+// Document-level attributes of RTF (paper size, margins, ...), as read.
+using DocumentAttributes = std::map<std::string, std::string>;
+
+[[nodiscard]] std::optional<AttributedText> initWithRTF(std::string_view data,
+                                                        DocumentAttributes* documentAttributes = nullptr);
+[[nodiscard]] std::optional<AttributedText> initWithRTFD(std::string_view data,
+                                                         DocumentAttributes* documentAttributes = nullptr);
+[[nodiscard]] std::optional<Data> RTFFromRange(const AttributedText& text, Range range);
+[[nodiscard]] std::optional<Data> RTFDFromRange(const AttributedText& text, Range range);
+
+}  // namespace quillora

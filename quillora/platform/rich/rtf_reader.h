@@ -1,0 +1,67 @@
+// Reading RTF 1.x into styled text.
+//
+//   if (auto text = readRTF(bytes)) ... text->string() ...
+//   AttachmentFiles files{{"dot.png", png}};        // from an RTFD package
+//   auto withPicture = readRTF(rtf, &files);
+//
+// Reads what word processors, document converters and the desktop write:
+// font, colour and style tables, `\info`, ignorable `{\*...}` destinations,
+// `\bin`, code pages (`\ansicpg`, `\fcharset`, `\cpg`) for `\'hh` and literal
+// bytes, `\uN` with `\ucN` skipping, fields (HYPERLINK becomes NSLink over the
+// field result), `\pict` PNG, JPEG and EMF pictures (an attachment on one
+// U+FFFC, named image1.png, image2.jpg, ...) and the desktop's
+// `{{\NeXTGraphic NAME ...}c}` attachments, whose character c becomes the
+// U+FFFC and whose bytes come from `files`.
+//
+// Fonts keep their family (`\fswiss` ...), paragraph styles their tab stops
+// (`\tx`, `\tb` with `\tqr` `\tqc` `\tqdec` and the `\tl...` leaders), and
+// attachments the size they are shown at (`\width` `\height` of a
+// `\NeXTGraphic`, a `\pict`'s goal size when it is not its pixel size at 15
+// twips a pixel). `\uN` outside -65536 to 0x10FFFF stands for nothing.
+//
+// Every character carries NSFont and NSParagraphStyle; the other attributes
+// appear where the document sets them (see text_attributes.h for the names
+// beyond the six). A paragraph style covers its whole paragraph, taken from
+// the formatting in force at its paragraph mark (for the last paragraph, at
+// its last character).
+//
+// Input that does not begin with "{\rtf" (after blanks) answers none, as does
+// nesting deeper than kMaxRTFDepth groups. Anything else is read as far as it
+// goes: unbalanced groups and a cut-off end are tolerated, a `\bin` longer
+// than the data ends it. Work and memory are linear in the input.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quillora/platform/text/attributed_text.h"
+#include "quillora/platform/rich/rich_text.h"
+
+namespace quillora {
+
+// The files of an RTFD package by name.
+using AttachmentFiles = std::map<std::string, std::shared_ptr<const std::string>, std::less<>>;
+
+// Open groups allowed at once; real documents stay far below it.
+inline constexpr std::size_t kMaxRTFDepth = 256;
+
+// Why a document could not be read: where, and what was wrong there.
+struct RTFReadError {
+  std::size_t offset = 0;
+  std::string message;
+};
+
+// `documentAttributes`, when given, is replaced by what the document says of
+// itself: "PaperWidth", "PaperHeight", "LeftMargin", "RightMargin",
+// "TopMargin", "BottomMargin" (points), "Title", "Author", "Subject",
+// "Keywords", "Comment", "Company", "Editor" (from `\info`), "CocoaRTFVersion".
+// `error`, when given, is filled in when the answer is none.
+[[nodiscard]] std::optional<AttributedText> readRTF(std::string_view rtf, const AttachmentFiles* files = nullptr,
+                                                    DocumentAttributes* documentAttributes = nullptr,
+                                                    RTFReadError* error = nullptr);
+
+}  // namespace quillora

@@ -1,0 +1,425 @@
+#include "quillora/platform/system/atomic_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace quillora {
+
+namespace {
+
+// Folders of an old tree nested deeper than this are left in place rather
+// than risk running out of descriptors on a hostile tree.
+constexpr int kMaxRemovalDepth = 128;
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+bool isOneComponent(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+// The folder and the last component of `target`; false for a path that names
+// no file of its own ("", "dir/", "..").
+bool splitTarget(const std::filesystem::path& target, std::filesystem::path& folder, std::string& name) {
+  const std::string& text = target.native();
+  if (text.empty() || text.back() == '/') return false;
+  std::size_t slash = text.rfind('/');
+  name = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (!isOneComponent(name)) return false;
+  if (slash == std::string::npos) folder = ".";
+  else if (slash == 0) folder = "/";
+  else folder = text.substr(0, slash);
+  return true;
+}
+
+// A fresh hidden name beside `name`, short enough for any file system.
+std::string temporaryName(const std::string& name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[8] = {};
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    auto seed = static_cast<unsigned long long>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&name));
+    std::memcpy(random, &seed, sizeof random);
+  }
+  std::string out = "." + name.substr(0, 200) + ".";
+  for (unsigned char r : random) out += kLetters[r % (sizeof kLetters - 1)];
+  return out + ".tmp";
+}
+
+bool writeAll(int fd, std::string_view bytes, int& error) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Removes `name` in `dir` and, for a folder, everything below it. Links are
+// removed, never followed. Best effort: what cannot go stays.
+void removeTreeAt(int dir, const std::string& name, int depth) {
+  struct stat st {};
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlinkat(dir, name.c_str(), 0);
+    return;
+  }
+  if (depth < kMaxRemovalDepth) {
+    int fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      DIR* listing = fdopendir(fd);
+      if (!listing) {
+        close(fd);
+      } else {
+        std::vector<std::string> names;
+        while (dirent* e = readdir(listing)) {
+          std::string_view n = e->d_name;
+          if (n != "." && n != "..") names.emplace_back(n);
+        }
+        for (const std::string& n : names) removeTreeAt(dirfd(listing), n, depth + 1);
+        closedir(listing);
+      }
+    }
+  }
+  unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+}
+
+int openFolder(const std::filesystem::path& folder) {
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+// ---- AtomicFile ----
+
+AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (dir_ >= 0) {
+    if (!temporary_.empty()) unlinkat(dir_, temporary_.c_str(), 0);
+    ::close(dir_);
+  }
+  dir_ = -1;
+  temporary_.clear();
+}
+
+std::optional<std::string> AtomicFile::fail(const std::string& what) {
+  errno_ = errno;
+  failed_ = what + ": " + errnoText(errno_);
+  discard();
+  return failed_;
+}
+
+std::optional<std::string> AtomicFile::open(const std::filesystem::path& target, const AtomicWriteOptions& options) {
+  discard();
+  failed_.reset();
+  errno_ = 0;
+  target_ = target;
+  options_ = options;
+  std::filesystem::path folder;
+  if (!splitTarget(target, folder, name_)) {
+    errno_ = EINVAL;
+    return failed_ = "cannot write " + target.string() + ": not a file name";
+  }
+  if (options.backupSuffix && !isOneComponent(name_ + *options.backupSuffix)) {
+    errno_ = EINVAL;
+    return failed_ = "cannot keep a backup of " + target.string() + ": the suffix may not hold '/'";
+  }
+  dir_ = openFolder(folder);
+  if (dir_ < 0) return fail("cannot open the folder of " + target.string());
+  struct stat st {};
+  existed_ = fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!existed_ && errno != ENOENT) return fail("cannot look at " + target.string());
+  if (existed_ && S_ISLNK(st.st_mode)) {
+    if (!options.replaceLink) {
+      errno = ELOOP;
+      return fail("will not write " + target.string() + " through a symbolic link");
+    }
+    existed_ = false;  // the rename replaces the link itself, as if nothing were there
+  }
+  if (existed_ && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return fail("cannot replace " + target.string() + ", which is not a regular file");
+  }
+  mode_ = st.st_mode & 07777;
+  uid_ = st.st_uid;
+  gid_ = st.st_gid;
+  // An existing file's mode is set at commit; until then the copy is ours alone.
+  const mode_t createMode = existed_ ? 0600 : (options.newFileMode & 0777);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = temporaryName(name_);
+    fd_ = openat(dir_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+    if (fd_ >= 0) return std::nullopt;
+    if (errno != EEXIST) break;
+  }
+  temporary_.clear();
+  return fail("cannot create a file beside " + target.string());
+}
+
+std::optional<std::string> AtomicFile::write(std::string_view bytes) {
+  if (failed_) return failed_;
+  if (fd_ < 0) {
+    errno = EBADF;
+    return fail("cannot write " + target_.string());
+  }
+  int error = 0;
+  if (!writeAll(fd_, bytes, error)) {
+    errno = error;
+    return fail("cannot write " + target_.string());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::commit() {
+  if (failed_) return failed_;
+  if (fd_ < 0) {
+    errno = EBADF;
+    return fail("cannot write " + target_.string());
+  }
+  const std::string what = "cannot write " + target_.string();
+  if (existed_) {
+    // Owner first: a change of owner clears the set-id bits that fchmod restores.
+    if (fchown(fd_, uid_, gid_) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), gid_);
+    if (fchmod(fd_, mode_) != 0) return fail(what);
+  }
+  if (fsync(fd_) != 0) return fail(what);
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) return fail(what);
+
+  if (existed_ && options_.backupSuffix) {
+    const std::string backup = name_ + *options_.backupSuffix;
+    // A second name for the old file, renamed over the backup: the target
+    // itself never goes missing.
+    std::string link;
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+      link = temporaryName(backup);
+      if (linkat(dir_, name_.c_str(), dir_, link.c_str(), 0) == 0) linked = true;
+      else if (errno != EEXIST) break;
+    }
+    if (linked) {
+      if (renameat(dir_, link.c_str(), dir_, backup.c_str()) != 0) {
+        int e = errno;
+        unlinkat(dir_, link.c_str(), 0);
+        errno = e;
+        return fail("cannot keep the backup " + backup);
+      }
+    } else {
+      // No hard links here (some file systems have none): copy the old file.
+      int old = openat(dir_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (old < 0) return fail("cannot keep the backup " + backup);
+      std::string bytes;
+      char buffer[1 << 16];
+      ssize_t n;
+      while ((n = ::read(old, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          int e = errno;
+          ::close(old);
+          errno = e;
+          return fail("cannot keep the backup " + backup);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(old);
+      int e = 0;
+      if (auto wrong = writeFileAtomically(target_.parent_path() / backup, bytes, {.newFileMode = mode_, .backupSuffix = std::nullopt, .replaceLink = false}, &e)) {
+        errno_ = e;
+        failed_ = *wrong;
+        discard();
+        return failed_;
+      }
+    }
+  }
+  if (renameat(dir_, temporary_.c_str(), dir_, name_.c_str()) != 0) return fail(what);
+  temporary_.clear();
+  // The rename is durable once the folder is synced; a folder that cannot be
+  // synced (some network file systems) still holds the whole new file.
+  (void)fsync(dir_);
+  ::close(dir_);
+  dir_ = -1;
+  return std::nullopt;
+}
+
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                               const AtomicWriteOptions& options, int* errorNumber) {
+  AtomicFile file;
+  std::optional<std::string> wrong = file.open(target, options);
+  if (!wrong) wrong = file.write(bytes);
+  if (!wrong) wrong = file.commit();
+  if (errorNumber) *errorNumber = file.errorNumber();
+  return wrong;
+}
+
+// ---- AtomicFolder ----
+
+AtomicFolder::~AtomicFolder() { discard(); }
+
+void AtomicFolder::discard() {
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
+  if (dir_ >= 0) {
+    if (!temporary_.empty()) removeTreeAt(dir_, temporary_, 0);
+    ::close(dir_);
+  }
+  dir_ = -1;
+  temporary_.clear();
+}
+
+std::optional<std::string> AtomicFolder::fail(const std::string& what) {
+  errno_ = errno;
+  failed_ = what + ": " + errnoText(errno_);
+  discard();
+  return failed_;
+}
+
+std::optional<std::string> AtomicFolder::open(const std::filesystem::path& target, const AtomicWriteOptions& options) {
+  discard();
+  failed_.reset();
+  errno_ = 0;
+  std::filesystem::path path = target;
+  // "out.rtfd/" names the folder out.rtfd.
+  while (path.native().size() > 1 && path.native().back() == '/') path = path.native().substr(0, path.native().size() - 1);
+  target_ = path;
+  std::filesystem::path parent;
+  if (!splitTarget(path, parent, name_)) {
+    errno_ = EINVAL;
+    return failed_ = "cannot write " + target.string() + ": not a folder name";
+  }
+  dir_ = openFolder(parent);
+  if (dir_ < 0) return fail("cannot open the folder of " + target_.string());
+  struct stat st {};
+  existed_ = fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!existed_ && errno != ENOENT) return fail("cannot look at " + target_.string());
+  if (existed_ && S_ISLNK(st.st_mode)) {
+    errno = ELOOP;
+    return fail("will not write " + target_.string() + " through a symbolic link");
+  }
+  if (existed_ && !S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return fail("cannot replace " + target_.string() + ", which is not a folder");
+  }
+  mode_ = existed_ ? (st.st_mode & 07777) : (options.newFileMode & 0777) | 0111;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = temporaryName(name_);
+    if (mkdirat(dir_, temporary_.c_str(), 0700) == 0) break;
+    if (errno != EEXIST || attempt == 99) {
+      temporary_.clear();
+      return fail("cannot create a folder beside " + target_.string());
+    }
+  }
+  folder_ = openat(dir_, temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder_ < 0) return fail("cannot open the folder made beside " + target_.string());
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFolder::writeFile(std::string_view name, std::string_view bytes) {
+  if (failed_) return failed_;
+  const std::string file(name);
+  if (folder_ < 0 || !isOneComponent(name)) {
+    errno = folder_ < 0 ? EBADF : EINVAL;
+    return fail("cannot write " + file + " in " + target_.string());
+  }
+  int fd = openat(folder_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail("cannot create " + file + " in " + target_.string());
+  int error = 0;
+  bool ok = writeAll(fd, bytes, error);
+  if (ok && fsync(fd) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    errno = error;
+    return fail("cannot write " + file + " in " + target_.string());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFolder::commit() {
+  if (failed_) return failed_;
+  const std::string what = "cannot write " + target_.string();
+  if (folder_ < 0) {
+    errno = EBADF;
+    return fail(what);
+  }
+  mode_t umaskBits = 0;
+  if (!existed_) {
+    // The umask, read without changing it: the new folder gets what mkdir
+    // would have given it.
+    umaskBits = umask(022);
+    umask(umaskBits);
+  }
+  if (fchmod(folder_, existed_ ? mode_ : (mode_ & ~umaskBits)) != 0) return fail(what);
+  if (fsync(folder_) != 0) return fail(what);
+  ::close(folder_);
+  folder_ = -1;
+
+  if (existed_) {
+    if (renameat2(dir_, temporary_.c_str(), dir_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return fail(what);
+      // No exchange on this file system: move the old folder aside, then the
+      // new one in. Were the second rename to fail, the old one goes back.
+      std::string aside = temporaryName(name_);
+      if (renameat(dir_, name_.c_str(), dir_, aside.c_str()) != 0) return fail(what);
+      if (renameat(dir_, temporary_.c_str(), dir_, name_.c_str()) != 0) {
+        int e = errno;
+        (void)renameat(dir_, aside.c_str(), dir_, name_.c_str());
+        errno = e;
+        return fail(what);
+      }
+      temporary_ = aside;
+    }
+    // temporary_ now names the old folder: it goes, stale files and all.
+    removeTreeAt(dir_, temporary_, 0);
+  } else {
+    int r = renameat2(dir_, temporary_.c_str(), dir_, name_.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      struct stat st {};
+      if (fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
+      else r = renameat(dir_, temporary_.c_str(), dir_, name_.c_str());
+    }
+    if (r != 0) return fail(what);
+  }
+  temporary_.clear();
+  (void)fsync(dir_);
+  ::close(dir_);
+  dir_ = -1;
+  return std::nullopt;
+}
+
+// ---- For writers that place their files themselves ----
+
+bool writeAllBytes(int fd, std::string_view bytes) {
+  int error = 0;
+  if (writeAll(fd, bytes, error)) return true;
+  errno = error;
+  return false;
+}
+
+std::string temporaryNameBeside(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return temporaryName(path);
+  return path.substr(0, slash + 1) + temporaryName(path.substr(slash + 1));
+}
+
+}  // namespace quillora

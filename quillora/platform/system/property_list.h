@@ -1,0 +1,236 @@
+// Property lists: the one value type for settings, internet-location files,
+// lock files and everything else the library stores as "a property list".
+//
+//   PropertyList d = PropertyList::dictionary();
+//   d.setObjectForKey(PropertyList::text(u"https://example.org/"), u"URL");
+//   std::optional<Data> xml = dataWithPropertyList(d, PropertyListFormat::xml);
+//
+//   PropertyListReadResult r = readPropertyList(bytes);   // XML or binary
+//   if (!r.ok()) report(r.error);
+//   const std::u16string* url = r.value.objectForKey(u"URL").asText();
+//
+// A value is none, a boolean, an integer, a real, a text, data, a date, an
+// array or a dictionary. Copies share storage, as the platform's objects do:
+// an array or dictionary changed through one copy is changed for all, and
+// isIdenticalTo tells whether two values are the very same object (booleans
+// are two shared constants). Scalars never change once made. Dictionaries keep
+// their keys in insertion order, so what is written is the same in every run.
+// Arrays and dictionaries never hold none: adding none adds nothing, storing
+// none under a key removes the key.
+//
+// Reading and writing go through libplist; both XML and binary forms are
+// read, and the form is told by the "bplist" magic. Nothing here trusts the
+// input: texts must be valid UTF-8, nesting is bounded by kMaxPropertyListDepth
+// (libplist itself recurses without a bound, so deeper input is refused before
+// it gets there), and failures come back as a reason, never as an exception.
+//
+// Values are not safe to change from two threads at once; reading shared
+// values from several threads is.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quillora/platform/text/pasteboard_types.h"
+
+namespace quillora {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+// A moment as property lists hold it: seconds since the reference date,
+// 2001-01-01 00:00:00 UTC, in double precision, so that every date a property
+// list can hold (the year 1 as well as 4000) fits.
+struct Date {
+  static constexpr double kReferenceDateUnixTime = 978307200.0;
+
+  double timeIntervalSinceReferenceDate = 0;
+
+  [[nodiscard]] static Date fromTimePoint(TimePoint t);
+  [[nodiscard]] static Date fromTimeIntervalSince1970(double seconds) {
+    return {seconds - kReferenceDateUnixTime};
+  }
+  [[nodiscard]] double timeIntervalSince1970() const { return timeIntervalSinceReferenceDate + kReferenceDateUnixTime; }
+  // The same moment on the system clock, held to the clock's range.
+  [[nodiscard]] TimePoint timePoint() const;
+
+  friend bool operator==(const Date&, const Date&) = default;
+  friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+// "2024-03-05T14:07:09Z", with the fraction of a second when there is one
+// ("2024-03-05T14:07:09.25Z"); none for a date outside the years 1 to 9999
+// or one that is not finite.
+[[nodiscard]] std::optional<std::string> iso8601StringFromDate(Date date);
+// Reads "YYYY-MM-DDTHH:MM:SSZ", optionally with a fraction of a second, and
+// the bare day "YYYY-MM-DD" (midnight UTC). None for anything else, and for
+// fields out of range (month 13, 30 February, hour 24).
+[[nodiscard]] std::optional<Date> dateFromIso8601String(std::string_view text);
+
+// Deeper nesting than this is refused by the readers and the writers.
+inline constexpr std::size_t kMaxPropertyListDepth = 512;
+
+class PropertyList {
+ public:
+  enum class Type : std::uint8_t { none, boolean, integer, real, text, data, date, array, dictionary };
+  using Array = std::vector<PropertyList>;
+  class Dictionary;
+
+  // None.
+  PropertyList() = default;
+
+  [[nodiscard]] static PropertyList boolean(bool value);
+  [[nodiscard]] static PropertyList integer(std::int64_t value);
+  // Values above the signed range stay unsigned (a plist integer spans both).
+  [[nodiscard]] static PropertyList unsignedInteger(std::uint64_t value);
+  [[nodiscard]] static PropertyList real(double value);
+  [[nodiscard]] static PropertyList text(std::u16string value);
+  [[nodiscard]] static PropertyList data(Data value);
+  [[nodiscard]] static PropertyList date(Date value);
+  // A new array of `elements` (none elements are left out).
+  [[nodiscard]] static PropertyList array(Array elements = {});
+  // A new, empty dictionary.
+  [[nodiscard]] static PropertyList dictionary();
+
+  [[nodiscard]] Type type() const;
+  [[nodiscard]] bool isNone() const { return node_ == nullptr; }
+  // The very same object: same storage (none is identical to none).
+  [[nodiscard]] bool isIdenticalTo(const PropertyList& other) const { return node_ == other.node_; }
+
+  // Exact readings: the value when the type is the one asked for, with no
+  // conversion; none (or null) otherwise.
+  [[nodiscard]] std::optional<bool> asBoolean() const;
+  // An integer within the signed range.
+  [[nodiscard]] std::optional<std::int64_t> asInteger() const;
+  // An integer that is not negative.
+  [[nodiscard]] std::optional<std::uint64_t> asUnsignedInteger() const;
+  [[nodiscard]] std::optional<double> asReal() const;
+  [[nodiscard]] std::optional<Date> asDate() const;
+  [[nodiscard]] const std::u16string* asText() const;
+  [[nodiscard]] const Data* asData() const;
+  // The shared storage of an array or dictionary: changes through it are seen
+  // by every copy of this value.
+  [[nodiscard]] Array* asArray() const;
+  [[nodiscard]] Dictionary* asDictionary() const;
+
+  // The platform's number readings, as its number and text objects answer
+  // them. Booleans are 0 or 1; reals are cut toward zero; a text gives its
+  // leading number (blanks, a sign, digits; for the reals also a fraction and
+  // an exponent), 0 when it has none. Every result is held to the range of its
+  // type (no wrapping: -1 reads as 0 unsigned, 2^40 as INT32_MAX); NaN reads as
+  // 0. Values that have no number (data, dates, arrays, dictionaries, none)
+  // read as 0.
+  [[nodiscard]] bool hasNumberValue() const;  // boolean, integer, real or text
+  // Numbers: not zero. Texts: after blanks and an optional sign and zeros, a
+  // 'Y', 'y', 'T', 't' or a digit 1-9 ("YES", "true", "1", "0010").
+  [[nodiscard]] bool boolValue() const;
+  [[nodiscard]] std::int32_t intValue() const;
+  [[nodiscard]] std::int64_t integerValue() const;
+  [[nodiscard]] std::int64_t longLongValue() const { return integerValue(); }
+  [[nodiscard]] std::uint32_t unsignedIntValue() const;
+  [[nodiscard]] std::uint64_t unsignedIntegerValue() const;
+  [[nodiscard]] std::uint64_t unsignedLongLongValue() const { return unsignedIntegerValue(); }
+  [[nodiscard]] float floatValue() const;
+  [[nodiscard]] double doubleValue() const;
+
+  // Arrays and dictionaries: the number of elements or entries; 0 otherwise.
+  [[nodiscard]] std::size_t count() const;
+  // The element at `index` of an array; none past the end or for a non-array.
+  [[nodiscard]] PropertyList objectAtIndex(std::size_t index) const;
+  // Appends to an array; nothing for none or when this is no array.
+  void addObject(PropertyList value) const;
+  // The value under `key` of a dictionary; none when absent or no dictionary.
+  [[nodiscard]] PropertyList objectForKey(std::u16string_view key) const;
+  // Stores into a dictionary (an existing key keeps its place); none removes
+  // the key. Nothing when this is no dictionary.
+  void setObjectForKey(PropertyList value, std::u16string_view key) const;
+  void removeObjectForKey(std::u16string_view key) const;
+
+  // A new array or dictionary holding the same elements (the elements are
+  // shared); any other value is answered itself, since scalars never change.
+  [[nodiscard]] PropertyList shallowCopy() const;
+  // New arrays and dictionaries all the way down. A container that holds
+  // itself has no such copy: break the cycle first (equality and the writers
+  // stop at kMaxPropertyListDepth; this does not).
+  [[nodiscard]] PropertyList deepCopy() const;
+
+  // The platform's equality: booleans, integers and reals are numbers and
+  // compare by value (true equals 1); texts by code units, data by bytes,
+  // dates by moment; arrays element by element; dictionaries by their entries
+  // in any order. NaN equals NaN, so every value equals its own copy.
+  friend bool operator==(const PropertyList& a, const PropertyList& b);
+
+  struct Node;
+
+ private:
+  explicit PropertyList(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+  std::shared_ptr<Node> node_;
+};
+
+// The storage of a dictionary: text keys in insertion order. Lookups are
+// linear while the dictionary is small and go through a hash index beyond;
+// removing a key is linear in the size.
+class PropertyList::Dictionary {
+ public:
+  using Entry = std::pair<std::u16string, PropertyList>;
+
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  [[nodiscard]] const PropertyList* find(std::u16string_view key) const;
+  [[nodiscard]] PropertyList* find(std::u16string_view key);
+  // Stores `value` under `key`; an existing key keeps its place. None removes.
+  void set(std::u16string_view key, PropertyList value);
+  // Whether there was such a key. Linear in the size.
+  bool remove(std::u16string_view key);
+  void clear();
+  [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
+  [[nodiscard]] auto begin() const { return entries_.begin(); }
+  [[nodiscard]] auto end() const { return entries_.end(); }
+
+ private:
+  std::optional<std::size_t> indexOf(std::u16string_view key) const;
+  void rebuildIndex();
+
+  std::vector<Entry> entries_;
+  struct Index;
+  std::shared_ptr<Index> index_;  // past the small size only; shared by copies until they change
+};
+
+enum class PropertyListFormat { xml, binary };
+
+struct PropertyListReadResult {
+  PropertyList value;  // none on failure
+  PropertyListFormat format = PropertyListFormat::xml;
+  std::string error;  // why the bytes were refused; empty on success
+  [[nodiscard]] bool ok() const { return !value.isNone(); }
+};
+
+// Reads an XML or binary property list. Empty input, bytes that are neither,
+// texts or keys that are not valid UTF-8, nesting deeper than
+// kMaxPropertyListDepth and input of 4 GiB or more are refused with a reason.
+// A UID (keyed archives) reads as the dictionary {"CF$UID" = n}, the form the
+// XML flavour spells it in. Linear in the input.
+[[nodiscard]] PropertyListReadResult readPropertyList(std::string_view bytes);
+// readPropertyList's value alone: none when the bytes are no property list.
+[[nodiscard]] PropertyList propertyListWithData(std::string_view bytes);
+
+struct PropertyListWriteResult {
+  std::optional<Data> bytes;
+  std::string error;  // why nothing was written; empty on success
+};
+
+// Writes `value` in `format`. Refused with a reason: none, a text or key that
+// holds U+0000 or a lone surrogate (libplist keeps C strings, so the text
+// would be cut), a date outside what the format holds, nesting deeper than
+// kMaxPropertyListDepth (which is also what a container that holds itself
+// gives). The XML form keeps dates to the second, as the format does.
+[[nodiscard]] PropertyListWriteResult writePropertyList(const PropertyList& value, PropertyListFormat format);
+[[nodiscard]] std::optional<Data> dataWithPropertyList(const PropertyList& value, PropertyListFormat format);
+
+}  // namespace quillora

@@ -1,0 +1,187 @@
+// Text encodings of the text system: text to bytes and back in every
+// encoding the platform numbers, and a guess at the encoding of bytes.
+//
+//   std::optional<Data> b = dataUsingEncoding(u"caf\u00E9", NSWindowsCP1252StringEncoding, /*lossy=*/true);
+//   std::optional<std::u16string> t = initWithData(*b, NSMacOSRomanStringEncoding);   // u"caf\u00C8"
+//   initWithData("\x82\xA0", NSShiftJISStringEncoding);                               // u"\u3042"
+//
+// Encodings are the platform's numbers (StringEncoding). knownEncodings() is
+// the one table that maps them onto ICU converters and says where each
+// number comes from; a number outside it has no converter, and every
+// operation answers none for it.
+//
+// Decoding is strict: a byte sequence the encoding does not define, or one cut
+// off at the end, makes the answer none; nothing becomes U+FFFD. A leading
+// byte-order mark is consumed by UTF-8 and by the two forms that carry one
+// (NSUnicodeStringEncoding, NSUTF32StringEncoding, which read either byte
+// order by it and big-endian without one); the forms of a fixed byte order
+// keep U+FEFF as a character. Encoding is strict too unless `lossy`; lone
+// surrogates cannot be encoded in any encoding.
+//
+// Speed: Windows-1252 and Mac OS Roman go through tables read once from ICU
+// (a 256-entry byte-to-unit and a 65,536-entry unit-to-byte table, one load a
+// character); ASCII, ISO Latin 1, UTF-8 and the UTF-16 forms have loops of
+// their own; everything else is ICU's converter, kept per thread
+// (bench/encoding_bench.cc).
+//
+// Windows-1252 leaves the bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined.
+// ICU passes them through as the C1 controls U+0081 ... U+009D; here they are
+// invalid, so such bytes make initWithData answer none and those five controls
+// cannot be encoded. Mac OS Roman defines all 256 bytes (0xDB is the euro
+// sign, 0xF0 the private-use U+F8FF).
+//
+// Lossy encoding writes '?' (0x3F) for every character the encoding cannot
+// hold: one '?' per character, so a pair of surrogates (one character
+// outside the BMP) gives one '?', as does a lone surrogate. '?' rather than
+// ICU's SUB (0x1A) for Windows-1252: it is visible in the result, means the
+// same in every encoding, and keeps the output printable text. No best-fit
+// guessing (ę written as e and the like) is attempted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillora/platform/text/pasteboard_types.h"
+
+namespace quillora {
+
+// The platform's encoding numbers.
+using StringEncoding = std::uint32_t;
+inline constexpr StringEncoding NSASCIIStringEncoding = 1;
+inline constexpr StringEncoding NSJapaneseEUCStringEncoding = 3;
+inline constexpr StringEncoding NSUTF8StringEncoding = 4;
+inline constexpr StringEncoding NSISOLatin1StringEncoding = 5;
+inline constexpr StringEncoding NSShiftJISStringEncoding = 8;
+inline constexpr StringEncoding NSISOLatin2StringEncoding = 9;
+inline constexpr StringEncoding NSUnicodeStringEncoding = 10;  // UTF-16 with a byte-order mark
+inline constexpr StringEncoding NSWindowsCP1251StringEncoding = 11;
+inline constexpr StringEncoding NSWindowsCP1252StringEncoding = 12;
+inline constexpr StringEncoding NSWindowsCP1253StringEncoding = 13;
+inline constexpr StringEncoding NSWindowsCP1254StringEncoding = 14;
+inline constexpr StringEncoding NSWindowsCP1250StringEncoding = 15;
+inline constexpr StringEncoding NSISO2022JPStringEncoding = 21;
+inline constexpr StringEncoding NSMacOSRomanStringEncoding = 30;
+inline constexpr StringEncoding NSUTF16BigEndianStringEncoding = 0x90000100;
+inline constexpr StringEncoding NSUTF16LittleEndianStringEncoding = 0x94000100;
+inline constexpr StringEncoding NSUTF32StringEncoding = 0x8C000100;  // with a byte-order mark
+inline constexpr StringEncoding NSUTF32BigEndianStringEncoding = 0x98000100;
+inline constexpr StringEncoding NSUTF32LittleEndianStringEncoding = 0x9C000100;
+// Encodings the platform numbers only through its lower-level encoding
+// values: that value with the top bit set.
+inline constexpr StringEncoding GB18030StringEncoding = 0x80000632;
+inline constexpr StringEncoding GBKStringEncoding = 0x80000631;
+inline constexpr StringEncoding Big5StringEncoding = 0x80000A03;
+inline constexpr StringEncoding EUCKRStringEncoding = 0x80000940;
+inline constexpr StringEncoding KOI8RStringEncoding = 0x80000A02;
+inline constexpr StringEncoding ISOLatinCyrillicStringEncoding = 0x80000205;
+inline constexpr StringEncoding ISOLatinGreekStringEncoding = 0x80000207;
+inline constexpr StringEncoding ISOLatin5StringEncoding = 0x80000209;
+inline constexpr StringEncoding ISOLatin9StringEncoding = 0x8000020F;
+inline constexpr StringEncoding WindowsHebrewStringEncoding = 0x80000505;
+inline constexpr StringEncoding WindowsArabicStringEncoding = 0x80000506;
+
+// 0 and every value from 0xFFFFFFF0 up mean "no particular encoding".
+[[nodiscard]] constexpr bool isParticularEncoding(StringEncoding e) { return e != 0 && e < 0xFFFFFFF0u; }
+
+struct EncodingInfo {
+  StringEncoding encoding;
+  const char* icuName;  // the ICU converter
+  const char* name;     // for people: "Windows-1252"
+};
+
+// Every encoding with a converter, in the order of their numbers.
+[[nodiscard]] std::span<const EncodingInfo> knownEncodings();
+// The entry of `encoding`, or null.
+[[nodiscard]] const EncodingInfo* encodingInfo(StringEncoding encoding);
+// The encoding whose converter has this charset name (an IANA or ICU name,
+// compared as ICU does: "utf8" is "UTF-8"), or none.
+[[nodiscard]] std::optional<StringEncoding> encodingForCharsetName(std::string_view name);
+
+// The bytes of `text` in `encoding`. Without `lossy`, none when a character
+// cannot be encoded; with it, such a character becomes '?'. None for an
+// encoding without a converter. The forms with a byte-order mark write it
+// first, in the machine's byte order as ICU writes them (FF FE, FF FE 00 00
+// on x86 and ARM).
+[[nodiscard]] std::optional<Data> dataUsingEncoding(std::u16string_view text, StringEncoding encoding,
+                                                    bool lossy = false);
+
+// The text of `bytes` read in `encoding`; none when the bytes are not valid
+// in it or the encoding has no converter.
+[[nodiscard]] std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding);
+
+// Strict decoding in pieces, for input that comes in chunks (a file): the
+// same text as initWithData of all the pieces at once, whatever the cuts.
+//
+//   TextDecoder d(NSUTF8StringEncoding);
+//   while (read(chunk)) if (!d.decode(chunk, text, false)) fail();
+//   if (!d.decode({}, text, true)) fail();
+class TextDecoder {
+ public:
+  explicit TextDecoder(StringEncoding encoding);
+  ~TextDecoder();
+  TextDecoder(const TextDecoder&) = delete;
+  TextDecoder& operator=(const TextDecoder&) = delete;
+
+  // False when the encoding has no converter.
+  [[nodiscard]] bool valid() const;
+  // Appends the text of `bytes` to `out`; `final` for the last piece. False
+  // when the bytes are invalid (or, with `final`, cut off), after which the
+  // decoder and what it appended are of no use.
+  [[nodiscard]] bool decode(std::string_view bytes, std::u16string& out, bool final);
+  // The most units `bytes` bytes can give: what to reserve.
+  [[nodiscard]] std::size_t maxUnits(std::size_t bytes) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Guesses of ICU's charset detector (ucsdet) for `bytes`, best first, with a
+// confidence (0 to 100) of at least `minimumConfidence`, as far as they have
+// a converter here. Looks at a sample of at most a megabyte, starting a
+// little before the first byte above 0x7F.
+[[nodiscard]] std::vector<StringEncoding> detectEncodings(std::string_view bytes, int minimumConfidence);
+
+// Replaces `text` by its bytes in `first` read back in `second`, in one pass
+// over the text and without the bytes in between: the same result as
+// initWithData(*dataUsingEncoding(text, first, lossy), second). False, with
+// `text` unchanged, when that gives none.
+[[nodiscard]] bool reencode(std::u16string& text, StringEncoding first, StringEncoding second, bool lossy = true);
+
+namespace encoding_internal {
+
+// The built tables of one encoding. `toUnicode[b]` is the unit of byte b, or
+// kUndefined. `fromUnicode[c]` is the byte of unit c, or '?' when c cannot be
+// encoded (so an entry '?' for a unit other than '?' means "unmappable").
+struct SingleByteTables {
+  static constexpr char16_t kUndefined = 0xFFFF;  // a noncharacter: never a mapping
+  char16_t toUnicode[256];
+  std::uint8_t fromUnicode[65536];
+};
+
+// Built on first use from ICU and kept; none for an unknown encoding or when
+// ICU lacks the converter.
+[[nodiscard]] const SingleByteTables* tablesFor(StringEncoding encoding);
+
+// first's unit-to-byte table composed with second's byte-to-unit table: one
+// load per unit. An entry '?' for a unit other than '?' means the unit cannot
+// be encoded in first; kUndefined that its byte is undefined in second.
+struct ReencodingTable {
+  char16_t units[65536];
+  bool hasUndefined;  // some unit's byte is undefined in second: a lossy pass can fail
+};
+[[nodiscard]] const ReencodingTable* reencodingTable(StringEncoding first, StringEncoding second);
+
+// The ICU converter name of an encoding ("windows-1252", "macintosh"), or
+// null: the icuName of its knownEncodings() entry.
+[[nodiscard]] const char* icuConverterName(StringEncoding encoding);
+
+}  // namespace encoding_internal
+
+}  // namespace quillora

@@ -1,0 +1,142 @@
+// Wildcard matching, pattern analysis and the tables for insensitive
+// comparison.
+//
+//   isLikeWildcard(u"notes.txt", u"*.txt");                   // true
+//   isLikeUnixWildcard(u"IMG_0042.JPG", u"IMG_[0-9]???.JPG"); // true
+//   isCaseInsensitiveLikeWildcard(u"ABC", u"a*c");            // true
+//   wildcardType(u"*abc*");                                   // 4: contains "abc"
+//
+// Two pattern languages. Simple wildcards: '*' matches any run of units, the
+// empty one too, '?' exactly one unit, every other unit itself. Unix
+// wildcards add classes: '[' opens a class that matches one unit, ']' closes
+// it, '^' right after '[' negates it, "a-z" inside is a range of unit values
+// (the bound before '-' is whatever unit stands there, '[' or '^' included,
+// and the unit after it is the upper bound even when it is ']' or '|'), '|'
+// inside is ignored; a ']' outside a class stands for itself, a class never
+// closed runs to the end of the pattern, and a pattern ending in '[' never
+// matches. There is no escape. Units are compared one by one; a character
+// outside the Basic Multilingual Plane is two units.
+//
+// The matchers walk the pattern once per text position and back up only to
+// the last '*' they passed: no recursion, no allocation for well-formed
+// patterns, O(n·m) at worst for a text of n and a pattern of m units (and
+// far less for the usual ones). A Unix pattern whose class takes ']' as a
+// range bound (e.g. "[a-]b]") can continue at different places for
+// different units; such patterns are matched by a walk over the set of
+// pattern positions instead, with a work area of O(m), still O(n·m).
+//
+// The table forms look every text unit up in a conversion table
+// (character_classes.h) before they compare it; the pattern must have been
+// converted already (prepareWildcardUsingUnicharTable). nullptr as the table
+// compares the units as they are.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "quillora/platform/base/range.h"
+
+namespace quillora {
+
+// ---- Matchers on unit arrays (end exclusive) -------------------------------
+
+// The whole text matches the pattern. An empty pattern matches only the
+// empty text; "*" matches every text, the empty one included.
+[[nodiscard]] bool stringMatchesWildcard(const char16_t* textBegin, const char16_t* textEnd,
+                                         const char16_t* patternBegin, const char16_t* patternEnd);
+[[nodiscard]] bool stringMatchesWildcardUsingUnicharTable(const char16_t* textBegin, const char16_t* textEnd,
+                                                          const char16_t* patternBegin,
+                                                          const char16_t* patternEnd, const char16_t* table);
+[[nodiscard]] bool stringMatchesUnixWildcard(const char16_t* textBegin, const char16_t* textEnd,
+                                             const char16_t* patternBegin, const char16_t* patternEnd);
+[[nodiscard]] bool stringMatchesUnixWildcardUsingUnicharTable(const char16_t* textBegin, const char16_t* textEnd,
+                                                              const char16_t* patternBegin,
+                                                              const char16_t* patternEnd, const char16_t* table);
+
+// ---- Plain text ------------------------------------------------------------
+
+// Whether the whole text matches; false for an absent or empty pattern and
+// for an empty text (even against "*").
+[[nodiscard]] bool isLikeWildcard(std::u16string_view text, std::optional<std::u16string_view> pattern);
+[[nodiscard]] bool isLikeUnixWildcard(std::u16string_view text, std::optional<std::u16string_view> pattern);
+// Ignoring case: pattern and text units compared through upperCharsTable,
+// so U+00DF, whose upper case is two units, matches only itself.
+[[nodiscard]] bool isCaseInsensitiveLikeWildcard(std::u16string_view text,
+                                                 std::optional<std::u16string_view> pattern);
+[[nodiscard]] bool isCaseInsensitiveLikeUnixWildcard(std::u16string_view text,
+                                                     std::optional<std::u16string_view> pattern);
+
+// ---- Analysis ------------------------------------------------------------------
+
+// The kinds optimizeWildcard sorts a pattern into.
+enum WildcardKind : unsigned {
+  kWildcardPlainText = 0,       // no '*', '?' or class
+  kWildcardQuestionMarks = 1,   // '?' and literals, no '*'
+  kWildcardBeginsWith = 2,      // "abc*"
+  kWildcardEndsWith = 3,        // "*abc"
+  kWildcardContains = 4,        // "*abc*"
+  kWildcardStars = 5,           // other patterns with '*' and no class
+  kWildcardClassesAndStars = 6, // classes with several stars, or one inside
+  kWildcardClassesBeginWith = 7,  // classes, one trailing '*'
+  kWildcardClassesEndWith = 8,    // classes, one leading '*'
+  kWildcardClasses = 9,           // classes, no '*'
+  kWildcardUnusable = 10,         // malformed, no literal, or too short
+};
+
+// Normalises pattern[begin, end) in place and sorts it into a kind. Runs of
+// '*' shrink to one, '|' leaves the classes, a class without an item ("[]",
+// "[^]") is taken out. `core` (may be nullptr) gets the stretch of the
+// normalised pattern without its leading and trailing '*' (for kinds 2 to
+// 4, 7 and 8; the whole normalised pattern otherwise); it is left alone
+// when the pass stops on a malformed pattern (a ']' outside a class, a '['
+// inside one, a class never closed), which is kind 10 like a pattern
+// without literals and one with a '*' and fewer than `minimumLength`
+// literals. One pass, O(m).
+unsigned optimizeWildcard(char16_t* begin, char16_t* end, Range* core, std::size_t minimumLength);
+
+// The kind optimizeWildcard gives a copy of the pattern with minimum 1; 0
+// for the empty pattern. The pattern is not changed.
+[[nodiscard]] unsigned wildcardType(std::u16string_view pattern);
+
+// Whether the text matches a pattern that optimizeWildcard has rewritten:
+// `pattern` is its start, `kind` and `core` what it answered. Kinds 0 to 4
+// are a length check and a comparison or a linear-time search of the core;
+// kinds 5 to 9 the Unix matcher on the normalised pattern; kind 10 matches
+// nothing. `table` as for the table matchers (the pattern converted first).
+[[nodiscard]] bool stringMatchesOptimizedWildcard(const char16_t* textBegin, const char16_t* textEnd,
+                                                  const char16_t* pattern, unsigned kind, Range core,
+                                                  const char16_t* table = nullptr);
+
+// The units a text needs at least: every unit but '*', a class from '[' to
+// the next ']' as one, and a class never closed as one that ends the count.
+[[nodiscard]] std::size_t minWildcardLen(const char16_t* begin, const char16_t* end);
+[[nodiscard]] std::size_t wildcardLength(std::u16string_view pattern);
+// The units a text may have at most: 0 for the empty pattern, kNotFound
+// (unbounded) with any '*', else minWildcardLen.
+[[nodiscard]] std::size_t maxWildcardLen(const char16_t* begin, const char16_t* end);
+
+// ---- Tables ------------------------------------------------------------------------
+
+// The table for the comparison the two lowest option bits ask for: 0 none,
+// 1 ignore case (upperCharsTable), 2 ignore diacritics (umlautsCharsTable),
+// 3 both (upperUmlautsCharsTable). Answered as the table stands: nullptr
+// while it has not been built; initWildcardTables builds them all.
+[[nodiscard]] const char16_t* unicharTableForWildcardComparison(unsigned options);
+// Whether converting with `b` includes the conversion `a`: the same table,
+// lower in lowerUmlauts, upper in upperUmlauts, umlauts in either of those.
+// False when either is nullptr.
+[[nodiscard]] bool isUnicharTablePartOfConversionTable(const char16_t* a, const char16_t* b);
+// Every unit of [begin, end) replaced by its table entry; nothing for nullptr.
+void prepareWildcardUsingUnicharTable(char16_t* begin, char16_t* end, const char16_t* table);
+
+// Builds upperUmlautsCharsTable and the tables it rests on.
+void initWildcardTables();
+// initSeparators, initWildcardSeparators (separator_sets.h), initWildcardTables.
+void initSeparatorsAndTables();
+
+// A threshold kept for callers, initially 0.75; nothing here reads it.
+[[nodiscard]] double minWildcardFuzzyAnalogy();
+void setMinWildcardFuzzyAnalogy(double analogy);
+
+}  // namespace quillora

@@ -1,0 +1,462 @@
+#include "quillora/services/ascii_services.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quillora {
+
+namespace {
+
+using Byte = unsigned char;
+
+// Every feed is below 0x0E, and real text has few such bytes: the search
+// skips sixteen bytes at a time until one of them is that small.
+std::size_t nextFeed(const char* data, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(0x0E);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    // Signed compare: ASCII bytes are all non-negative.
+    if (_mm_movemask_epi8(_mm_cmplt_epi8(v, limit)) != 0) break;
+  }
+#endif
+  for (; i < size; ++i)
+    if (isAsciiFeed(static_cast<Byte>(data[i]))) return i;
+  return size;
+}
+
+// The length of the terminator at `feed` (< size): CR LF is one.
+std::size_t terminatorLength(const char* data, std::size_t feed, std::size_t size) {
+  return data[feed] == '\r' && feed + 1 < size && data[feed + 1] == '\n' ? 2 : 1;
+}
+
+constexpr std::array<bool, 128> setOf(std::initializer_list<Byte> members) {
+  std::array<bool, 128> set{};
+  for (Byte b : members) set[b] = true;
+  return set;
+}
+
+// The ASCII members of the space set, of the platform trimmer's set inside a
+// line (TAB, VT, space: no U+0000) and of the white set inside a line.
+constexpr std::array<bool, 128> kSpace = setOf({0x00, 0x09, 0x20});
+constexpr std::array<bool, 128> kPlatformWhite = setOf({0x09, 0x0B, 0x20});
+constexpr std::array<bool, 128> kWhite = setOf({0x00, 0x09, 0x0B, 0x20});
+
+constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+
+// Appends [from, from + n) at `w`; most pieces of an unchanged text are
+// already where they belong.
+inline void keep(char* data, std::size_t& w, std::size_t from, std::size_t n) {
+  if (w != from) std::memmove(data + w, data + from, n);
+  w += n;
+}
+
+// Calls f(i), in order, for every i in [0, size) whose byte is below Limit,
+// and gives f back: thirty-two bytes above it cost two compares. The visitor
+// travels by value so that its state stays in registers.
+template <Byte Limit, class F>
+inline F forEachBelow(const char* data, std::size_t size, F f) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(Limit));
+  for (; i + 32 <= size; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(a, limit))) |
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b, limit))) << 16;
+    while (bits != 0) {
+      f(i + static_cast<unsigned>(__builtin_ctz(bits)));
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i)
+    if (static_cast<Byte>(data[i]) < Limit) f(i);
+  return f;
+}
+
+// Column arithmetic modulo the tab width; the usual powers of two take a
+// mask instead of a division.
+class Stops {
+ public:
+  explicit Stops(unsigned width) : w_(width == 0 ? 1 : width), mask_((w_ & (w_ - 1)) == 0 ? w_ - 1 : 0) {}
+  [[nodiscard]] unsigned width() const { return w_; }
+  [[nodiscard]] unsigned rem(std::size_t column) const {
+    return mask_ != 0 || w_ == 1 ? static_cast<unsigned>(column & mask_) : static_cast<unsigned>(column % w_);
+  }
+  // Columns from `column` to the next stop: 1 to the width.
+  [[nodiscard]] unsigned toNextStop(std::size_t column) const { return w_ - rem(column); }
+
+ private:
+  unsigned w_;
+  std::size_t mask_;
+};
+
+// What the out-of-place forms may write past their result: whole sixteen
+// byte stores instead of a call per short copy.
+constexpr std::size_t kSlack = 32;
+
+// Copies n bytes from `in` to `out` (which may take kSlack bytes past n);
+// `inEnd` bounds what may be read.
+inline void copyShort(char* out, const char* in, std::size_t n, const char* inEnd) {
+#if defined(__SSE2__)
+  if (static_cast<std::size_t>(inEnd - in) >= n + 16) {
+    for (std::size_t p = 0; p < n; p += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
+    return;
+  }
+#endif
+  std::memcpy(out, in, n);
+}
+
+// Writes k spaces at `out`, which may take kSlack bytes past them.
+inline void putSpaces(char* out, unsigned k) {
+#if defined(__SSE2__)
+  if (k <= 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(' '));
+    return;
+  }
+#endif
+  std::memset(out, ' ', k);
+}
+
+std::size_t countTabs(const char* data, std::size_t size) {
+  std::size_t n = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  for (; i + 32 <= size; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+    n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, tab))) |
+                                                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, tab))) << 16));
+  }
+#endif
+  for (; i < size; ++i) n += data[i] == '\t';
+  return n;
+}
+
+}  // namespace
+
+bool isAsciiText(std::string_view bytes) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  std::uint64_t any = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    any |= w;
+  }
+  for (; i < n; ++i) any |= static_cast<Byte>(p[i]);
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+// The case and rotation loops are branch-free, so the compiler vectorises them.
+std::size_t asciiUppercase(char* data, std::size_t size) {
+  auto* d = reinterpret_cast<Byte*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    const Byte c = d[i];
+    d[i] = static_cast<Byte>(c - (static_cast<Byte>(c - 'a') < 26 ? 0x20 : 0));
+  }
+  return size;
+}
+
+std::size_t asciiLowercase(char* data, std::size_t size) {
+  auto* d = reinterpret_cast<Byte*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    const Byte c = d[i];
+    d[i] = static_cast<Byte>(c + (static_cast<Byte>(c - 'A') < 26 ? 0x20 : 0));
+  }
+  return size;
+}
+
+std::size_t asciiRotate13(char* data, std::size_t size) {
+  auto* d = reinterpret_cast<Byte*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    const Byte c = d[i];
+    const Byte folded = c | 0x20;
+    const Byte shift = static_cast<Byte>(folded - 'a') < 26 ? (folded < 'n' ? 13 : static_cast<Byte>(-13)) : 0;
+    d[i] = static_cast<Byte>(c + shift);
+  }
+  return size;
+}
+
+std::size_t asciiReplaceLineEndings(char* data, std::size_t size, char substitute) {
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < size;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    keep(data, w, r, feed - r);
+    if (feed == size) break;
+    r = feed + terminatorLength(data, feed, size);  // before the substitute may overwrite it
+    data[w++] = substitute;
+  }
+  return w;
+}
+
+std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right) {
+  if (!left && !right) return size;
+  std::size_t w = 0;
+  for (std::size_t start = 0; start < size;) {
+    const std::size_t feed = nextFeed(data, start, size);
+    const std::size_t end = feed == size ? size : feed + terminatorLength(data, feed, size);
+    std::size_t from = start, to = feed;
+    if (left && right) {
+      while (from < to && kPlatformWhite[static_cast<Byte>(data[from])]) ++from;
+      while (to > from && kPlatformWhite[static_cast<Byte>(data[to - 1])]) --to;
+    } else if (left) {
+      while (from < to && kSpace[static_cast<Byte>(data[from])]) ++from;
+    } else {
+      while (to > from && kWhite[static_cast<Byte>(data[to - 1])]) --to;
+    }
+    keep(data, w, from, to - from);
+    keep(data, w, feed, end - feed);
+    start = end;
+  }
+  return w;
+}
+
+std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size) {
+  // Spaces are everywhere in text, so this is one branch-free pass: a space
+  // after a space is written and then overwritten.
+  auto* d = reinterpret_cast<Byte*>(data);
+  std::size_t w = 0;
+  bool previous = false;
+  for (std::size_t r = 0; r < size; ++r) {
+    const Byte c = d[r];
+    const bool space = kSpace[c];
+    d[w] = space ? Byte{' '} : c;
+    w += !(space && previous);
+    previous = space;
+  }
+  return w;
+}
+
+std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size) {
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < size;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    keep(data, w, r, feed - r);
+    if (feed == size) break;
+    data[w++] = '\n';
+    r = feed + 1;
+    while (r < size && isAsciiFeed(static_cast<Byte>(data[r]))) ++r;
+  }
+  return w;
+}
+
+std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width) {
+  return size + countTabs(data, size) * (Stops(width).width() - 1) + kSlack;
+}
+
+std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
+  // TAB and every feed are below 0x0E: only those bytes are visited.
+  struct Write {
+    const char* in;
+    const char* end;
+    char* out;
+    Stops stops;
+    std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
+    std::size_t lineStart = 0;    // in the result
+    void operator()(std::size_t j) {
+      copyShort(out + o, in + last, j - last, end);
+      o += j - last;
+      last = j + 1;
+      const char c = in[j];
+      if (c == '\t') {
+        const unsigned k = stops.toNextStop(o - lineStart);
+        putSpaces(out + o, k);
+        o += k;
+      } else {
+        out[o++] = c;
+        if (isAsciiFeed(static_cast<Byte>(c))) lineStart = o;
+      }
+    }
+  };
+  const Write done = forEachBelow<0x0E>(data, size, Write{data, data + size, out, Stops(width)});
+  std::memcpy(out + done.o, data + done.last, size - done.last);
+  return done.o + (size - done.last);
+}
+
+std::size_t asciiEntabRoom(const char*, std::size_t size) { return size + kSlack; }
+
+namespace {
+
+// Entab as a visit of every byte below '!': blanks and feeds are all there,
+// so a run of blanks is a run of visited bytes, and the column of any other
+// byte is its index less `base`, which moves at TABs and feeds only. For
+// widths past what the block masks below hold.
+std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops, char* out) {
+  struct Scan {
+    const char* in;
+    const char* end;
+    char* out;
+    Stops stops;
+    std::size_t base = 0;
+    std::size_t run = kNoRun;       // where the current run of blanks began
+    std::size_t previous = kNoRun;  // the last byte visited
+    std::size_t o = 0, last = 0;    // bytes written; the first byte not yet copied
+
+    void operator()(std::size_t i) {
+      if (i != previous + 1) run = kNoRun;  // a byte that is no blank ended the run
+      previous = i;
+      const Byte c = static_cast<Byte>(in[i]);
+      if (!kSpace[c]) {
+        if (isAsciiFeed(c)) base = i + 1;
+        run = kNoRun;
+        return;
+      }
+      if (run == kNoRun) run = i;
+      if (c == '\t') {
+        const std::size_t column = i - base;
+        base = i + 1 - (column + stops.toNextStop(column));  // a TAB ends on a stop
+      } else if (stops.rem(i + 1 - base) != 0) {
+        return;  // not at a stop yet
+      }
+      copyShort(out + o, in + last, run - last, end);
+      o += run - last;
+      out[o++] = '\t';
+      last = i + 1;
+      run = kNoRun;
+    }
+  };
+  const Scan done = forEachBelow<'!'>(data, size, Scan{data, data + size, out, stops});
+  std::memcpy(out + done.o, data + done.last, size - done.last);
+  return done.o + (size - done.last);
+}
+
+#if defined(__SSE2__)
+// Bits of the bytes at p[0, 64) equal to c.
+inline std::uint64_t bitsEqual(const __m128i (&v)[4], char c) {
+  const __m128i m = _mm_set1_epi8(c);
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k)
+    bits |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], m)))) << (16 * k);
+  return bits;
+}
+
+// Bits [lo, hi) of a word, 0 <= lo <= hi <= 64.
+inline std::uint64_t bitRange(std::size_t lo, std::size_t hi) {
+  const std::uint64_t below = hi >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hi) - 1;
+  return lo >= 64 ? 0 : below & ~((std::uint64_t{1} << lo) - 1);
+}
+
+// Entab 64 bytes at a time. In a stretch without TABs and feeds the column
+// is the index less a fixed base, so the blanks that end on a stop are the
+// blank mask under a periodic one; each such blank ends a run to replace,
+// from its run's start or the stop before, whichever is later. Single
+// blanks that end on no stop, most blanks of text, then cost nothing.
+std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops, char* out) {
+  const unsigned w = stops.width();
+  std::uint64_t stopBits = 0;  // bits 0, w, 2w, ...
+  for (unsigned k = 0; k < 64; k += w) stopBits |= std::uint64_t{1} << k;
+  const char* const end = data + size;
+  std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
+  std::size_t base = 0;
+  std::size_t carried = 0;  // where the run of blanks reaching the block began, else the block's start
+  auto replace = [&](std::size_t r, std::size_t e) {
+    copyShort(out + o, data + last, r - last, end);
+    o += r - last;
+    out[o++] = '\t';
+    last = e + 1;
+  };
+  for (std::size_t blk = 0; blk < size; blk += 64) {
+    const std::size_t n = std::min<std::size_t>(64, size - blk);
+    __m128i v[4];
+    if (n == 64) {
+      for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + blk + 16 * k));
+    } else {
+      // The tail, padded with a byte that is neither blank nor feed.
+      alignas(16) char tail[64];
+      std::memset(tail, 'x', sizeof tail);
+      std::memcpy(tail, data + blk, n);
+      for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(tail + 16 * k));
+    }
+    const std::uint64_t tabs = bitsEqual(v, '\t');
+    const std::uint64_t blank = bitsEqual(v, ' ') | bitsEqual(v, '\0') | tabs;
+    const std::uint64_t notBlank = ~blank;
+    const std::uint64_t special =
+        tabs | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
+    // The start of the run of blanks that holds byte blk + k.
+    auto runStart = [&](unsigned k) {
+      const std::uint64_t before = notBlank & ((std::uint64_t{1} << k) - 1);
+      return before ? blk + 64 - static_cast<unsigned>(__builtin_clzll(before)) : carried;
+    };
+    std::size_t from = blk;
+    std::uint64_t rest = special;
+    for (;;) {
+      const std::size_t to = rest ? blk + static_cast<unsigned>(__builtin_ctzll(rest)) : blk + n;
+      if (from < to) {
+        // The first byte at or after `from` whose column + 1 is a stop.
+        const unsigned phase = stops.rem(from + 1 - base);
+        const std::size_t first = from - blk + (phase == 0 ? 0 : w - phase);
+        if (first < 64) {
+          for (std::uint64_t ends = (stopBits << first) & blank & bitRange(first, to - blk); ends; ends &= ends - 1) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctzll(ends));
+            replace(std::max(runStart(k), blk + k + 1 - w), blk + k);
+          }
+        }
+      }
+      if (!rest) break;
+      const unsigned k = static_cast<unsigned>(__builtin_ctzll(rest));
+      const std::size_t t = blk + k;
+      if (data[t] == '\t') {
+        // A TAB always ends on a stop: it and the blanks since the last stop
+        // become one TAB.
+        const std::size_t column = t - base;
+        replace(std::max(runStart(k), t - stops.rem(column)), t);
+        base = t + 1 - (column + stops.toNextStop(column));
+      } else {
+        base = t + 1;
+      }
+      from = t + 1;
+      rest &= rest - 1;
+    }
+    if (!(blank >> 63)) carried = blk + 64;
+    else if (notBlank) carried = blk + 64 - static_cast<unsigned>(__builtin_clzll(notBlank));
+  }
+  std::memcpy(out + o, data + last, size - last);
+  return o + (size - last);
+}
+#endif
+
+}  // namespace
+
+std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out) {
+  const Stops stops(width);
+#if defined(__SSE2__)
+  if (stops.width() <= 64) return entabByBlocks(data, size, stops, out);
+#endif
+  return entabByBytes(data, size, stops, out);
+}
+
+std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size) {
+  std::size_t n = size;
+  for (std::size_t r = 0;;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    if (feed == size) return n;
+    const std::size_t length = terminatorLength(data, feed, size);
+    n += 2 - length;
+    r = feed + length;
+  }
+}
+
+std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
+  char* o = out;
+  for (std::size_t r = 0;;) {
+    const std::size_t feed = nextFeed(data, r, size);
+    std::memcpy(o, data + r, feed - r);
+    o += feed - r;
+    if (feed == size) return static_cast<std::size_t>(o - out);
+    *o++ = '\r';
+    *o++ = '\n';
+    r = feed + terminatorLength(data, feed, size);
+  }
+}
+
+}  // namespace quillora

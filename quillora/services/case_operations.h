@@ -1,0 +1,34 @@
+// Case operations of the case services, for plain and styled text.
+//
+//   std::u16string s = u"stra\u00DFe";  uppercase(s);   // u"STRASSE"
+//   AttributedText t = ...;            capitalize(t);  // run by run
+//
+// Plain text is mapped as a whole (full, locale-independent mapping; the
+// length may change). Styled text is mapped run by run through its character
+// view, so every run keeps its attributes; a word split over two runs is
+// capitalised at the start of each part.
+#pragma once
+
+#include <string>
+
+#include "quillora/platform/text/attributed_text.h"
+#include "quillora/platform/desktop/pasteboard.h"
+
+namespace quillora {
+
+void uppercase(std::u16string& text);
+void lowercase(std::u16string& text);
+void capitalize(std::u16string& text);
+
+void uppercase(AttributedText& text);
+void lowercase(AttributedText& text);
+void capitalize(AttributedText& text);
+
+// Mode 0 upper, 1 lower, 2 capitalise; any other mode changes nothing.
+void _changeCase(AttributedText& text, int mode);
+
+// Upper-cases the first letter of each sentence of an already lower-cased
+// text, in place (see doCapitalizeSentencesService).
+void capitalizeSentences(std::u16string& text);
+
+}  // namespace quillora

@@ -1,0 +1,171 @@
+#include "quillora/strings/text_files.h"
+
+#include <memory>
+#include <span>
+
+#include "quillora/platform/base/memory.h"
+#include "quillora/platform/system/file_contents.h"
+#include "quillora/platform/text/utf.h"
+
+namespace quillora {
+
+namespace {
+
+StringEncoding& defaultEncodingSlot() {
+  static StringEncoding encoding = NSUTF8StringEncoding;
+  return encoding;
+}
+
+constexpr std::size_t kPiece = 1 << 20;
+
+class PieceBuffer {
+ public:
+  PieceBuffer() : bytes_(new char[kPiece]) {}
+  [[nodiscard]] std::span<char> span() { return {bytes_.get(), kPiece}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
+// Decodes the whole file in `encoding` into `out` (emptied first), piece by
+// piece. `failedPiece`, when given, gets the piece in which the bytes turned
+// out invalid: a sample for the detector. `bytesRead` counts what was read.
+bool decodeFile(FileReader& file, StringEncoding encoding, std::u16string& out, PieceBuffer& buffer,
+                std::string* failedPiece = nullptr, std::uint64_t* bytesRead = nullptr) {
+  out.clear();
+  if (bytesRead) *bytesRead = 0;
+  TextDecoder decoder(encoding);
+  if (!decoder.valid() || !file.rewind()) return false;
+  // Room for the whole text at once (a later attempt reuses it), so that it
+  // is neither moved nor copied while it grows.
+  const std::size_t room = decoder.maxUnits(static_cast<std::size_t>(file.size()));
+  if (out.capacity() < room) reserveLarge(out, room);
+  for (;;) {
+    const std::optional<std::string_view> piece = file.read(buffer.span());
+    if (!piece) return false;
+    if (bytesRead) *bytesRead += piece->size();
+    if (!decoder.decode(*piece, out, piece->empty())) {
+      if (failedPiece) failedPiece->assign(*piece);
+      return false;
+    }
+    if (piece->empty()) return true;
+  }
+}
+
+// The encoding a byte-order mark at the start of the file names, if any.
+std::optional<StringEncoding> markedEncoding(FileReader& file) {
+  char head[4];
+  if (!file.rewind()) return std::nullopt;
+  const std::optional<std::string_view> got = file.read(head);
+  if (!got) return std::nullopt;
+  const std::string_view h = *got;
+  // UTF-32's marks first: FF FE 00 00 also starts like UTF-16's FF FE.
+  if (h.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || h.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+    return NSUTF32StringEncoding;
+  if (h.starts_with("\xEF\xBB\xBF")) return NSUTF8StringEncoding;
+  if (h.starts_with("\xFF\xFE") || h.starts_with("\xFE\xFF")) return NSUnicodeStringEncoding;
+  return std::nullopt;
+}
+
+std::optional<std::u16string> readDetecting(FileReader& file, StringEncoding* used) {
+  PieceBuffer buffer;
+  std::u16string text;
+  if (std::optional<StringEncoding> marked = markedEncoding(file)) {
+    if (decodeFile(file, *marked, text, buffer)) {
+      if (used) *used = *marked;
+      return text;
+    }
+  }
+  std::string sample;
+  std::uint64_t bytes = 0;
+  if (decodeFile(file, NSUTF8StringEncoding, text, buffer, &sample, &bytes)) {
+    // UTF-8 of ASCII bytes alone gives one unit a byte, and only then.
+    if (used) *used = text.size() == bytes ? NSASCIIStringEncoding : NSUTF8StringEncoding;
+    return text;
+  }
+  if (!sample.empty()) {
+    for (StringEncoding guess : detectEncodings(sample, kDetectionConfidence)) {
+      if (decodeFile(file, guess, text, buffer)) {
+        if (used) *used = guess;
+        return text;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool isAscii(std::u16string_view text) {
+  char16_t any = 0;
+  for (char16_t c : text) any |= c;
+  return any < 0x80;
+}
+
+bool writeUsing(std::u16string_view text, const std::filesystem::path& path, bool atomically,
+                StringEncoding encoding, StringEncoding* used) {
+  if (used) *used = encoding;
+  return writeToFile(text, path, atomically, encoding);
+}
+
+}  // namespace
+
+StringEncoding defaultEncoding() { return defaultEncodingSlot(); }
+
+void setDefaultEncoding(StringEncoding encoding) { defaultEncodingSlot() = encoding; }
+
+std::optional<std::u16string> stringWithContentsOfFile(const std::filesystem::path& path, StringEncoding encoding,
+                                                       StringEncoding* usedEncoding) {
+  if (usedEncoding) *usedEncoding = encoding;
+  std::optional<FileReader> file = FileReader::open(path);
+  if (isParticularEncoding(encoding)) {
+    if (!file) return std::nullopt;
+    PieceBuffer buffer;
+    std::u16string text;
+    if (!decodeFile(*file, encoding, text, buffer)) return std::nullopt;
+    return text;
+  }
+  if (file) {
+    if (std::optional<std::u16string> text = readDetecting(*file, usedEncoding)) return text;
+  }
+  // The last resort reads the file as ASCII.
+  if (usedEncoding) *usedEncoding = NSASCIIStringEncoding;
+  if (!file) return std::nullopt;
+  PieceBuffer buffer;
+  std::u16string text;
+  if (!decodeFile(*file, NSASCIIStringEncoding, text, buffer)) return std::nullopt;
+  return text;
+}
+
+StringEncoding fastestEncoding(std::u16string_view text) {
+  return isAscii(text) ? NSASCIIStringEncoding : NSUnicodeStringEncoding;
+}
+
+StringEncoding smallestEncoding(std::u16string_view text) {
+  if (isAscii(text)) return NSASCIIStringEncoding;
+  for (StringEncoding oneByte : {NSISOLatin1StringEncoding, NSWindowsCP1252StringEncoding, NSMacOSRomanStringEncoding})
+    if (dataUsingEncoding(text, oneByte)) return oneByte;
+  // UTF-16 takes two bytes a unit and two for its mark.
+  return utf8Length(text) <= 2 * text.size() + 2 ? NSUTF8StringEncoding : NSUnicodeStringEncoding;
+}
+
+bool writeToFile(std::u16string_view text, const std::filesystem::path& path, bool /*atomically*/,
+                 StringEncoding encoding) {
+  const std::optional<Data> bytes = dataUsingEncoding(text, encoding, /*lossy=*/false);
+  return bytes && replaceFileAtomically(path, *bytes);
+}
+
+bool writeToFileUsingDefaultEncoding(std::u16string_view text, const std::filesystem::path& path, bool atomically,
+                                     StringEncoding* usedEncoding) {
+  return writeUsing(text, path, atomically, defaultEncoding(), usedEncoding);
+}
+
+bool writeToFileUsingFastestEncoding(std::u16string_view text, const std::filesystem::path& path, bool atomically,
+                                     StringEncoding* usedEncoding) {
+  return writeUsing(text, path, atomically, fastestEncoding(text), usedEncoding);
+}
+
+bool writeToFileUsingSmallestEncoding(std::u16string_view text, const std::filesystem::path& path,
+                                      bool atomically, StringEncoding* usedEncoding) {
+  return writeUsing(text, path, atomically, smallestEncoding(text), usedEncoding);
+}
+
+}  // namespace quillora

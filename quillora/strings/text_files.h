@@ -1,0 +1,83 @@
+// Reading a file as text and writing text to a file, in a chosen encoding or
+// the process's default one.
+//
+//   StringEncoding used;
+//   std::optional<std::u16string> t = stringWithContentsOfFile("notes.txt", 0, &used);   // detects
+//   writeToFile(u"caf\u00E9", "out.txt", true, NSWindowsCP1252StringEncoding);           // "caf\xE9"
+//
+// Encodings are the platform's numbers (host/platform/text/encoding.h);
+// decoding is strict, so bytes invalid in the encoding give none. Files are
+// read in pieces of a megabyte straight into the text: a 2 GB file needs
+// its text and one piece, never a second copy of its bytes.
+//
+// With no particular encoding (0, or a value from 0xFFFFFFF0 up) the
+// encoding is found in this order:
+//   1. a byte-order mark: UTF-8, UTF-16 or UTF-32 by the mark;
+//   2. the bytes are ASCII only: ASCII (1);
+//   3. the bytes are valid UTF-8: UTF-8 (4);
+//   4. ICU's charset detector, whose guesses are tried best first when their
+//      confidence is at least kDetectionConfidence and the bytes decode in
+//      them. 40 lets through ordinary Western, Cyrillic and Japanese prose
+//      of a line or more and rejects noise; the guesses for short or mixed
+//      text below it are more often wrong than right;
+//   5. ASCII, which then fails for any byte above 0x7F.
+// A valid UTF-8 file costs one decoding pass, as with UTF-8 given.
+//
+// Writing is always whole or not at all (replaceFileAtomically): a temporary
+// file in the same folder, fsync, rename. `atomically` is accepted for the
+// callers that pass it; a write in place, which could leave half a file, is
+// never made.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quillora/platform/text/encoding.h"
+
+namespace quillora {
+
+inline constexpr int kDetectionConfidence = 40;
+
+// The process's default encoding, initially UTF-8 (4).
+[[nodiscard]] StringEncoding defaultEncoding();
+void setDefaultEncoding(StringEncoding encoding);
+
+// The text of the file at `path` in `encoding`, or detected (above) when it
+// is no particular encoding. `usedEncoding`, when given, gets the encoding
+// tried: `encoding` itself when it is a particular one, else the one that
+// read the text, or 1 when the ASCII step was reached. None when the file
+// cannot be read (missing, a folder, no permission) or its bytes are invalid.
+[[nodiscard]] std::optional<std::u16string> stringWithContentsOfFile(const std::filesystem::path& path,
+                                                                     StringEncoding encoding,
+                                                                     StringEncoding* usedEncoding = nullptr);
+[[nodiscard]] inline std::optional<std::u16string> initWithContentsOfFile(const std::filesystem::path& path,
+                                                                          StringEncoding encoding,
+                                                                          StringEncoding* usedEncoding = nullptr) {
+  return stringWithContentsOfFile(path, encoding, usedEncoding);
+}
+
+// The encoding that writes `text` with the least work: ASCII (1) for ASCII
+// text, else UTF-16 with its mark (10), the text's own form.
+[[nodiscard]] StringEncoding fastestEncoding(std::u16string_view text);
+// The encoding that writes `text` in the fewest bytes without loss: ASCII,
+// then ISO Latin 1, Windows-1252 or Mac OS Roman (one byte a character),
+// else the shorter of UTF-8 and UTF-16.
+[[nodiscard]] StringEncoding smallestEncoding(std::u16string_view text);
+
+// Writes `text` in `encoding` to `path`; false when the text cannot be
+// encoded without loss (a lone surrogate, a character the encoding lacks),
+// the encoding has no converter, or the file cannot be written.
+[[nodiscard]] bool writeToFile(std::u16string_view text, const std::filesystem::path& path, bool atomically,
+                               StringEncoding encoding);
+// The same in defaultEncoding(), fastestEncoding(text) or
+// smallestEncoding(text), which is stored in `usedEncoding` first.
+[[nodiscard]] bool writeToFileUsingDefaultEncoding(std::u16string_view text, const std::filesystem::path& path,
+                                                   bool atomically, StringEncoding* usedEncoding = nullptr);
+[[nodiscard]] bool writeToFileUsingFastestEncoding(std::u16string_view text, const std::filesystem::path& path,
+                                                   bool atomically, StringEncoding* usedEncoding = nullptr);
+[[nodiscard]] bool writeToFileUsingSmallestEncoding(std::u16string_view text, const std::filesystem::path& path,
+                                                    bool atomically, StringEncoding* usedEncoding = nullptr);
+
+}  // namespace quillora

@@ -1,0 +1,147 @@
+// RTF that Quillora writes, read by real programs: LibreOffice, pandoc and
+// unrtf. Each test skips when its program is not installed (scripts/setup
+// installs them all).
+//
+// What each reader is asked for is what it can do: pandoc splits surrogate
+// pairs and ignores font sizes in its HTML; unrtf writes Latin-1, shows '?'
+// for other characters and prints a link's target instead of its text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/rich/rtfd.h"
+#include "tests/support/rtf_test_support.h"
+#include "tests/support/real_readers.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readBytes;
+using testing::rtfFixture;
+using testing::styled;
+using testing::flattened;
+using testing::inside;
+using testing::installed;
+using testing::run;
+using testing::TempDir;
+using testing::with;
+
+Attributes font(double size, bool bold = false, bool italic = false) {
+  return with({{std::string(NSFontAttributeName), Font{u"Helvetica", size, bold, italic}}});
+}
+
+// The document every reader is given.
+AttributedText document() {
+  return styled({{u"Tide Table\n", font(18, true)},
+                 {u"Normal words, "},
+                 {u"heavy words", font(12, true)},
+                 {u", "},
+                 {u"leaning words", font(12, false, true)},
+                 {u" and "},
+                 {u"tiny words", font(8)},
+                 {u", a "},
+                 {u"tide link", with({{std::string(NSLinkAttributeName), Link{u"https://example.org/tides?port=3"}}})},
+                 {u" here.\nCafé, Жук, 日本, \U0001F600 end."}});
+}
+
+constexpr std::string_view kDocumentText =
+    "Tide Table\nNormal words, heavy words, leaning words and tiny words, a tide link here.\n"
+    "Café, Жук, 日本, 😀 end.";
+
+class RTFInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AttributedText t = document();
+    rtf_ = dir_.path() / "doc.rtf";
+    std::ofstream(rtf_, std::ios::binary) << *RTFFromRange(t, {0, t.length()});
+  }
+
+  // LibreOffice converts into `format`; a profile of its own keeps parallel
+  // tests apart.
+  std::string libreOffice(const std::string& format, const std::string& extension) {
+    fs::path out = dir_.path() / "lo";
+    int status = run({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(), "--headless",
+                      "--convert-to", format, "--outdir", out.string(), rtf_.string()},
+                     dir_.path() / "soffice.log");
+    EXPECT_EQ(status, 0);
+    return readBytes(out / ("doc." + extension));
+  }
+
+  std::string output(const std::vector<std::string>& args) {
+    fs::path out = dir_.path() / "out";
+    EXPECT_EQ(run(args, out), 0) << args[0];
+    return readBytes(out);
+  }
+
+  TempDir dir_;
+  fs::path rtf_;
+};
+
+TEST_F(RTFInterop, LibreOfficeReadsTheText) {
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  std::string text = libreOffice("txt:Text (encoded):UTF8", "txt");
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  EXPECT_EQ(text, kDocumentText);
+}
+
+TEST_F(RTFInterop, LibreOfficeSeesBoldItalicSizesAndLink) {
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  std::string html = flattened(libreOffice("html", "html"));
+  EXPECT_TRUE(inside(html, "b", "Tide Table"));
+  EXPECT_TRUE(inside(html, "b", "heavy words"));
+  EXPECT_TRUE(inside(html, "i", "leaning words"));
+  EXPECT_FALSE(inside(html, "b", "Normal words,"));
+  EXPECT_FALSE(inside(html, "i", "heavy words"));
+  EXPECT_TRUE(std::regex_search(html, std::regex("font-size: 18pt\"[^<]*>(<[^>]*>)*Tide Table"))) << html;
+  EXPECT_TRUE(std::regex_search(html, std::regex("font-size: 8pt\"[^<]*>(<[^>]*>)*tiny words"))) << html;
+  EXPECT_NE(html.find("<a href=\"https://example.org/tides?port=3\">tide link</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("Жук"), std::string::npos);
+  EXPECT_NE(html.find("😀"), std::string::npos);
+}
+
+TEST_F(RTFInterop, PandocSeesBoldItalicAndLink) {
+  if (!installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+  std::string html = flattened(output({"pandoc", "-f", "rtf", "-t", "html", rtf_.string()}));
+  EXPECT_TRUE(inside(html, "strong", "heavy words"));
+  EXPECT_TRUE(inside(html, "em", "leaning words"));
+  EXPECT_FALSE(inside(html, "strong", "leaning words"));
+  EXPECT_NE(html.find("<a href=\"https://example.org/tides?port=3\">tide link</a>"), std::string::npos) << html;
+  // Everything but the emoji, whose surrogate halves pandoc reads one by one.
+  EXPECT_NE(html.find("Café, Жук, 日本, "), std::string::npos) << html;
+  EXPECT_NE(html.find(" end."), std::string::npos) << html;
+}
+
+TEST_F(RTFInterop, UnrtfSeesTheText) {
+  if (!installed("unrtf")) GTEST_SKIP() << "unrtf is not installed";
+  std::string text = output({"unrtf", "--text", rtf_.string()});
+  EXPECT_NE(text.find("Tide Table\nNormal words, heavy words, leaning words and tiny words, a "), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" here.\nCaf\xE9, "), std::string::npos) << text;  // Latin-1
+}
+
+// The RTF document inside an RTFD stays readable by the same programs; the
+// attachment shows there as its name and character, as in the desktop's own.
+TEST_F(RTFInterop, RTFDDocumentStaysReadable) {
+  if (!installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+  AttributedText t = document();
+  t.append(u"\uFFFC", with({{std::string(NSAttachmentAttributeName),
+                             Attachment{"square.png", std::make_shared<const std::string>(
+                                                          readBytes(rtfFixture("square.png")))}}}));
+  fs::path folder = dir_.path() / "doc.rtfd";
+  ASSERT_EQ(writeRTFDFolder(*RTFDFromRange(t, {0, t.length()}), folder), std::nullopt);
+  EXPECT_EQ(readBytes(folder / "square.png"), readBytes(rtfFixture("square.png")));
+  std::string html = flattened(output({"pandoc", "-f", "rtf", "-t", "html", (folder / "TXT.rtf").string()}));
+  EXPECT_TRUE(inside(html, "strong", "heavy words"));
+  EXPECT_TRUE(inside(html, "em", "leaning words"));
+  EXPECT_NE(html.find("<a href=\"https://example.org/tides?port=3\">tide link</a>"), std::string::npos) << html;
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,190 @@
+#include "quillora/platform/system/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_folder.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  static void put(const fs::path& p, std::string_view contents) { std::ofstream(p, std::ios::binary) << contents; }
+  static std::string get(const fs::path& p) { return testing::ScratchFolder::get(p); }
+  static std::vector<std::string> names(const fs::path& folder) { return testing::ScratchFolder::names(folder); }
+  static mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    lstat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+
+  testing::ScratchFolder scratch_{"quillora-atomic"};
+  const fs::path& dir_ = scratch_.path();
+};
+
+TEST_F(AtomicFileTest, NewAndReplacedFilesTakeTheRightMode) {
+  mode_t old = umask(027);
+  ASSERT_EQ(writeFileAtomically(dir_ / "new.txt", "fresh"), std::nullopt);
+  umask(old);
+  EXPECT_EQ(get(dir_ / "new.txt"), "fresh");
+  EXPECT_EQ(modeOf(dir_ / "new.txt"), 0640u);
+
+  put(dir_ / "old.txt", "previous contents, longer than the new");
+  chmod((dir_ / "old.txt").c_str(), 0751);
+  ASSERT_EQ(writeFileAtomically(dir_ / "old.txt", "short"), std::nullopt);
+  EXPECT_EQ(get(dir_ / "old.txt"), "short");
+  EXPECT_EQ(modeOf(dir_ / "old.txt"), 0751u);
+  EXPECT_EQ(names(dir_), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST_F(AtomicFileTest, WritesInPiecesAndNothingBeforeCommit) {
+  put(dir_ / "f", "old");
+  AtomicFile file;
+  ASSERT_EQ(file.open(dir_ / "f"), std::nullopt);
+  ASSERT_EQ(file.write("one "), std::nullopt);
+  ASSERT_EQ(file.write("two"), std::nullopt);
+  EXPECT_EQ(get(dir_ / "f"), "old");
+  ASSERT_EQ(file.commit(), std::nullopt);
+  EXPECT_EQ(get(dir_ / "f"), "one two");
+}
+
+TEST_F(AtomicFileTest, AbandonedWriteLeavesTheOldFileAndNoTemporary) {
+  put(dir_ / "f", "old");
+  {
+    AtomicFile file;
+    ASSERT_EQ(file.open(dir_ / "f"), std::nullopt);
+    ASSERT_EQ(file.write("half of the new"), std::nullopt);
+  }
+  EXPECT_EQ(get(dir_ / "f"), "old");
+  EXPECT_EQ(names(dir_), std::vector<std::string>{"f"});
+}
+
+// A full disk, as a file-size limit: the write fails part way, and the old
+// file must come through it whole.
+TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFileExactly) {
+  const std::string old(3000, 'o');
+  put(dir_ / "f", old);
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &saved);
+  rlimit was {};
+  getrlimit(RLIMIT_FSIZE, &was);
+  rlimit small = was;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int error = 0;
+  auto wrong = writeFileAtomically(dir_ / "f", std::string(10000, 'n'), {}, &error);
+  setrlimit(RLIMIT_FSIZE, &was);
+  sigaction(SIGXFSZ, &saved, nullptr);
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_NE(wrong->find("f"), std::string::npos) << *wrong;
+  EXPECT_EQ(get(dir_ / "f"), old);
+  EXPECT_EQ(names(dir_), std::vector<std::string>{"f"});
+}
+
+TEST_F(AtomicFileTest, NeverWritesThroughALink) {
+  put(dir_ / "outside", "keep");
+  fs::create_symlink(dir_ / "outside", dir_ / "soft");
+  fs::create_hard_link(dir_ / "outside", dir_ / "hard");
+  fs::create_directory(dir_ / "folder");
+
+  int error = 0;
+  auto soft = writeFileAtomically(dir_ / "soft", "EVIL", {}, &error);
+  ASSERT_TRUE(soft);
+  EXPECT_EQ(error, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "soft"));
+  EXPECT_TRUE(writeFileAtomically(dir_ / "folder", "x"));
+  EXPECT_TRUE(writeFileAtomically(dir_ / "dir/", "x"));
+
+  // A hard link is a second name: the new file replaces this name only.
+  ASSERT_EQ(writeFileAtomically(dir_ / "hard", "new"), std::nullopt);
+  EXPECT_EQ(get(dir_ / "hard"), "new");
+  EXPECT_EQ(get(dir_ / "outside"), "keep");
+}
+
+TEST_F(AtomicFileTest, BackupKeepsTheOldFile) {
+  put(dir_ / "f", "v1");
+  ASSERT_EQ(writeFileAtomically(dir_ / "f", "v2", {.backupSuffix = ".bak"}), std::nullopt);
+  ASSERT_EQ(writeFileAtomically(dir_ / "f", "v3", {.backupSuffix = ".bak"}), std::nullopt);
+  EXPECT_EQ(get(dir_ / "f"), "v3");
+  EXPECT_EQ(get(dir_ / "f.bak"), "v2");
+  // A new file has nothing to back up.
+  ASSERT_EQ(writeFileAtomically(dir_ / "g", "g1", {.backupSuffix = "~"}), std::nullopt);
+  EXPECT_FALSE(fs::exists(dir_ / "g~"));
+  EXPECT_TRUE(writeFileAtomically(dir_ / "f", "v4", {.backupSuffix = "/../x"}));
+  EXPECT_EQ(get(dir_ / "f"), "v3");
+}
+
+TEST_F(AtomicFileTest, FolderIsSwappedInWholeAndStaleFilesGo) {
+  fs::path target = dir_ / "out.rtfd";
+  {
+    AtomicFolder folder;
+    ASSERT_EQ(folder.open(target), std::nullopt);
+    ASSERT_EQ(folder.writeFile("TXT.rtf", "one"), std::nullopt);
+    ASSERT_EQ(folder.writeFile("old.png", "stale"), std::nullopt);
+    ASSERT_EQ(folder.commit(), std::nullopt);
+  }
+  chmod(target.c_str(), 0750);
+  put(dir_ / "outside", "keep");
+  fs::create_hard_link(dir_ / "outside", target / "linked.png");
+  fs::create_symlink(dir_ / "outside", target / "soft.png");
+  {
+    AtomicFolder folder;
+    ASSERT_EQ(folder.open(target), std::nullopt);
+    ASSERT_EQ(folder.writeFile("TXT.rtf", "two"), std::nullopt);
+    ASSERT_EQ(folder.writeFile("soft.png", "EVIL"), std::nullopt);
+    EXPECT_TRUE(folder.writeFile("soft.png", "twice"));
+  }
+  // The failed build above changed nothing.
+  EXPECT_EQ(get(target / "TXT.rtf"), "one");
+  EXPECT_EQ(names(dir_), (std::vector<std::string>{"out.rtfd", "outside"}));
+  {
+    AtomicFolder folder;
+    ASSERT_EQ(folder.open(target), std::nullopt);
+    ASSERT_EQ(folder.writeFile("TXT.rtf", "two"), std::nullopt);
+    ASSERT_EQ(folder.writeFile("soft.png", "new picture"), std::nullopt);
+    ASSERT_EQ(folder.commit(), std::nullopt);
+  }
+  EXPECT_EQ(names(target), (std::vector<std::string>{"TXT.rtf", "soft.png"}));
+  EXPECT_EQ(get(target / "soft.png"), "new picture");
+  EXPECT_EQ(get(dir_ / "outside"), "keep");
+  EXPECT_EQ(modeOf(target), 0750u);
+  EXPECT_EQ(names(dir_), (std::vector<std::string>{"out.rtfd", "outside"}));
+}
+
+TEST_F(AtomicFileTest, FolderTargetMustBeAFolderAndNoLink) {
+  put(dir_ / "file", "x");
+  fs::create_directory(dir_ / "real.rtfd");
+  fs::create_directory_symlink(dir_ / "real.rtfd", dir_ / "link.rtfd");
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {{"file", ENOTDIR}, {"link.rtfd", ELOOP}, {"missing/x.rtfd", ENOENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AtomicFolder folder;
+    EXPECT_TRUE(folder.open(dir_ / c.name));
+    EXPECT_EQ(folder.errorNumber(), c.error);
+  }
+  AtomicFolder folder;
+  ASSERT_EQ(folder.open(dir_ / "new.rtfd"), std::nullopt);
+  for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_TRUE(folder.writeFile(bad, "x")) << bad;
+  EXPECT_FALSE(fs::exists(dir_ / "new.rtfd"));
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,174 @@
+#include "quillora/platform/text/full_case_mapping.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quillora {
+namespace {
+
+// ICU's full mapping in the root locale is the reference for every path:
+// all-ASCII steps, table steps, the exact path, in place and grown.
+std::u16string icuMapped(std::u16string_view s, bool upper) {
+  std::u16string out(s.size() * 3 + 8, u'\0');
+  UErrorCode err = U_ZERO_ERROR;
+  const auto cap = static_cast<int32_t>(out.size());
+  const auto n = static_cast<int32_t>(s.size());
+  const int32_t len = upper ? u_strToUpper(out.data(), cap, s.data(), n, "", &err)
+                            : u_strToLower(out.data(), cap, s.data(), n, "", &err);
+  EXPECT_TRUE(U_SUCCESS(err));
+  out.resize(static_cast<std::size_t>(len));
+  return out;
+}
+
+std::u16string ours(std::u16string s, bool upper) {
+  if (upper) fullUppercase(s);
+  else fullLowercase(s);
+  return s;
+}
+
+// Where two long results first differ, instead of a dump of both.
+std::string firstDifference(const std::u16string& got, const std::u16string& want) {
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "lengths %zu/%zu, first difference at unit %zu (got %04X, want %04X)", got.size(),
+                want.size(), i, i < got.size() ? got[i] : 0u, i < want.size() ? want[i] : 0u);
+  return buf;
+}
+
+void expectAgrees(const std::u16string& text) {
+  for (bool upper : {true, false}) {
+    const std::u16string want = icuMapped(text, upper);
+    const std::u16string got = ours(text, upper);
+    ASSERT_TRUE(got == want) << (upper ? "upper: " : "lower: ") << firstDifference(got, want);
+  }
+}
+
+std::u16string unitsOf(char32_t cp) {
+  std::u16string s;
+  if (cp < 0x10000) {
+    s.push_back(static_cast<char16_t>(cp));
+  } else {
+    s.push_back(static_cast<char16_t>(U16_LEAD(cp)));
+    s.push_back(static_cast<char16_t>(U16_TRAIL(cp)));
+  }
+  return s;
+}
+
+TEST(FullCaseMapping, EveryCodePointAndLoneSurrogateAlone) {
+  for (bool upper : {true, false}) {
+    SCOPED_TRACE(upper ? "upper" : "lower");
+    for (char32_t cp = 0; cp < 0x110000; ++cp) {
+      // A lone surrogate unit stands for itself; non-ASCII neighbours keep
+      // the text off the all-ASCII path.
+      const std::u16string text = u"\u00E9" + unitsOf(cp) + u"\u00E9";
+      ASSERT_TRUE(ours(text, upper) == icuMapped(text, upper)) << "U+" << std::hex << static_cast<unsigned>(cp);
+    }
+  }
+}
+
+// Σ's lower case reads the characters around it, some of them mapped
+// already: every code point before it (after a letter or not) and after it.
+TEST(FullCaseMapping, EveryCodePointAroundSigma) {
+  for (char32_t cp = 0; cp < 0x110000; ++cp) {
+    const std::u16string c = unitsOf(cp);
+    for (const std::u16string& text : {c + u"\u03A3", u"\u0391" + c + u"\u03A3", u"\u0391\u03A3" + c}) {
+      ASSERT_TRUE(ours(text, false) == icuMapped(text, false)) << "U+" << std::hex << static_cast<unsigned>(cp);
+    }
+  }
+}
+
+// Every code point in one text, between ASCII runs of changing length, so
+// that each falls at every place in a step, pairs are cut at step ends,
+// all-ASCII steps come between, and the result grows on the way.
+TEST(FullCaseMapping, EveryCodePointInOneText) {
+  std::u16string text;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> run(0, 40);
+  for (char32_t cp = 0; cp < 0x110000; ++cp) {
+    text += unitsOf(cp);
+    if (cp % 64 == 0) text.append(static_cast<std::size_t>(run(rng)), static_cast<char16_t>(u'a' + cp % 26));
+  }
+  expectAgrees(text);
+}
+
+TEST(FullCaseMapping, LongTexts) {
+  auto repeat = [](std::u16string_view piece, int times) {
+    std::u16string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"sharp s after a long ASCII run", std::u16string(40000, u'a') + u"\u00DF"},
+      {"every unit grows threefold", repeat(u"\u0390", 5000)},
+      {"more growing units than positions kept", repeat(u"\u00DFa\u0390 \uFB03", 30000)},
+      {"mixed scripts", repeat(u"Stra\u00DFe \u039F\u0394\u039F\u03A3 caf\u00E9 \U0001F600 \U00010428 ", 2000)},
+      {"sigmas at every step position", repeat(u"\u039F\u0394\u039F\u03A3 \u03A3\u0391\u03A3' ", 3000)},
+      {"sigma contexts after the text grew", u"\u0130" + repeat(u"\u039F\u03A3\u00AD\u0301 \u03A3\u039F ", 3000)},
+      {"lone surrogates and NUL", repeat(std::u16string{u'a', 0xD801, u'\0', 0xDC00, u'\u00E9', 0xD801}, 3000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectAgrees(c.text);
+  }
+}
+
+// Texts built from the units that take the slow roads: Σ with cased and
+// case-ignorable neighbours, expansions, pairs of cased and caseless
+// planes, lone surrogates, NUL; behind an ASCII prefix of any length, so
+// each lands anywhere in a step.
+TEST(FullCaseMapping, RandomTexts) {
+  const std::u16string pieces[] = {
+      u"\u03A3", u"\u039F", u"\u03BF", u"'", u"\u00AD", u"\u0301", u"\u00DF", u"\u0130", u"\u0131", u"\uFB03",
+      u"\u0390", u"\u1F80", u" ", u"\n", u"a", u"Z", u"\U00010400", u"\U0001E922", u"\U0001F600", u"\u01C5",
+      u"\u0345", u".", u"1", u"\u00E9", u"\u0436", u"\u4F60", std::u16string(1, u'\0'),
+      std::u16string(1, char16_t{0xD801}), std::u16string(1, char16_t{0xDC00})};
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 4000; ++round) {
+    std::u16string text(std::uniform_int_distribution<std::size_t>(0, 47)(rng), u'q');
+    const int n = std::uniform_int_distribution<int>(1, 60)(rng);
+    for (int i = 0; i < n; ++i) text += pieces[pick(rng)];
+    SCOPED_TRACE(round);
+    expectAgrees(text);
+  }
+}
+
+// The tables are built on first use; threads that reach it together all
+// see them whole.
+TEST(FullCaseMapping, ConcurrentFirstUse) {
+  const std::u16string text = u"Stra\u00DFe \u039F\u0394\u039F\u03A3 \u041F\u0440\u0438\u0432\u0435\u0442 \U00010428";
+  const std::u16string upper = icuMapped(text, true), lower = icuMapped(text, false);
+  std::vector<std::thread> threads;
+  std::vector<int> ok(8, 0);
+  for (std::size_t k = 0; k < ok.size(); ++k)
+    threads.emplace_back([&, k] { ok[k] = ours(text, k % 2 == 0) == (k % 2 == 0 ? upper : lower); });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < ok.size(); ++k) EXPECT_TRUE(ok[k]) << "thread " << k;
+}
+
+// All-ASCII text takes neither table; the letters' neighbours ('@', '[',
+// '`', '{') must stay.
+TEST(FullCaseMapping, AsciiOfEveryLength) {
+  constexpr std::u16string_view kUnits = u"azAZ@[`{mM0~\n";
+  std::u16string text;
+  for (std::size_t len = 0; len <= 70; ++len) {
+    SCOPED_TRACE(len);
+    expectAgrees(text);
+    text.push_back(kUnits[len % kUnits.size()]);
+  }
+}
+
+}  // namespace
+}  // namespace quillora
