@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // AttributedText beside the plain way to hold runs, a std::map from run start
 // to shared attributes, on a text of short runs that repeat 16 dictionaries:
 //   - lookups at random positions;

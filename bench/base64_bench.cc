@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Base64 in memory: our kernels (into a buffer, and through the functions of
 // base64.h) against OpenSSL's EVP_EncodeBlock and EVP_DecodeBlock on the same
 // bytes. Rates are of the bytes encoded or decoded (the binary side).

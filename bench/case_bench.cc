@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stages of an upper- or lower-case request, one at a time, on 1 MiB of
 // UTF-16 (about what one read block decodes to): UTF-8 decoding, the mapping
 // beside ICU's u_strToUpper / u_strToLower as the peer, UTF-8 encoding.

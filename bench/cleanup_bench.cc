@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tab conversion, collapsing and reformatting: the library on plain text,
 // the handlers on a pasteboard, and the styled forms on texts with many runs.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of the case services beside the usual tools, warm
 # (back to back) and cold (after a 3-second pause, as an on-demand service
 # starts), as medians of paired runs, with the floor: `cat` of the same file

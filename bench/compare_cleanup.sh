@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of the tab, collapsing and reformatting services
 # beside the usual tools, with ratios, and of the styled forms on RTF of
 # growing size with one run per 100 characters.

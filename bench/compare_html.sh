@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of the HTML import beside LibreOffice's text export,
 # on benchmark pages of 1, 5 and 10 MB (bench/html_pages.h), with ratios, the
 # time per MB at each size (the same figure at every size means linear), and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of the line services beside the usual tools, with
 # ratios and peak memory. Usage: bench/compare_lines.sh [build-dir] [megabytes]
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Shallow listings of a folder of 100,000 entries, whole process: our driver
 # (bench/list_folder_main.cc) with each listing beside `ls -f DIR | wc -l`,
 # with the ratios.

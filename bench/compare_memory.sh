@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Peak memory over the input's size for every plain service of both
 # catalogues, the whole text in one request, on a large input: ASCII and
 # mixed scripts, read from a file and written to /dev/null.

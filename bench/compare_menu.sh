@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A 1 KB selection through `quillora menu`, cold (the bus activates the
 # provider) and warm (the provider is running), beside `quillora run` on the
 # same text. Starts its own Xvfb and session bus; the desktop's own are not

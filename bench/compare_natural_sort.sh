@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Natural-order sort of a million file names, whole process: our driver
 # (bench/natural_sort_main.cc) beside `sort -V`, with the ratio.
 # Usage: bench/compare_natural_sort.sh [build-dir] [names]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Normalisation to form C of decomposed text: ours beside uconv -x NFC and
 # Python's unicodedata.normalize, with the ratios. Usage:
 #   bench/compare_normalization.sh [build-dir] [megabytes of UTF-16]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The services beside the tools people use for the same job, whole process:
 # one table of ratios quillora / peer, warm (back to back) and cold (after a
 # pause of a few seconds, as an on-demand service starts), each the median of

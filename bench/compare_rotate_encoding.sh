@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of ROT13, the Mac-to-Windows re-reading and the folder
 # listing beside the usual tools, with ratios.
 # Usage: bench/compare_rotate_encoding.sh [build-dir] [megabytes] [files]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of the second catalogue's services beside the usual
 # tools: Base64 beside base64, natural order beside sort -V, ASCII beside
 # iconv's transliteration, NFC beside uconv, duplicate lines beside awk and

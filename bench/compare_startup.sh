@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Start-up of the quillora program beside tr, whole process: `quillora
 # --version` against `tr --version`, and a 1 KB request (`quillora run upper`)
 # against `tr a-z A-Z`. Each warm (back to back) and cold (after a pause of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of the streamed services beside the tools they
 # compete with, warm (back to back) and cold (each run after a pause of a few
 # seconds, as an on-demand service starts), with `cat` as the floor, and the

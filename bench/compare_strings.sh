@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of the string operations beside the usual tools, with
 # ratios: counting beside grep -c -F, replace-all beside sed, mail unwrapping
 # beside fmt, reading Windows-1252 beside iconv, and what detection costs on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Styled text in bounded memory, whole process.
 #  1. Peak memory (max RSS) of every service that keeps styles, on an RTF of
 #     about 20 MB whose style runs are a few characters long, as a multiple

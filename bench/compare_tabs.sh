@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process timings of detab and entab beside expand and unexpand, warm
 # (back to back) and cold (after a pause of a few seconds, as an on-demand
 # service starts), as medians of paired runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Archives and location files beside the programs and calls they stand in for,
 // in one run:
 //   - packing a tree of 8,000 files (about 130 MB of text) with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Attributed documents: HTML import, highlighting and replace-all on styled
 // text of growing size.
 //

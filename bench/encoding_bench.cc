@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows-1252 and Mac OS Roman: the table conversions against ICU's
 // converter on the same text, and the one-pass re-reading against the two
 // steps it replaces.

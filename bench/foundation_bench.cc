@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Case mapping, the UTF-8 edges and styled-text walks.
 #include <benchmark/benchmark.h>
 

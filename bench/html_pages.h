@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HTML pages for the import benchmarks: mail-like paragraphs with bold,
 // italic and links, character references, a table and a list now and then,
 // some inline styles; the same page for the same size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The HTML import as a whole process, for bench/compare_html.sh: the text of
 // an HTML file on standard output, in UTF-8.
 //

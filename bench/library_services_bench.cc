@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The second catalogue's operations in memory, on 16 Mi units of prose with
 // accents: what each service costs apart from reading and writing, beside
 // which bench/compare_services2.sh shows the whole process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // lines() over large texts: the target is at least 1 GB/s of UTF-16 input
 // with at most one allocation per line.
 //

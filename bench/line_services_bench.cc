@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The transformations of the line services on large texts, apart from the
 // process around them (bench/compare_lines.sh times whole processes).
 //

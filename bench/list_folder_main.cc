@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole-process side of bench/compare_listing.sh: lists a folder with
 // one of the library's listings and prints how many entries it gave, as
 // `ls -f DIR | wc -l` does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Natural order of file names in memory: our key sort against ICU's
 // collator with numeric collation (its fastest form: one sort key per name,
 // sorted bytewise) and against a comparison sort by naturalOrderBefore, on

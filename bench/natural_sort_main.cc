@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole-process side of bench/compare_natural_sort.sh: sorts the lines of
 // standard input (UTF-8) in natural order and writes them to standard output.
 //

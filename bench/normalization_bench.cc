@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Normalisation to form C. Targets: 100 MB already in form C at 1 GB/s or
 // more (the quick check, no normalising); decomposed text at least 3x faster
 // than `uconv -x NFC` and 2x faster than Python's unicodedata.normalize.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared number formatters against ICU's own DecimalFormat on the same
 // patterns: the formatters are made once, so a call is one ICU format call
 // (or less) and a copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // minimumCoverOfPaths: the sorted single pass on lists of paths up to 100,000,
 // against the quadratic walk that defines its result (on the sizes where that
 // walk finishes).

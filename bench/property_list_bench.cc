@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Property lists: what reading a .webloc costs next to libplist's own parse
 // of the same bytes (our checks and the conversion to PropertyList are the
 // difference), and a larger list in both forms.

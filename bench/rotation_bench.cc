@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ROT13: the blocked loop that GCC vectorises at -O2 against the plain loop.
 #include <benchmark/benchmark.h>
 

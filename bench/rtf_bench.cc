@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading and writing RTF: a document of 100,000 style runs is about 10 MB.
 // The runs go from a quarter to double that, and the Complexity line shows
 // whether time grows linearly with size (it should: one pass, no allocation

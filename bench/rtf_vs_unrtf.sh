@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-process RTF reading beside unrtf, on the same files: an RTF of about
 # 10 MB with 100,000 style runs, and one twice as long (time should double).
 # quillora reads the RTF, runs a service that keeps styles (lower case) and

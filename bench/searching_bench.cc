@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Substring search, counting and replace-all over 100 Mi units, beside
 // memmem on the same bytes; the one-unit searches; mail unwrapping.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's string operations on a file, one process each, as the
 // whole-process comparisons of bench/compare_strings.sh run them beside
 // grep -c -F, sed, fmt and iconv.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The summariser on generated prose from 256 KB to 16 MB: the time per byte
 // should stay flat (the graph is capped), and 1 MB should take well under a
 // second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The detab and entab kernels on plain text, beside the copy that bounds them.
 //
 //   quillora_bench --benchmark_filter='Detab|Entab|TabsFloor'

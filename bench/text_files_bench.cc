@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading 100 MB files into text: Windows-1252 given, UTF-8 given, and UTF-8
 // with the encoding detected (the mark check and the UTF-8 pass that then
 // serves as the reading), beside ICU's converter on the same bytes in memory.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Helpers of the whole-process comparisons; sourced by bench/compare_*.sh.
 
 # Best of N runs of a command, in seconds.

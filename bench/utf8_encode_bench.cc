@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8 encoding beside ICU's u_strToUTF8 on four kinds of text, 64 MiB
 // (memory-bound) and 128 KiB (in cache):
 //   build/bench/quillora_bench --benchmark_filter=Utf8Encode

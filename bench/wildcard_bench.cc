@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wildcard matching of 100,000 file names against 20 typical patterns, beside
 // glibc's fnmatch on the same names in UTF-8 (locale C.UTF-8, no flags), in
 // this one binary. Target: at least 2x faster than fnmatch. And the pattern

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Word splitting over 100 MB of prose in memory. Targets: the word count at
 // 1 GB/s or more, and within 1.5x of a bare pass that only looks every unit
 // up in the bitmap (the floor for any splitter that honours the set).

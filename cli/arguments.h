@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command-line options as GNU programs take them, on getopt_long.
 //
 //   constexpr OptionSpec kOptions[] = {{"out", 'o', OptionSpec::Required}, {"strict"}};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain text in an encoding named on the command line (--encoding), through
 // the encodings of the text system (host/platform/text/encoding.h): its
 // names ("windows-1252", "latin1", "Shift_JIS", "UTF-16", ...), its strict

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora defaults`: the user defaults from the command line, with the type
 // flags of the desktop's own defaults command.
 //

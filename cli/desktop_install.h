@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora install-desktop` and `quillora uninstall-desktop`: the files that
 // make Quillora part of the user's desktop, in the XDG folders.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillora-desktop: the commands that talk to the desktop, which `quillora`
 // hands over to it (desktop_program.h), so that only they load X11 and the
 // session bus.

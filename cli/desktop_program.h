@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop commands live in a program of their own, `quillora-desktop`,
 // installed beside `quillora`: they need X11 and the session bus, which every
 // other command would otherwise load at start for nothing.

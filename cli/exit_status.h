@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exit statuses of the quillora command, one table for every command
 // (the manual page and `quillora --help` show the same table).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Handler names as the command line takes them: the name itself
 // (doTrimLeftService) or its short alias (trim-left).
 #pragma once

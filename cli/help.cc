@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/help.h"
 
 #include "cli/messages.h"
@@ -6,7 +7,7 @@
 #define QUILLORA_VERSION "unknown"
 #endif
 #ifndef QUILLORA_LICENSE
-#define QUILLORA_LICENSE "not chosen yet, all rights reserved"
+#define QUILLORA_LICENSE "Apache-2.0"
 #endif
 
 namespace quillora::cli {

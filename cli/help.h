@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What `quillora --help`, `quillora COMMAND --help` and `--version` print,
 // translated through the bundle's catalogues.
 //

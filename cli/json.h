@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JSON text for the command's --json output.
 //
 //   out += "{\"title\": " + jsonString(title) + "}";

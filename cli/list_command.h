@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora list [--json | --names]`: the services, grouped as the menus show
 // them, with their aliases, titles and one-line descriptions, translated; the
 // 35 first, then the services built on the library under a heading of their

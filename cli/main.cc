@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillora: the provider started directly, and the command line around it.
 //
 //   quillora                       the provider opened like an application

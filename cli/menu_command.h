@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora menu [HANDLER] [--clipboard] [--paste]`: the desktop's Services
 // menu. Reads the selection (PRIMARY, or CLIPBOARD), asks the provider on the
 // session bus for the service (starting it when needed), and puts the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command's own texts (help, errors, list titles), translated through the
 // bundle's catalogues. The English text is the key, so a missing catalogue
 // shows English.

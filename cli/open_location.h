@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora open-location FILE`: opens the address an internet-location file
 // stands for, and the desktop files that make such files open on a Linux
 // desktop (install-desktop writes them, uninstall-desktop takes them away).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing the result of `quillora run` where it goes, in the form chosen for
 // that place.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora run SERVICE[,SERVICE]... [OPTION]... [FILE]...`: one service
 // request per input, served by the provider on the command line's desktop.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a selection for `quillora run`: from a file, an `.rtfd` folder or
 // standard input onto a pasteboard, and telling what was wrong with input
 // that a service could not read.

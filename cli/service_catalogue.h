@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The services as the command line and the desktop pickers present them:
 // each handler with its alias and the translated title, description and
 // group of its service definition, in the order of the definitions: the 35,

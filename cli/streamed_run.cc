@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/streamed_run.h"
 
 #include <fcntl.h>

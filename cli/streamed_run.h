@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora run` on plain UTF-8 text piece by piece: about a megabyte at a
 // time, cut after a line end, each piece's result written before the next
 // is read, so memory stays at one piece plus the longest line whatever the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What makes Quillora a program on a Debian system beyond the binary and its
 # bundle: the manual page, shell completion, the system-wide session-bus
 # service and the application entry; and the .deb that CPack builds of them.

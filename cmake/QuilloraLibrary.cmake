@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # How a folder of the source tree becomes a library of the Quillora package.
 #
 #   quillora_library(strings DEPENDS quillora::separation)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The installed CMake package and pkg-config file, so that a program can take
 # Quillora as a dependency:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trims standard input and writes it upper-cased, through the installed
 // Quillora library:  echo ' hello ' | trim_upper   ->   HELLO
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every Base64 kernel must give exactly the scalar result: the input's bytes
 // are encoded, and read as UTF-16 units (little-endian pairs) they are decoded
 // to data and to text, by each kernel the processor runs.

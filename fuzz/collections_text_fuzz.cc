@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Outside text through the collections' parsers: a calendar format, a wiki
 // address and a text to summarise. None may read out of bounds or fail, and a
 // summary must consist of the text's own sentences.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as a defaults-file literal and as a defaults file: reading never
 // crashes; a literal that reads is written back as one that reads the same.
 #include <cstddef>

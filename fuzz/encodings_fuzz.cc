@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes in every encoding of the table: decoding never crashes, gives
 // the same text in two pieces as at once, and what it gives, written back in
 // the same encoding, reads back unchanged. Then the bytes as UTF-16 text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as a resource fork and as an AppleDouble container: the readers
 // never read outside the input, never hand out more than it holds, and what
 // they read writes back to bytes that read back the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any format with a fixed mix of arguments: formatString must neither read out
 // of bounds nor fail, whatever the directives ask for.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for the HTML import.
 //
 // Beyond "no crash, no hang, no unbounded memory", it checks what the import

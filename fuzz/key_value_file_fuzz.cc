@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as a key = value file: parsing never throws, keeps every line as
 // it stands, and every entry written back reads back unchanged.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as a property list: reading never crashes and never throws; what
 // reads writes back in both forms, and each form reads back as the same value
 // (XML keeps dates to the second, cut toward zero, as libplist writes them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a fuzz target's entry point over files and folders of inputs, without
 // libFuzzer, so that the corpus replays under any compiler as a plain test.
 //

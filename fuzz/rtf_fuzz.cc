@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for the RTF reader and the RTFD container.
 //
 // Beyond "no crash, no hang, no unbounded memory", it checks what the codec

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every output form of the splitters against the count form: the range
 // form, the list form and the handlers name the same pieces, in order,
 // inside the text; components tile the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for the text-clipping reader: the property list of the newer
 // clippings and the resource fork of the older ones.
 //

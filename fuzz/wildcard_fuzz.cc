@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wildcard matchers against the rules as written (the recursive
 // reference, on inputs small enough for it), and the analyser's promises:
 // a kind from 0 to 10, a core inside the normalised pattern, and for

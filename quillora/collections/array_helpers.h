@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers on ordered lists (std::vector): a first element that may be absent,
 // set-like union, intersection and removal, binary search, sorting and
 // applying with plain functions, and moving one element.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Descriptions of a point in time: in the old calendar formats, and in the
 // user's formats of the date services.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Number formatters with the library's grouping formats, and the
 // human-readable size of a byte count.
 //

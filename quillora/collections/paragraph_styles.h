@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Paragraph styles with a given line-break mode.
 //
 //   ParagraphStyle p = defaultParagraphStyleWithLineBreakMode(LineBreakMode::TruncatingTail);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reducing a list of paths to those not inside a folder named by another.
 //
 //   std::vector<std::u16string> paths{u"/a", u"/a/b", u"/c", u"/a/b/d", u"/a"};

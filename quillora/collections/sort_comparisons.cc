@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/collections/sort_comparisons.h"
 
 #include "quillora/platform/text/unicode.h"

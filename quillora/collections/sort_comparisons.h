@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Comparisons of plain text used as sort criteria.
 //
 //   std::vector<std::u16string> v{u"b", u"A", u"ccc"};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A process-wide stopwatch that logs elapsed seconds, and elapsed-time
 // readings of a point in time.
 //

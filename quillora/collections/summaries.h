@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Extractive summaries: the most important sentences or paragraphs of a text,
 // in their original order.
 //

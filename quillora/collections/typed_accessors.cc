@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/collections/typed_accessors.h"
 
 #include <unicode/locid.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Typed reading and writing of property-list dictionaries and of the user
 // defaults: numbers of any width, booleans, texts and objects, with or
 // without a default for an absent key, and texts kept per language.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wiki-link addresses of the library's own URL scheme, and the page
 // identifier inside them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building styled text (inserts and appends with attributes, links,
 // attachments) and loading it from memory, resource forks, text clippings
 // and HTML.

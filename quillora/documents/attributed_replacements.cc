@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/documents/attributed_replacements.h"
 
 #include "quillora/strings/replacing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replacing every occurrence of a text in styled text, by plain text, by a
 // link or by styled text; and the small character edits of plain text, on
 // styled text.

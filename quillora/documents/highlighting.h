@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Marking stretches of styled text: search terms, wildcard hits, link names
 // and mashed words (PageName-like words that serve as automatic links).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The named colours of highlighting and links, in one place.
 //
 //   Attributes a = highlightAttributesWithForeground(std::nullopt, std::nullopt);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/documents/pasteboard_support.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // URLs with titles, text, styled text and images on a pasteboard.
 //
 //   Pasteboard pb("clipboard");

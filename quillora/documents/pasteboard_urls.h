@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // URL text for the pasteboard: what a copied text may point to, and the
 // texts a URL shows as a title or a path.
 //

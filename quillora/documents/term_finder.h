@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding search terms in code units: the term finder of highlighting.
 //
 //   std::vector<std::u16string> terms{u"tide table", u"pier"};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/documents/text_file_types.h"
 
 #include <magic.h>

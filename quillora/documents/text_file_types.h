@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which files hold text: plain, styled, RTF, word-processor, OpenOffice,
 // Markdown, text clippings. Told by the extension and the four-character
 // type code.

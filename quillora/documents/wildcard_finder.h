@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding the words that match wildcard patterns: the wildcard finder of
 // highlighting.
 //

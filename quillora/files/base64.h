@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Base64 with the standard alphabet ("A"-"Z", "a"-"z", "0"-"9", "+", "/"),
 // and three rules of this library that callers rely on: encoded text carries
 // no padding, the decoders take any character (one outside the alphabet,

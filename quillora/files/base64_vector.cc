@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SSE4.1 and AVX2 blocks of base64.h. Encoding spreads every 3 bytes
 // over 4 sextets with two multiplies (the shuffle-and-multiply scheme of
 // Muła and Lemire) and maps the sextets to letters by range; decoding checks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ZIP archives of files and folders, a folder of dated archives kept from
 // growing without bound, and removal that falls back to a plain unlink.
 //

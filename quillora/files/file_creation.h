@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Creating files and folders on demand, writing and appending, bringing a
 // folder up to date from another, free names, renaming, dates, permissions,
 // free space and removing a list of files. Nothing raises: failures answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Three ways to mark a file as not to be touched: the locked state (the
 // immutable flag with the owner's write permission), a busy mark in the
 // file's type code, and advisory lock files naming the user and process that

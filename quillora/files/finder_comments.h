@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Comments and colour labels of files and folders, written at once or
 // deferred: deferred writes gather in pending tables and are carried out in
 // batches a fifth of a second later, so a caller that tags many files in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Internet-location files: small files that stand for an address (a web
 // page, an FTP server, a mail address, a news group, a screen-sharing host, a
 // local file). Recognising them, reading the address out of every form they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shallow folder listings by kind or extension, whether a tree holds any
 // (visible) file, aliases and symbolic links, folders, mounted volumes,
 // custom icons, and the type text the workspace expects for a file.

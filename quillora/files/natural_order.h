@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File names compared with runs of digits read as numbers, so that "file 9"
 // comes before "file 10".
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Paths and file names as text: safe names, the file system's length limit,
 // clean paths, folders, extensions, the colon-separated HFS form and
 // temporary locations.

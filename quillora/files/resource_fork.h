@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A file's resource fork, opened for reading or writing: typed, numbered
 // resources over the fork storage of host/platform/system/file_metadata.h
 // (the `user.com.apple.ResourceFork` attribute, or the AppleDouble side file

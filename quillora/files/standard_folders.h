@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The user's standard folders and paths inside them.
 //
 //   desktopDirectory()                        // u"/home/ann/Schreibtisch" (from user-dirs.dirs)

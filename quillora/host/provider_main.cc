@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/host/provider_main.h"
 
 #include "quillora/platform/desktop/run_loop.h"

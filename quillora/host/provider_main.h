@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The provider process: start-up, one-second run-loop slices, shutdown.
 //
 //   LocalDesktop desktop(...);

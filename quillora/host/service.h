@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Service: the pasteboard exchange and launch detection every provider shares.
 //
 //   class Quillora : public Service { ... handlers ... };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shortening text for a preview, the cut marked with "..." (three full
 // stops, not U+2026).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The separator sets that cut text into words, components, sentences and
 // lines, and the number rule every splitter applies on top of them.
 //

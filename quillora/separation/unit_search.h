@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding a run of code units inside another in linear time, under a
 // mapping of the units (exact, or through a conversion table).
 //

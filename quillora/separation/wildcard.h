@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wildcard matching, pattern analysis and the tables for insensitive
 // comparison.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cutting text into words and components by separator sets.
 //
 //   numberOfWordsUsingDefaultSeparation(u"pi is 3.14");           // 3

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Byte forms of the services that keep ASCII text ASCII, for pieces that are
 // all ASCII: the same result as the service through UTF-16, without the
 // round trip (tests/services/ascii_services_test.cc checks each against its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encoding the selection in Base64, and decoding Base64 back to text.
 #include "quillora/services/base64_services.h"
 

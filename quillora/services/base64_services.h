@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Base64 of a selection's UTF-8 bytes, apart from the pasteboard.
 //
 //   base64EncodedString(u"hi\n");         // u"aGkK"

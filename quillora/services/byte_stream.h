@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A service that takes its input as a stream of bytes cut anywhere between
 // UTF-8 sequences, carrying across each cut what it needs, so that
 // `quillora run` can serve it in bounded memory whatever the input's lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Case operations of the case services, for plain and styled text.
 //
 //   std::u16string s = u"stra\u00DFe";  uppercase(s);   // u"STRASSE"

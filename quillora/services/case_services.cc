@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four case services.
 #include "quillora/platform/text/unicode.h"
 #include "quillora/services/case_operations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cleanup services: reformat quoted text, remove attachments, links,
 // runs of spaces or of line ends, and quote marks. Styled text stays styled.
 #include "quillora/services/edit_in_place.h"

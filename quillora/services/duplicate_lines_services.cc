@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing the lines that repeat an earlier one, exactly or ignoring case.
 #include "quillora/services/duplicate_lines_services.h"
 

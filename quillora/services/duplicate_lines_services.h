@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing repeated lines, apart from the pasteboard.
 //
 //   std::u16string t = u"b\na\r\nb\nA";

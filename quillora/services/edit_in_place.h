@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shapes of the services that edit the selection: in its own kind, or
 // as plain text.
 //

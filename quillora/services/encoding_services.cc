@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two services that re-read text between Windows-1252 and Mac OS Roman.
 #include "quillora/platform/text/encoding.h"
 #include "quillora/services/quillora.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Converting HTML source into the styled text it describes.
 #include "quillora/platform/rich/html_reader.h"
 #include "quillora/platform/text/utf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The date and time services and the folder listing.
 #include "quillora/platform/system/date_formatter.h"
 #include "quillora/platform/system/file_manager.h"

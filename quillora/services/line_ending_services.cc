@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing line endings and converting them to the Mac, Unix or Windows
 // convention.
 #include "quillora/services/line_ending_services.h"

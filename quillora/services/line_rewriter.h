@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rewriting plain text line by line, in place when the text cannot grow.
 //
 //   rewriteLinesInPlace(text, [](std::u16string_view line, auto& out) {

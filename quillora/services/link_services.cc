@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Making the web and e-mail addresses of a selection clickable.
 #include "quillora/services/link_services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The links of a text: web and e-mail addresses found by the link rules of
 // strings/words_at_position.h, apart from the pasteboard.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Unwrapping mail text, and summaries in a number of sentences.
 #include "quillora/services/mail_services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The summary service's setting, apart from the pasteboard.
 //
 //   summarySentenceCount(standardUserDefaults());   // 3 unless SummarySentences says otherwise

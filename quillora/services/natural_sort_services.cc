@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sorting the lines of the selection in natural order.
 #include "quillora/services/natural_sort_services.h"
 

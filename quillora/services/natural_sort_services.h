@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sorting lines in natural order, apart from the pasteboard.
 //
 //   naturallySortedLines(u"file 10\nFile 9\n", false);   // u"File 9\nfile 10\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing diacritics, transliterating to ASCII, the normal forms C and D,
 // and ligatures spelled out.
 #include "quillora/services/normalization_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Styled forms of the library's normalisation and transliteration
 // (strings/normalization.h), for the services that keep styles.
 //

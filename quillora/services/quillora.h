@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quillora: the provider class, its 35 service handlers and a second
 // catalogue of services built on the text library.
 //

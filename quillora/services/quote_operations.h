@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quote conversions of the quote services, for plain and styled text.
 //
 //   std::u16string s = u"\u201CHi\u201D";  straightenQuotes(s);          // u"\"Hi\""

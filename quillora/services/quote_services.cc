@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two quote services.
 #include "quillora/platform/system/bundle.h"
 #include "quillora/services/quillora.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ROT13 service.
 #include "quillora/services/quillora.h"
 #include "quillora/text/rotation.h"

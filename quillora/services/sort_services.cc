@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sorting the lines of the selection, ascending or descending, in the user's
 // language.
 #include "quillora/services/sort_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sorting services' comparisons and transformation, apart from the
 // pasteboard.
 //

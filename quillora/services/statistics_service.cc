@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Counting the characters, spaces, words and lines of the selection.
 #include "quillora/services/statistics_service.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The counts of the statistics service, apart from the alert.
 //
 //   TextStatistics s = textStatistics(u"one two");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The services whose result on a text is the concatenation of their results
 // on the text's pieces cut at line ends, and the chain that runs them piece
 // by piece, so that `quillora run` can stream plain text in bounded memory.

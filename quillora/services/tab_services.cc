@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The indentation and tab services: shift lines left or right by one tab
 // stop, and entab or detab them with the width of tabs().
 #include "quillora/services/quillora.h"

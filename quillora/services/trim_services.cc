@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trimming every line of the selection on the left, the right or both sides.
 #include "quillora/services/trim_services.h"
 

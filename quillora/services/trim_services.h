@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The trim services' transformation, apart from the pasteboard.
 //
 //   std::u16string t = u" a \n\tb\t";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests and counts of the character classes a plain text holds.
 //
 //   containsDigitCharacter(u"a\u0661")      // true: the Arabic-Indic one is a digit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading line-oriented configuration text: one "keyword value" setting per
 // line, "#" starting a comment.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Diagnostic dumps of a text's code units to the system log.
 //
 //   dump(u"hello");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Comparing texts and runs of code units exactly, ignoring case, without
 // diacritics, folded to ASCII, through a conversion table, or by the members
 // of a character set alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Unwrapping hard-wrapped mail text into flowing paragraphs.
 //
 //   reformattedMailing(u"Dear all,\nthe meeting\nmoves.\n\nBest:\n- Ann");

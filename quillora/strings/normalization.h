@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Canonical forms of text: Unicode normalisation, repair of units that cannot
 // stand in stored text, Latin ligatures spelled out, and transliteration
 // through the one-unit conversion tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/strings/range_trimming.h"
 
 #include <algorithm>

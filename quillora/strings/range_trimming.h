@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trimming blanks, and on request line ends, inside a range of a text.
 //
 //   trimWhiteSpacesInRange(u" ab\n", {0, 4});                 // {1, 2}

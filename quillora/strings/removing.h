@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Deleting the characters of one class, and stripping one character (or
 // quotes, ellipses, digits) from the ends of a text.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replacing code units and substrings of plain text.
 //
 //   stringByReplacingCharacter(u"a-b-c", u'-', u'+');              // u"a+b+c"

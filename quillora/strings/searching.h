@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Searching plain text for marker characters, substrings and list members.
 //
 //   containsCharacters(u"a.b@c", kMarkFullStop | kMarkAt);                 // true

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A compiled search for one target text, reused over many searches.
 //
 //   SubstringSearcher find(u"abcd", upperCharsTable());   // ignoring case

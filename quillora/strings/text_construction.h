@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Making texts: from components, bytes, a single unit; the empty tests.
 //
 //   stringWithComponents(u"a", {u"b", u"c"});                       // u"a.b.c"

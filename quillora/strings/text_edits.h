@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small edits of plain text in place.
 //
 //   std::u16string s = u"xabyab";

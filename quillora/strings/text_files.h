@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a file as text and writing text to a file, in a chosen encoding or
 // the process's default one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Converters between bytes and UTF-16 into buffers of the caller's, and the
 // ASCII test of bytes.
 //

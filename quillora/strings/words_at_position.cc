@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/strings/words_at_position.h"
 
 #include "quillora/text/character_classes.h"

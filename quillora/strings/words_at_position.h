@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The word, the run between separators, or the link that covers a position.
 //
 //   getWordRangeAtIndex(u"one two", 5);          // {4, 3}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building a new styled text from the pieces of another, in one pass.
 //
 //   AttributedBuilder b(text);

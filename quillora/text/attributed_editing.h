@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // In-place edits of styled text: attachments, links, one attribute, appends.
 //
 //   removeAttachments(text);                 // every attachment character goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Per-code-unit classification: character-set bitmaps, the feed tests and the
 // one-unit conversion tables.
 //

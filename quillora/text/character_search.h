@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Searching plain text for one code unit, or for any of a few.
 //
 //   findCharacter(u"axx", u'x', 2)              // 2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing characters, and collapsing runs of blanks or line ends, in place.
 //
 //   std::u16string s = u">> a  b\r\n\r\nc";

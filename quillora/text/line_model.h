@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lines of plain and attributed text.
 //
 //   for (std::u16string_view line : lines(u"a\r\nb"))  ...   // "a\r\n", "b"

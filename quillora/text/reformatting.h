@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reflowing hard-wrapped text, such as quoted mail, into paragraphs.
 //
 //   reformattedStringByRemovingCharactersOfString(u"> Hello\n> world\n>\n> Next\n", u"<>");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rotation of the ASCII letters: ROT13 and its general form.
 //
 //   stringByRotating13(u"Hello")   // u"Uryyb"; applied twice gives the text back

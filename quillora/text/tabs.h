@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tab expansion and compression, in place.
 //
 //   std::u16string s = u"ab\tx";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trimming blanks, and on request line ends, from the ends of a text.
 //
 //   stringByTrimmingSpacesOfRightSideAndFeeds(u"a \t\r\n", true);   // u"a"

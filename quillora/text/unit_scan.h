@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Skipping over code units that lie in one range, sixteen at a time.
 //
 //   // The next unit that may be a TAB or a feed: all of [0x20, 0x2027] is neither.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Typesets ReadMe.md again and compares the result with the committed PDF.
 execute_process(COMMAND ${PYTHON} ${SCRIPT} ${SOURCE} ${OUTPUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

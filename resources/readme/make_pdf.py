@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Typesets ReadMe.md into "Read Me.pdf" with nothing but the standard library.
 
     python3 make_pdf.py ReadMe.md "../Read Me.pdf"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every handler through `quillora run`: plain input, styled input and an
 // empty pasteboard, checking the kind written, the text and the message.
 #include <gtest/gtest.h>

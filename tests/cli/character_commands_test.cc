@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quote, rotation and encoding services through `quillora run`.
 #include <gtest/gtest.h>
 #include <unistd.h>

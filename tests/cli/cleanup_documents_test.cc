@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cleanup and tab services on real documents through `quillora run`,
 // with the results read back by real programs (LibreOffice, pandoc). The
 // documents are in tests/fixtures/cleanup (see its README): quoted mail in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shell completion as the shells run it: the bash and fish scripts of
 // resources/completion, asked for what a user's TAB would offer, with the
 // program under test first on $PATH (the scripts ask it for the services).

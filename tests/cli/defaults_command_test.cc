@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora defaults` as a user of the desktop's defaults command would use it.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // install-desktop and uninstall-desktop in temporary XDG folders.
 #include <gtest/gtest.h>
 #include <unistd.h>

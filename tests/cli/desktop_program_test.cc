@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillora hands the desktop commands to quillora-desktop beside it, and
 // loads neither X11 nor the session bus itself.
 #include <gtest/gtest.h>

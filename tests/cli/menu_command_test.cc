@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillora menu against real peers: Xvfb, a private session bus that
 // activates the provider, and xclip as the application that owns the
 // selection and reads the result back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quillora open-location, and the files install-desktop adds for it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

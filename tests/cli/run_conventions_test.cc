@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora run` as users of coreutils and sed expect it: files as operands,
 // "-" and "--", -i, chains, per-call tab width, --encoding, --json, help for
 // every command and one table of exit statuses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain UTF-8 reaches the services decoded block by block, from a file or a
 // pipe, and the text goes from service to service without copies: the
 // bytes that come out, and the errors, are those of reading it whole.

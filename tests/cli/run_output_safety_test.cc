@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora run` loses no data on the way out: files are replaced whole or
 // not at all, `.rtfd` folders are swapped in whole, nothing is written
 // through a link, and a service that writes nothing leaves the selection as

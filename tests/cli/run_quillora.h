@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the quillora binary as a user would: arguments, standard input, and
 // what comes back on standard output and error.
 //

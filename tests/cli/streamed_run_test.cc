@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `quillora run` streams plain UTF-8 through the services of the streamed
 // table: the result is the whole path's, byte for byte, on input of several
 // pieces, and faults found late still leave files as they were.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Paths the file system refuses or cannot hold: none of the operations may
 // crash, loop or write anything, and each answers its false or none.
 #include <gtest/gtest.h>

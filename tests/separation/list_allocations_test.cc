@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The list forms of the splitters allocate once for the list and once per
 // piece that does not fit in the string itself, and nothing else. This file
 // replaces the global operator new of separation_tests to count the calls.

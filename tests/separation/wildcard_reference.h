@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wildcard match as its rules read, step by step: recursive, trying
 // every position after a '*', exponential on bad patterns. Only for checking
 // the library's matcher on small inputs (tests and the fuzz target).

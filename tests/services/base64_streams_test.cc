@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Base64 byte streams against the services on the whole text: the same
 // result, or the same failure, wherever the input is cut.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The second catalogue: its handler table, its own service definitions and
 // their texts in both languages, apart from the 35.
 #include <gtest/gtest.h>

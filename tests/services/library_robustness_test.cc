@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every service of the second catalogue on empty, large and malformed
 // selections: each answers, and a failure writes nothing.
 #include <gtest/gtest.h>

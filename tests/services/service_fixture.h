@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A provider on a quiet local desktop, and requests with plain or styled
 // selections.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A private desktop session for tests that talk to real peers: an X server
 // (Xvfb, on a display it picks itself) and a session bus (dbus-daemon on a
 // socket in a temporary folder, activating services from that folder).

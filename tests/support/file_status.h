@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helpers: an entry's permission bits and modification time, read and
 // set without following links.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helper: bytes written as hex digits, for binary fixtures laid out by
 // hand. Blanks and line breaks are ignored; 'c quotes one character.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running the real programs that read what Quillora writes (LibreOffice,
 // pandoc, unrtf), and looking at their HTML.
 //

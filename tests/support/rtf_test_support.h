@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the RTF and RTFD tests: fixture files, and styled texts built
 // the way the reader builds them (every character with a font and a
 // paragraph style), so that a round trip can be compared with ==.

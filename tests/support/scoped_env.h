@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helper: sets or clears environment variables for one scope and puts the
 // previous values back afterwards.
 //

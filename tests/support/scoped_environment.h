@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Environment variables changed for one test and put back afterwards.
 //
 //   ScopedEnvironment env;

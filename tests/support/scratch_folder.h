@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A folder of a test's own under the temporary folder, removed with it, and
 // the small file helpers tests around files keep needing.
 //

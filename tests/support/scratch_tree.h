@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helper: a fresh folder under the system's temporary folder for tests
 // that build trees of files by name, removed with everything in it (read-only
 // folders too) when the scope ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Styled text for tests, built from pieces:
 //
 //   AttributedText t = pieces({{u"he", {}}, {u"llo", bold()}});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Word-for-word versions of the in-place edit walks, one edit at a time
 // through the character view, for plain and styled text alike. The library
 // builds its results in one pass instead; the tests check it against these.

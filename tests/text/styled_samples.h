@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Styled texts for the text library's tests: pieces with attributes, and
 // random texts whose units and runs are drawn from small alphabets that hit
 // the interesting classes (blanks, feeds, attachments, quote marks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop of a real Linux session: Quillora as a services provider on
 // the D-Bus session bus, with the desktop's clipboard, dialogs and bell.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a service request travels on the session bus: names, signatures and
 // the pasteboard's wire form, shared by the provider and its callers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the pasteboard's links, file names, HTML and images map onto the MIME
 // targets that Linux programs offer and ask for on the clipboard.
 //

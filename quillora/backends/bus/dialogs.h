@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the session shows the user: alert panels and failure messages, as a
 // real dialog when a display is there, else in the terminal.
 //

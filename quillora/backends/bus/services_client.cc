@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/backends/bus/services_client.h"
 
 #include <systemd/sd-bus.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The caller's side of a service request on the session bus: what the
 // desktop's Services menu does once the user has picked an entry.
 //

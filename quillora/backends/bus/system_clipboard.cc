@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/backends/bus/system_clipboard.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop's selections, PRIMARY and CLIPBOARD, on X11 or Wayland, and
 // how their contents map to pasteboard types.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/backends/bus/x11_display.h"
 
 #include <X11/Xatom.h>

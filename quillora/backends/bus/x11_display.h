@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The X display of the session: selections, the focused window, the bell.
 //
 //   auto display = X11Display::open();             // none without an X server

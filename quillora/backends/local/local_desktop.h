@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop of the command line and the tests.
 //
 //   LocalDesktop desktop(Bundle(Bundle::defaultRoot()));

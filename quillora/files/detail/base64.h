@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Base64 kernels behind base64.h: the scalar reference and the vector
 // paths, each of which must give exactly the scalar result for every input.
 #pragma once

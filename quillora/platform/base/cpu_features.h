@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the processor's vector units run, asked once per process, for the
 // codecs that pick a kernel at run time (UTF-8, Base64).
 //

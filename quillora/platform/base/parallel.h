@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work split over a few threads inside one call and joined before it
 // returns, for the few operations on very large inputs (sorting a million
 // lines or names). Nothing outlives the call; callers share only read-only

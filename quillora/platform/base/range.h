@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ranges of UTF-16 code units, and the not-found marker.
 //
 //   Range r{2, 3};            // units 2, 3 and 4

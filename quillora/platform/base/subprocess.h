@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running a helper program of the desktop: a file opener, a dialog, a
 // clipboard tool.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the service host needs of a desktop: registration, the run loop and its
 // clock, the application, alerts, log, workspace, bundle and pasteboards.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pasteboards: named stores of data by type, and the text they carry.
 //
 //   Pasteboard pb("svc-1");

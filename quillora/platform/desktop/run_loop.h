@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Deferred calls on the run loop of the calling thread: the delayed call, and
 // the withdraw-and-schedule call that replaces a pending call of the same
 // operation on the same object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's log: one line per event in the system log, as the
 // platform's NSLog writes it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The terminal forms of what a desktop shows the user: the alert panel, the
 // bell and the log line. Every desktop falls back on them when it has no
 // display.

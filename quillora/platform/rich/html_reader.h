@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Styled text from HTML, as a browser would show it.
 //
 //   HTMLImportOptions options;

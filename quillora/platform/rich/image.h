@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bitmap images: PNG, JPEG and TIFF in, TIFF and PNG out.
 //
 //   if (auto image = Image::imageWithData(bytes)) {                 // none unless PNG, JPEG or TIFF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Files embedded in RTF the way word processors embed them: an OLE 1.0
 // "Package" object, the form a file dropped into a document takes in the
 // \objdata of an {\object ...} group.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversion between styled text and the RTF and RTFD pasteboard data.
 //
 //   if (auto t = initWithRTF(bytes)) { ... }       // none when unreadable

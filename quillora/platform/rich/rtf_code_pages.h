@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Code pages of RTF text: `\ansicpg`, `\fcharset` and `\cpg` name them; the
 // bytes of `\'hh` and of literal text are decoded through ICU converters.
 //

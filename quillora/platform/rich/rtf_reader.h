@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading RTF 1.x into styled text.
 //
 //   if (auto text = readRTF(bytes)) ... text->string() ...

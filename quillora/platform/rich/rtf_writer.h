@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing styled text as RTF.
 //
 //   Data rtf = writeRTF(text, {0, text.length()});             // plain RTF

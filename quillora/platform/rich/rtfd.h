@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RTFD: an RTF document plus the files of its attachments, as pasteboard bytes
 // (the container of docs/rtfd.md) and as an `.rtfd` folder on disk.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/system/apple_double.h"
 
 #include <algorithm>

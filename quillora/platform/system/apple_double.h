@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // AppleDouble: the desktop's container for a file's metadata where the file
 // system has no place for it, as the side file `._NAME` beside the file, as
 // the `__MACOSX/` entries of its ZIP archives, and in netatalk's and Samba's

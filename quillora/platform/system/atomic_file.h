@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Files and folders written whole or not at all.
 //
 //   AtomicFile out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Big-endian fields of the desktop's binary file formats (resource maps,
 // AppleDouble), read from and appended to byte strings.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application bundle: the files installed with the program.
 //
 //   const Bundle& b = desktop.mainBundle();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Date formatters of the text system, on ICU, and the process's shared ones.
 //
 //   const DateFormatter* f = shortDateTimeFormatter();    // made once, kept

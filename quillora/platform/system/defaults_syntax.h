@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The typed values of the user-defaults file: a type tag before the key, and
 // a literal after the '=' that a person can read and edit (docs/defaults.md).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a file's bytes in pieces, and replacing a file whole.
 //
 //   std::optional<FileReader> r = FileReader::open(path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file manager of the platform: path text and the read-only listing of
 // folders.
 //

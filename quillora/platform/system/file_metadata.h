@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop's file metadata on Linux: type and creator codes, Finder flags,
 // resource forks, comments, colour labels and tags, and any other extended
 // attribute, each kept where Linux file managers and the desktop's own tools

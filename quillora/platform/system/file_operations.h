@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file manager's changing operations: removing, copying and moving
 // entries, never through a symbolic link.
 //

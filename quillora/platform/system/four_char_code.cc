@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/system/four_char_code.h"
 
 #include "quillora/platform/text/encoding.h"

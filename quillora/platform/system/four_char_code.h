@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Four-character codes: the 32-bit type and creator codes of files and the
 // type codes of resources, and their quoted text form.
 //

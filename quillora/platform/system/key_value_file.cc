@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/system/key_value_file.h"
 
 #include "quillora/platform/text/utf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The small key = value text files of the bundle (`Info`, `Services`) and of
 // the user defaults.
 //

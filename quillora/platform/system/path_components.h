@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's path text: components, extensions and the lexical clean-up
 // of a POSIX path. Nothing here reads the disk.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Property lists: the one value type for settings, internet-location files,
 // lock files and everything else the library stores as "a property list".
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Resource forks in the classic resource-map format: the typed, numbered
 // resources of a file's second data stream, as the desktop's resource tools
 // read and write them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // URLs (RFC 3986, on uriparser) and the plain-text address predicates.
 //
 //   std::optional<URL> u = URL::URLWithString(u"HTTPS://example.org/a%20b?q#f");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // User defaults: a small key = value file under $XDG_CONFIG_HOME/quillora/
 // (fallback ~/.config/quillora/), named `defaults`, that a person can read and
 // edit (docs/defaults.md).

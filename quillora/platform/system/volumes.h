@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Volumes as the desktop names them: the root file system and the removable
 // or extra disks mounted in the usual places.
 //

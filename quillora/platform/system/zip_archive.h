@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ZIP archives in the process, on libarchive: packing a file or folder as
 // the desktop's archiver does (its metadata in `__MACOSX/`), packing named
 // items of a folder as the ZIP tool does, and unpacking without trusting the

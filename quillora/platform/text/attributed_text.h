@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Styled text: UTF-16 characters plus attribute runs.
 //
 //   AttributedText t(u"hello", Attributes{{std::string(NSFontAttributeName), Font{u"Times", 12}}});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Attribute values and the attribute dictionary of styled text.
 //
 //   Attributes a;

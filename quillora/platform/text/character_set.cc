@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/text/character_set.h"
 
 #include <unicode/normalizer2.h>

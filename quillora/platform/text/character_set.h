@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's Unicode character sets and the one-code-unit mappings the
 // text library builds its tables from.
 //

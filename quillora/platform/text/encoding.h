@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text encodings of the text system: text to bytes and back in every
 // encoding the platform numbers, and a guess at the encoding of bytes.
 //

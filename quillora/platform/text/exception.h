@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform exception: a name, a reason and the call stack where it was made.
 //
 //   throw PlatformException("NSInvalidArgumentException", u"font value is not a font");

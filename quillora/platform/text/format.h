@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // printf-style formatting of UTF-16 text, with %@ for a value's description.
 //
 //   formatString(u"%@ (%@):\n%@", {u"_writeString", u"Quillora", reason});

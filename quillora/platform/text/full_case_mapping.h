@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Full upper and lower case of UTF-16 text in the root locale, at table speed.
 //
 //   std::u16string s = u"Stra\u00DFe \u039F\u0394\u039F\u03A3";

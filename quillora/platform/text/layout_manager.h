@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Temporary display attributes over a styled text, kept apart from it.
 //
 //   AttributedText text(u"see Home");

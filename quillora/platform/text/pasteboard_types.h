@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What pasteboards carry, apart from the pasteboard itself: raw bytes, the
 // type names of the text kinds, and the text a reading operation hands out.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Attributes that styled text carries beyond the six the system reads or
 // changes by name, and the underline kinds: the RTF reader makes them and the
 // RTF writer writes them back, so text read from RTF keeps them on its way

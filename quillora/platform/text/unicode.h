@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Unicode services of the text system, on ICU: case mapping, comparison in the
 // user's locale, and the user's locale itself.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8 <-> UTF-16 transcoding at the edges of the program.
 //
 //   std::u16string text;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/text/utf8_stream.h"
 
 #include <algorithm>

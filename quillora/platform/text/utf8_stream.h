@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8 that arrives in pieces (blocks read from a file or a pipe) decoded
 // onto one UTF-16 text, so that the whole byte form never has to exist
 // beside the decoded one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kernels behind tabs.h, by instruction set, for the tests that hold
 // each to the same results whatever processor they run on.
 #pragma once

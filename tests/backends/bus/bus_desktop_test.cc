@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The provider on the bus, called with raw messages: what a careless or
 // hostile caller can send, and that the provider answers and goes on serving.
 #include <gtest/gtest.h>

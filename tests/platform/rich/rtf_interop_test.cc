@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RTF that Quillora writes, read by real programs: LibreOffice, pandoc and
 // unrtf. Each test skips when its program is not installed (scripts/setup
 // installs them all).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the reader makes, the writer writes so that the reader makes it again:
 // the same characters, runs and attributes, over every RTF and RTFD document
 // among the fixtures and every input of the RTF fuzz corpus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/system/date_formatter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The typed listing and the resolution of symbolic links.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

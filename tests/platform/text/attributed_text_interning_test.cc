@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/text/exception.h"
 #include "tests/support/styled_pieces.h"

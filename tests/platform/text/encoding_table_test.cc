@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encodings of the table: every entry has a converter, strict decoding,
 // byte-order marks, decoding in pieces, charset names and detection. The byte
 // forms of each encoding are in encoding_test.cc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plain one-sequence-at-a-time transcoders behind utf.h. They are the
 // reference the vector paths must match exactly (units, status, offset), and
 // the vector paths fall back on them for whatever a block cannot take.
