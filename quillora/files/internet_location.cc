@@ -170,6 +170,8 @@ std::optional<std::u16string> expandEntryValue(std::u16string_view value) {
     i = 1;
   }
   for (; i < value.size(); ++i) {
+    // Variables repeated could make a small file stand for gigabytes.
+    if (out.size() > kLocationFileLimit) return std::nullopt;
     if (value[i] != u'$' || i + 1 == value.size()) {
       out += value[i];
       continue;
@@ -199,6 +201,7 @@ std::optional<std::u16string> expandEntryValue(std::u16string_view value) {
       i = end - 1;
     }
   }
+  if (out.size() > kLocationFileLimit) return std::nullopt;
   return out;
 }
 
@@ -211,7 +214,7 @@ std::optional<std::u16string> desktopLinkURL(std::string_view bytes) {
   std::optional<std::u16string> text = utf8Text(bytes);
   if (!text) return std::nullopt;
   const std::vector<std::u16string> locales = messageLocaleNames();
-  bool inEntry = false, isLink = false;
+  bool inEntry = false, isLink = false, expand = false;
   std::optional<std::u16string> url;
   std::size_t urlRank = std::numeric_limits<std::size_t>::max();  // 0 best; locales.size() unlocalised
   std::u16string_view rest = *text;
@@ -249,11 +252,13 @@ std::optional<std::u16string> desktopLinkURL(std::string_view bytes) {
           v += value[i];
         }
       }
-      std::optional<std::u16string> expanded = key.expand ? expandEntryValue(v) : std::optional(std::move(v));
-      url = std::move(expanded);
+      url = std::move(v);
+      expand = key.expand;
       urlRank = rank;
     }
   }
+  // Only the value that won is expanded: once, and bounded.
+  if (url && expand) url = expandEntryValue(*url);
   if (!isLink || !url || url->empty()) return std::nullopt;
   return url;
 }

@@ -12,8 +12,10 @@
 // with one "URL" text, XML or binary), the 'url ' or 'TEXT' resource of the
 // resource fork, the shortcut text of a `.url` file ("[InternetShortcut]",
 // "URL=..."), and the freedesktop link of a `.desktop` file ("Type=Link",
-// "URL=..."), as Linux file managers and browsers save links. A location file
-// is small: one over 1 MiB is none of these forms.
+// "URL=..."), as Linux file managers and browsers save links (KDE's
+// "URL[$e]=" with its variables expanded, and localised keys). A location
+// file is small: one over 1 MiB is none of these forms, nor is an address
+// that expands past 1 MiB. Reading is linear in the file's size.
 //
 // Type codes are the four-character codes of file_metadata.h, here in their
 // quoted text form ("'ilht'").

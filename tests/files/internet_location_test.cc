@@ -271,6 +271,7 @@ TEST(InternetLocation, FreedesktopLinksAsKdeAndLocalesWriteThem) {
   testing::ScopedEnv env({{"HOME", "/home/ann"},
                           {"QUILLORA_SITE", "example.org"},
                           {"QUILLORA_UNSET", std::nullopt},
+                          {"QUILLORA_LONG", std::string(64, 'v')},
                           {"LC_ALL", std::nullopt},
                           {"LC_MESSAGES", "de_AT.UTF-8@euro"},
                           {"LANG", "en_US.UTF-8"}});
@@ -299,6 +300,19 @@ TEST(InternetLocation, FreedesktopLinksAsKdeAndLocalesWriteThem) {
       {"other locales.desktop", "URL[fr]=http://fr\nURL=http://any\nURL[en]=http://en\n", u"http://any"},
       {"only other locales.desktop", "URL[fr]=http://fr\n", std::nullopt},
       {"localised and expanded.desktop", "URL=http://any\nURL[de][$e]=file:$HOME/de\n", u"file:/home/ann/de"},
+      // 100,000 references to a 64-byte variable: past 1 MiB, no address.
+      {"bomb.desktop", "URL[$e]=http://h/" + [] {
+         std::string refs;
+         for (int i = 0; i < 100000; ++i) refs += "$QUILLORA_LONG";
+         return refs;
+       }() + "\n",
+       std::nullopt},
+      {"just within.desktop", "URL[$e]=http://h/" + [] {
+         std::string refs;
+         for (int i = 0; i < 16000; ++i) refs += "$QUILLORA_LONG";
+         return refs;
+       }() + "\n",
+       u"http://h/" + std::u16string(16000 * 64, u'v')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
