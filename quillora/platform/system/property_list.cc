@@ -700,7 +700,7 @@ XmlCheck checkXmlText(std::string_view s) {
   }
   std::string out;
   std::size_t copied = 0;
-  constexpr std::string_view kOpen = "<date>", kClose = "</date>";
+  constexpr std::string_view kClose = "</date>";
   for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
     const std::string_view rest = s.substr(i);
     if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[")) {
@@ -709,10 +709,18 @@ XmlCheck checkXmlText(std::string_view s) {
       if (i == std::string_view::npos) break;
       continue;
     }
-    if (!rest.starts_with(kOpen)) continue;
-    const std::size_t start = i + kOpen.size();
+    if (!rest.starts_with("<date") || rest.size() < 6 ||
+        !(rest[5] == '>' || rest[5] == '/' || rest[5] == ' ' || (rest[5] >= '\t' && rest[5] <= '\r')))
+      continue;
+    const std::size_t tagEnd = s.find('>', i);
+    if (tagEnd == std::string_view::npos) break;  // libplist refuses the text
+    if (s[tagEnd - 1] == '/') {  // <date/>, which libplist reads as 2001-01-01
+      check.error = "an empty date (at byte " + std::to_string(i) + ")";
+      return check;
+    }
+    const std::size_t start = tagEnd + 1;
     const std::size_t close = s.find(kClose, start);
-    if (close == std::string_view::npos) break;  // libplist refuses the text
+    if (close == std::string_view::npos) break;
     std::string_view text = s.substr(start, close - start);
     while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r'))) text.remove_suffix(1);

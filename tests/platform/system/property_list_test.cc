@@ -325,6 +325,8 @@ TEST(PropertyList, RefusesBadInputWithAReason) {
       {"date on 30 February", "<plist><array><date>2024-02-30T00:00:00Z</date></array></plist>", "date"},
       {"date at hour 24", "<plist><date>2024-01-01T24:00:00Z</date></plist>", "date"},
       {"empty date", "<plist><date></date></plist>", "date"},
+      {"date with no contents", "<plist><array><date/></array></plist>", "date"},
+      {"date tag with a blank", "<plist><date >2024-13-01T00:00:00Z</date></plist>", "date"},
       {"100,000 nested arrays in binary", binaryChain(100000), "nested deeper"},
       {"binary arrays holding each other", binaryChain(3, true), "refers back"},
       // libplist asserts on such a key and would end the process.
