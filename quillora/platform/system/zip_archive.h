@@ -34,6 +34,9 @@
 // Single thread: extraction changes the process's working folder for its
 // duration (libarchive's secure checks work on relative names) and puts it
 // back before it returns.
+// This is the library's one archive layer. quillora/files/compression.h
+// gives the same archives as yes-or-no operations; call this header for the
+// reason of a failure (ZipOutcome) and for the options below.
 #pragma once
 
 #include <cstdint>
