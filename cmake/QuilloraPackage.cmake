@@ -2,7 +2,7 @@
 # The installed CMake package and pkg-config file, so that a program can take
 # Quillora as a dependency:
 #
-#   find_package(Quillora 0.2 REQUIRED)
+#   find_package(Quillora 0.3 REQUIRED)
 #   target_link_libraries(app PRIVATE Quillora::text)
 #
 #   c++ -std=c++20 app.cc $(pkg-config --cflags --libs quillora)

@@ -37,6 +37,10 @@
 //
 // Extraction leaves the process's working folder alone: extractions and
 // other threads resolving relative paths may run at the same time.
+//
+// This is the library's one archive layer. quillora/files/compression.h
+// gives the same archives as yes-or-no operations; call this header for the
+// reason of a failure (ZipOutcome) and for the options below.
 #pragma once
 
 #include <cstdint>
