@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "quillora/platform/text/attributed_text.h"
@@ -54,5 +55,29 @@ class AttributedBuilder {
   std::size_t runIndex_ = 0;
   AttributedText::Run run_{{0, 0}, nullptr};
 };
+
+// A new text of the characters of `text` changed stretch by stretch: every
+// longest stretch of equal attributes is handed to `convert` as a
+// std::u16string to change in place, and what it leaves takes that
+// stretch's attributes. The same as replacing stretch after stretch in
+// place, for a change that may alter lengths (upper-casing "ß" gives "SS"),
+// in one pass over the characters and the runs.
+template <class Convert>
+[[nodiscard]] AttributedText eachRunConverted(const AttributedText& text, Convert&& convert) {
+  AttributedBuilder builder(text);
+  std::u16string piece;
+  const std::size_t count = text.runCount();
+  for (std::size_t i = 0; i < count;) {
+    const AttributedText::Run first = text.run(i);
+    std::size_t end = first.range.end();
+    // Equal attributes are the same object; neighbours that share them are
+    // one stretch.
+    for (++i; i < count && text.run(i).attributes == first.attributes; ++i) end = text.run(i).range.end();
+    piece.assign(text.string(), first.range.location, end - first.range.location);
+    convert(piece);
+    builder.put(piece, first.range.location);
+  }
+  return std::move(builder).finish();
+}
 
 }  // namespace quillora
