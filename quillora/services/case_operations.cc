@@ -20,9 +20,9 @@ void capitalize(AttributedText& text) { _changeCase(text, 2); }
 void _changeCase(AttributedText& text, int mode) {
   if (mode < 0 || mode > 2) return;
   const auto mapping = mode == 0 ? CaseMapping::Upper : mode == 1 ? CaseMapping::Lower : CaseMapping::Capitalize;
-  // A new text in one pass: the mapping may change the length of every run,
-  // and replacing run after run in place would move the rest each time.
-  text = eachRunConverted(text, [mapping](std::u16string& piece) { mapCase(piece, mapping); });
+  // The mapping may change the length of every run (ß becomes SS), and
+  // replacing run after run in place would then move the rest each time.
+  convertEachRun(text, [mapping](std::u16string& piece) { mapCase(piece, mapping); });
 }
 
 void capitalizeSentences(std::u16string& text) {
