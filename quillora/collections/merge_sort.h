@@ -37,7 +37,7 @@ namespace quillora {
 namespace merge_sort_internal {
 
 // Runs of this many positions are sorted by insertion before the merges.
-inline constexpr std::size_t kRun = 24;
+inline constexpr std::size_t kRun = 8;
 
 // Sorts the run [lo, hi) of `a` by insertion; j never passes lo.
 template <class Index, class Less>
