@@ -632,7 +632,6 @@ std::optional<Decoded> decode(std::string_view data, const std::optional<std::st
 // The depth is estimated from the tags alone: void elements, and elements
 // whose start tag closes an open one of the same name (p, li, td, ...), do
 // not deepen it, and an end tag closes everything opened after its element.
-
 //
 // Attributes: gumbo compares every attribute of a tag with those before it
 // (and merges those of every <html> and <body> tag into the first), so its
