@@ -3,6 +3,9 @@
 // process around them (bench/compare_lines.sh times whole processes).
 //
 //   quillora_bench --benchmark_filter='Statistics|SortedLines|TrimLines|ReplaceLineEndings'
+//
+// BM_SortedLinesPairwise sorts by a comparison that is not a collation, as
+// a caller's would be: positions by the merge sort, pairwise calls.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -69,6 +72,14 @@ void BM_SortedLines(benchmark::State& state) {
   setBytes(state, text);
 }
 BENCHMARK(BM_SortedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A comparison of the caller's, which the merge sort calls pairwise.
+void BM_SortedLinesPairwise(benchmark::State& state) {
+  static const std::u16string text = makeLines(1'000'000, u"\n", false);
+  for (auto _ : state) benchmark::DoNotOptimize(quillora::sortedLines(text, quillora::sortCaseInsensitiveAscending));
+  setBytes(state, text);
+}
+BENCHMARK(BM_SortedLinesPairwise)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TrimRightLines(benchmark::State& state) {
   static const std::u16string source = makeLines(1'000'000, u"\n", true);

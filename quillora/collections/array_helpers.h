@@ -21,8 +21,8 @@
 // new list; functions that take it by non-const reference edit it in place.
 // A comparison answers negative, zero or positive; the plain-function forms
 // pass the given context pointer through to every call. Sorting is a stable
-// merge sort: a comparison that is not a consistent order may leave the range
-// in any permutation of its elements, never out of bounds.
+// merge sort (merge_sort.h): a comparison that is not a consistent order may
+// leave the range in any permutation of its elements, never out of bounds.
 //
 // The set-like operations compare every pair: O(n * m) calls of == for a list
 // of n and one of m elements.
@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/collections/merge_sort.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/platform/text/format.h"
 
@@ -347,8 +348,8 @@ template <class T, class Compare>
 void quickSortUsingFunction(std::vector<T>& a, Compare compare, Range range) {
   if (a.size() < 2 || range.location >= a.size() || range.length > a.size() - range.location) return;
   const auto first = a.begin() + static_cast<std::ptrdiff_t>(range.location);
-  std::stable_sort(first, first + static_cast<std::ptrdiff_t>(range.length),
-                   [&](const T& x, const T& y) { return compare(x, y) < 0; });
+  mergeSort(first, first + static_cast<std::ptrdiff_t>(range.length),
+            [&](const T& x, const T& y) { return compare(x, y) < 0; });
 }
 // The whole list.
 template <class T, class Compare>

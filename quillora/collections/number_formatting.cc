@@ -121,13 +121,19 @@ NumberFormatter::NumberFormatter(std::u16string_view format, std::string_view lo
   const icu::DecimalFormatSymbols* symbols = positive_->getDecimalFormatSymbols();
   decimalSeparator_ = fromIcu(symbols->getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
   groupingSeparator_ = fromIcu(symbols->getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
-  // The wide shortcut knows only groups of three and nothing after the digits.
+  // The wide shortcut knows only groups of three and nothing after the
+  // digits, and writes the digits after the leading ones as they are: no
+  // leading zeros for those (a minimum of one integer digit), no multiplier,
+  // rounding increment, significant digits, exponent or padding.
   icu::UnicodeString negativeSuffix;
   positive_->getNegativeSuffix(negativeSuffix);
   const int32_t secondary = positive_->getSecondaryGroupingSize();
   wideShortcut_ = positive_->isGroupingUsed() && positive_->getGroupingSize() == 3 &&
                   (secondary <= 0 || secondary == 3) && suffix.isEmpty() && negativeSuffix.isEmpty() &&
-                  minFractionDigits_ == 0;
+                  minFractionDigits_ == 0 && positive_->getMinimumIntegerDigits() <= 1 &&
+                  positive_->getMultiplier() == 1 && positive_->getMultiplierScale() == 0 &&
+                  positive_->getRoundingIncrement() == 0 && !positive_->areSignificantDigitsUsed() &&
+                  !positive_->isScientificNotation() && positive_->getFormatWidth() == 0;
   static constexpr std::array<icu::DecimalFormatSymbols::ENumberFormatSymbol, 10> kDigits = {
       icu::DecimalFormatSymbols::kZeroDigitSymbol,  icu::DecimalFormatSymbols::kOneDigitSymbol,
       icu::DecimalFormatSymbols::kTwoDigitSymbol,   icu::DecimalFormatSymbols::kThreeDigitSymbol,

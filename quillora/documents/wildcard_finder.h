@@ -17,8 +17,12 @@
 //   ignores case, bit 2 diacritics; 0 compares units as they are.
 // - Words shorter than `minimumCharacters` units are passed over (0 counts
 //   as 1).
-// - The hit is the first matching word at or after the range's start, and
-//   it lies inside the range.
+// - The hit is the first matching word that lies inside the range. Words
+//   are those of the whole text: the ends of the range are no word ends, so
+//   a word cut by either end is never a hit.
+// - A pattern matches a word exactly when isLikeUnixWildcard (through the
+//   table) says so; a class without an item is a unit like any other class
+//   ("[]" matches no unit, "[^]" every unit).
 //
 // Cost: the patterns are converted and analysed once; a search visits each
 // unit once to find the words and matches each word against the patterns

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quillora/platform/text/unicode.h"
+#include "quillora/text/attributed_builder.h"
 
 namespace quillora {
 
@@ -19,19 +20,9 @@ void capitalize(AttributedText& text) { _changeCase(text, 2); }
 void _changeCase(AttributedText& text, int mode) {
   if (mode < 0 || mode > 2) return;
   const auto mapping = mode == 0 ? CaseMapping::Upper : mode == 1 ? CaseMapping::Lower : CaseMapping::Capitalize;
-  text.beginEditing();
-  MutableCharacterView chars = text.mutableString();
-  std::u16string piece;
-  for (std::size_t p = 0; p < text.length();) {
-    Range run;
-    (void)text.attributesAtIndex(p, &run, {p, text.length() - p});
-    piece.assign(text.string(), run.location, run.length);
-    mapCase(piece, mapping);
-    // The replacement takes the attributes of the run it replaces.
-    chars.replaceCharactersInRange(run, piece);
-    p += piece.size();
-  }
-  text.endEditing();
+  // The mapping may change the length of every run (ß becomes SS), and
+  // replacing run after run in place would then move the rest each time.
+  convertEachRun(text, [mapping](std::u16string& piece) { mapCase(piece, mapping); });
 }
 
 void capitalizeSentences(std::u16string& text) {

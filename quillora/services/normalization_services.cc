@@ -6,28 +6,9 @@
 #include "quillora/services/edit_in_place.h"
 #include "quillora/services/quillora.h"
 #include "quillora/strings/normalization.h"
+#include "quillora/text/attributed_builder.h"
 
 namespace quillora {
-
-namespace {
-
-// A new text of every run's characters after `convert`, each in its run's
-// attributes: one pass, where replacing run after run in place would move
-// the rest of the text once per run.
-template <class Convert>
-AttributedText eachRunConverted(const AttributedText& text, Convert&& convert) {
-  AttributedText out;
-  std::u16string piece;
-  for (std::size_t i = 0; i < text.runCount(); ++i) {
-    const AttributedText::Run run = text.run(i);
-    piece.assign(text.string(), run.range.location, run.range.length);
-    convert(piece);
-    out.append(piece, *run.attributes);
-  }
-  return out;
-}
-
-}  // namespace
 
 AttributedText nonUmlautedNormalizedString(const AttributedText& text) {
   AttributedText composed = text;

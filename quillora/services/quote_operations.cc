@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "quillora/platform/text/utf.h"
+#include "quillora/text/attributed_builder.h"
 #include "quillora/text/character_classes.h"
 
 namespace quillora {
@@ -58,33 +59,39 @@ void straightenQuotes(std::u16string& text) {
   }
 }
 
+// Styled text is rebuilt in one pass: every in-place replacement would split
+// and join runs, and one that changes the length would also move the rest.
 void straightenQuotes(AttributedText& text) {
   const StraightSets& s = straightSets();
-  MutableCharacterView chars = text.mutableString();
-  text.beginEditing();
-  for (std::size_t i = 0; i < text.length(); ++i) {
-    if (char16_t r = straightFor(s, text.string()[i])) chars.replaceCharactersInRange({i, 1}, std::u16string_view(&r, 1));
+  const std::u16string_view chars = text.string();
+  std::optional<AttributedBuilder> builder;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char16_t r = straightFor(s, chars[i]);
+    if (!r) continue;
+    if (!builder) builder.emplace(text);
+    builder->copy(copied, i);
+    builder->put(std::u16string_view(&r, 1), i);
+    copied = i + 1;
   }
-  text.endEditing();
+  if (!builder) return;
+  builder->copy(copied, chars.size());
+  text = std::move(*builder).finish();
 }
 
 namespace {
 
-// Calls replace(position, replacement) for every straight quote from the left;
-// it answers where the walk goes on. `units` may change under the walk (a
-// styled text being edited), so it is read afresh at every step.
+// Calls replace(position, replacement) for every straight quote from the left.
 template <class Replace>
-void walkStraightQuotes(const std::u16string& units, const SmartQuotes& quotes, Replace&& replace) {
+void walkStraightQuotes(std::u16string_view units, const SmartQuotes& quotes, Replace&& replace) {
   bool open = false;
-  for (std::size_t i = 0; i < units.size();) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t c = units[i];
     if (c == u'\'') {
-      i = replace(i, quotes.apostrophe);
+      replace(i, quotes.apostrophe);
     } else if (c == u'"') {
-      i = replace(i, open ? quotes.closing : quotes.opening);
+      replace(i, open ? quotes.closing : quotes.opening);
       open = !open;
-    } else {
-      ++i;
     }
   }
 }
@@ -163,13 +170,18 @@ void smartenQuotes(std::u16string& text, const SmartQuotes& quotes) {
 }
 
 void smartenQuotes(AttributedText& text, const SmartQuotes& quotes) {
-  MutableCharacterView chars = text.mutableString();
-  text.beginEditing();
-  walkStraightQuotes(text.string(), quotes, [&](std::size_t i, std::u16string_view r) {
-    chars.replaceCharactersInRange({i, 1}, r);
-    return i + r.size();
+  const std::u16string_view chars = text.string();
+  std::optional<AttributedBuilder> builder;
+  std::size_t copied = 0;
+  walkStraightQuotes(chars, quotes, [&](std::size_t i, std::u16string_view r) {
+    if (!builder) builder.emplace(text);
+    builder->copy(copied, i);
+    builder->put(r, i);
+    copied = i + 1;
   });
-  text.endEditing();
+  if (!builder) return;
+  builder->copy(copied, chars.size());
+  text = std::move(*builder).finish();
 }
 
 }  // namespace quillora

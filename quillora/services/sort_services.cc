@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "quillora/collections/merge_sort.h"
 #include "quillora/platform/base/memory.h"
 #include "quillora/platform/base/parallel.h"
 #include "quillora/platform/text/unicode.h"
@@ -284,8 +285,9 @@ std::vector<std::uint32_t> orderOf(const LineTable& lines, LineComparison compar
   if (localized && keysCover(lines)) return collatedOrder(lines, comparison == sortLocalizedCaseInsensitiveDescending);
   std::vector<std::uint32_t> order = largeVector<std::uint32_t>(lines.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return comparison(lines[a], lines[b]) < 0; });
+  // The comparison is the caller's: a sort that trusts it to be an order
+  // runs past the list on an inconsistent one.
+  mergeSortOrder(order, [&](std::uint32_t a, std::uint32_t b) { return comparison(lines[a], lines[b]) < 0; });
   return order;
 }
 

@@ -32,7 +32,9 @@ using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view
 // The two localized comparisons are served from collation keys made once per
 // line, which order the lines exactly as the comparison does at a fraction of
 // its cost, and large lists are sorted on several threads
-// (bench/compare_lines.sh); any other comparison is called pairwise.
+// (bench/compare_lines.sh); any other comparison is called pairwise, by
+// the merge sort of collections/merge_sort.h: one that is no consistent
+// order still gives the same lines in some order.
 [[nodiscard]] std::u16string sortedLines(std::u16string_view text, LineComparison comparison);
 
 // The same in place, for a text the caller lets go of: while the result is

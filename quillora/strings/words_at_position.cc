@@ -96,8 +96,10 @@ Range getLinkRangeAtIndex(std::u16string_view text, std::size_t index) {
   while (start > 0 && !stopsBackward(text, start - 1, onAt, white)) --start;
 
   if (last + 1 <= start) return kNoRange;
+  // Trailing marks go down to nothing: a lone mark is no link.
   std::size_t end = last + 1;
-  while (end > start + 1 && isTrailing(text[end - 1], onAt)) --end;
+  while (end > start && isTrailing(text[end - 1], onAt)) --end;
+  if (end == start) return kNoRange;
   const Range link{start, end - start};
   // A link is what covers the position: a blank, a bracket or the trailing
   // punctuation there is next to a link, not in it.

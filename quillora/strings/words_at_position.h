@@ -49,8 +49,9 @@ namespace quillora {
 // U+0022, U+0027, U+0028, U+0040, U+005B, U+007C, U+201C to U+201F, the
 // second of two full stops and a full stop at index 0), then drops trailing
 // ! " ' , . : ; ? and U+201C to U+201F (on an at sign also ) * ] |). No range
-// when the result does not contain `index` (a blank, a bracket or the
-// trailing punctuation itself), or for an at sign at index 0.
+// when nothing is left (a lone mark, "Wow !" at 4), when the result does not
+// contain `index` (a blank, a bracket or the trailing punctuation itself), or
+// for an at sign at index 0.
 [[nodiscard]] Range getLinkRangeAtIndex(std::u16string_view text, std::size_t index);
 [[nodiscard]] std::u16string_view getLinkAtIndex(std::u16string_view text, std::size_t index);
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "quillora/platform/text/attributed_text.h"
@@ -54,5 +55,68 @@ class AttributedBuilder {
   std::size_t runIndex_ = 0;
   AttributedText::Run run_{{0, 0}, nullptr};
 };
+
+namespace attributed_builder_internal {
+
+// Appends the stretches of `text` from run `run` on, each after `convert`.
+template <class Convert>
+void appendConverted(AttributedBuilder& builder, const AttributedText& text, std::size_t run, std::u16string& piece,
+                     Convert& convert) {
+  const std::size_t count = text.runCount();
+  for (std::size_t i = run; i < count;) {
+    const AttributedText::Run first = text.run(i);
+    std::size_t end = first.range.end();
+    // Equal attributes are the same object; neighbours that share them are
+    // one stretch.
+    for (++i; i < count && text.run(i).attributes == first.attributes; ++i) end = text.run(i).range.end();
+    piece.assign(text.string(), first.range.location, end - first.range.location);
+    convert(piece);
+    builder.put(piece, first.range.location);
+  }
+}
+
+}  // namespace attributed_builder_internal
+
+// A new text of the characters of `text` changed stretch by stretch: every
+// longest stretch of equal attributes is handed to `convert` as a
+// std::u16string to change in place, and what it leaves takes that
+// stretch's attributes. The same as replacing stretch after stretch in
+// place, for a change that may alter lengths (upper-casing "ß" gives "SS"),
+// in one pass over the characters and the runs.
+template <class Convert>
+[[nodiscard]] AttributedText eachRunConverted(const AttributedText& text, Convert&& convert) {
+  AttributedBuilder builder(text);
+  std::u16string piece;
+  attributed_builder_internal::appendConverted(builder, text, 0, piece, convert);
+  return std::move(builder).finish();
+}
+
+// The same result, written into `text`: stretches that keep their length
+// are replaced where they are, so a change that rarely alters lengths
+// (lower-casing) needs no second text; from the first stretch that grows or
+// shrinks on, the rest is built in one pass.
+template <class Convert>
+void convertEachRun(AttributedText& text, Convert&& convert) {
+  std::u16string piece;
+  for (std::size_t p = 0; p < text.length();) {
+    Range stretch;
+    (void)text.attributesAtIndex(p, &stretch, {p, text.length() - p});
+    const std::u16string_view before = std::u16string_view(text.string()).substr(p, stretch.length);
+    piece.assign(before);
+    convert(piece);
+    if (piece.size() == stretch.length) {
+      if (piece != before) text.mutableString().replaceCharactersInRange(stretch, piece);
+      p = stretch.end();
+      continue;
+    }
+    AttributedBuilder builder(text);
+    builder.copy(0, p);
+    builder.put(piece, p);
+    if (stretch.end() < text.length())
+      attributed_builder_internal::appendConverted(builder, text, runIndexAt(text, stretch.end()), piece, convert);
+    text = std::move(builder).finish();
+    return;
+  }
+}
 
 }  // namespace quillora

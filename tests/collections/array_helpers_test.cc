@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <numeric>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,71 @@ TEST(QuickSort, AnInconsistentComparisonStillPermutes) {
   std::vector<int> want(200);
   std::iota(want.begin(), want.end(), 0);
   EXPECT_EQ(sorted, want);
+}
+
+// Sizes across the insertion runs and every merge width up to a few thousand.
+std::vector<std::size_t> sortSizes() {
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 0; n <= 100; ++n) sizes.push_back(n);
+  for (std::size_t n : {127u, 128u, 129u, 191u, 192u, 193u, 383u, 384u, 385u, 767u, 768u, 769u, 1000u, 1536u,
+                        1537u, 3071u, 3072u, 3073u, 4000u})
+    sizes.push_back(n);
+  return sizes;
+}
+
+// Heap-held elements, so that a step outside the range or a lost or doubled
+// element shows (under ASan at once, otherwise in the multiset check).
+std::vector<std::u16string> numbered(std::size_t n) {
+  std::vector<std::u16string> v;
+  for (std::size_t i = 0; i < n; ++i) v.push_back(u"element number " + std::u16string(1, char16_t(u'a' + i % 26)) +
+                                                  std::u16string(i % 7, u'x') + char16_t(0x100 + i));
+  return v;
+}
+
+TEST(QuickSort, ARandomComparisonLeavesAPermutationOfTheRangeOnly) {
+  std::mt19937 random(24);
+  for (const std::size_t n : sortSizes()) {
+    SCOPED_TRACE(n);
+    // Sentinels on both sides: the sort of the middle must not touch them.
+    std::vector<std::u16string> v = numbered(n + 2);
+    const std::vector<std::u16string> before = v;
+    std::uniform_int_distribution<int> answer(-1, 1);
+    quickSortUsingFunction(v, [&](const std::u16string&, const std::u16string&) { return answer(random); },
+                           Range{1, n});
+    ASSERT_EQ(v.size(), n + 2);
+    EXPECT_EQ(v.front(), before.front());
+    EXPECT_EQ(v.back(), before.back());
+    std::vector<std::u16string> got = v, want = before;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(QuickSort, IsStableForAConsistentComparison) {
+  std::mt19937 random(7);
+  for (const std::size_t n : sortSizes()) {
+    SCOPED_TRACE(n);
+    std::vector<std::pair<int, std::size_t>> v;
+    for (std::size_t i = 0; i < n; ++i) v.emplace_back(static_cast<int>(random() % 10), i);
+    std::vector<std::pair<int, std::size_t>> want = v;
+    std::stable_sort(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    quickSortUsingFunction(v, [](const auto& x, const auto& y) { return x.first - y.first; });
+    EXPECT_EQ(v, want);
+  }
+}
+
+TEST(QuickSort, AThrowingComparisonLeavesTheElementsAsTheyWere) {
+  std::vector<std::u16string> v = numbered(500);
+  const std::vector<std::u16string> before = v;
+  int calls = 0;
+  EXPECT_THROW(quickSortUsingFunction(v,
+                                      [&](const std::u16string& x, const std::u16string& y) {
+                                        if (++calls == 2000) throw std::runtime_error("stop");
+                                        return x.compare(y);
+                                      }),
+               std::runtime_error);
+  EXPECT_EQ(v, before);
 }
 
 TEST(ApplyFunction, VisitsTheRangeCutAtTheCount) {

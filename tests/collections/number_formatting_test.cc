@@ -76,26 +76,59 @@ TEST(NumberFormatter, FixedPointMatchesTheDoublePathInEveryLocale) {
   }
 }
 
+// Integers beyond 32 bits take a shortcut for the formats it knows (groups
+// of three, nothing after the digits); every other format must go to ICU.
+// Each format here defeats one condition of that guard.
 TEST(NumberFormatter, WideIntegersMatchIcusGeneralPath) {
+  struct Format {
+    std::u16string_view ours, icu;  // ICU's pattern: the zero section left out
+  } formats[] = {
+      {u"#,###;0;-#,###", u"#,###;-#,###"},   // the shortcut's own
+      {u"#,###", u"#,###"},
+      {u"+#,###;-#,###", u"+#,###;-#,###"},   // prefixes are ICU's part
+      {u"#,####", u"#,####"},                 // groups of four
+      {u"#,##", u"#,##"},
+      {u"#,##,###", u"#,##,###"},             // a second grouping size
+      {u"####", u"####"},                     // no grouping
+      {u"0000", u"0000"},
+      {u"#,#00,000", u"#,#00,000"},           // more integer digits than the leading ones
+      {u"#,###;(#,###)", u"#,###;(#,###)"},   // a negative suffix
+      {u"#,###;#,###-", u"#,###;#,###-"},
+      {u"#,### 'pcs'", u"#,### 'pcs'"},       // a positive suffix
+      {u"#,###.00", u"#,###.00"},             // fraction digits shown
+      {u"#,###%", u"#,###%"},                 // a multiplier
+      {u"\u2030#,###", u"\u2030#,###"},
+      {u"#,##5", u"#,##5"},                   // a rounding increment
+      {u"#,##0,000,000,001", u"#,##0,000,000,001"},
+      {u"@@@", u"@@@"},                       // significant digits
+      {u"#,##@@@", u"#,##@@@"},
+      {u"*x#,###,###,###,###,###,##0", u"*x#,###,###,###,###,###,##0"},  // padding
+  };
   std::mt19937_64 random(3);
   for (const char* locale : {"en_US", "de_DE", "fr_FR", "de_CH", "ar_EG", "hi_IN"}) {
-    SCOPED_TRACE(locale);
-    const NumberFormatter f(u"#,###;0;-#,###", locale, false);
-    UErrorCode err = U_ZERO_ERROR;
-    const icu::DecimalFormat icu(u"#,###;-#,###", new icu::DecimalFormatSymbols(icu::Locale(locale), err), err);
-    ASSERT_TRUE(U_SUCCESS(err));
-    auto reference = [&](std::int64_t v) {
-      icu::UnicodeString s;
-      icu.format(static_cast<int64_t>(v), s);
-      std::string out;
-      return s.toUTF8String(out);
-    };
-    for (int i = 0; i < 2000; ++i) {
-      const auto v = static_cast<std::int64_t>(random() >> (random() % 30));
-      const std::int64_t value = i % 2 ? v : -v;
-      ASSERT_EQ(narrow(f.stringForInteger(value)), reference(value)) << value;
+    for (const Format& format : formats) {
+      SCOPED_TRACE(::testing::Message() << locale << " " << narrow(format.ours));
+      const NumberFormatter f(format.ours, locale, false);
+      UErrorCode err = U_ZERO_ERROR;
+      const icu::DecimalFormat icu(icu::UnicodeString(format.icu.data(), static_cast<int32_t>(format.icu.size())),
+                                   new icu::DecimalFormatSymbols(icu::Locale(locale), err), err);
+      ASSERT_TRUE(U_SUCCESS(err));
+      ASSERT_TRUE(f.isUsable());
+      auto reference = [&](std::int64_t v) {
+        icu::UnicodeString s;
+        icu.format(static_cast<int64_t>(v), s);
+        std::string out;
+        return s.toUTF8String(out);
+      };
+      for (int i = 0; i < 400; ++i) {
+        const auto v = static_cast<std::int64_t>(random() >> (random() % 30));
+        const std::int64_t value = i % 2 ? v : -v;
+        ASSERT_EQ(narrow(f.stringForInteger(value)), reference(value)) << value;
+      }
+      for (const std::int64_t edge : {INT64_MIN, INT64_MAX, std::int64_t{INT32_MAX} + 1, std::int64_t{INT32_MIN} - 1,
+                                      std::int64_t{1000000000000}, std::int64_t{-1000000000001}})
+        EXPECT_EQ(narrow(f.stringForInteger(edge)), reference(edge)) << edge;
     }
-    EXPECT_EQ(narrow(f.stringForInteger(INT64_MIN)), reference(INT64_MIN));
   }
 }
 

@@ -67,6 +67,10 @@ TEST(EllipsizeNLines, NonEmptyLinesJoinedByLineFeed) {
       {u"", 3, 80, u""},
       {u"a\nb", 0, 80, u"a\nb"},
       {u"a\nb\nc", static_cast<std::size_t>(-1), 80, u"a\nb\nc"},
+      // A final line end opens no empty line.
+      {u"one\n", 5, 80, u"one"},
+      {u"one\r\n", 5, 80, u"one"},
+      {u"one\ntwo\u2029", 5, 80, u"one\ntwo"},
   };
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(utf8FromUtf16(c.text));
@@ -81,6 +85,9 @@ TEST(EllipsizeLines, AppendsToTheList) {
   EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", u"one", u"two"}));
   ellipsizeLines(list, nullptr, 3, 2, 80);
   EXPECT_EQ(list.size(), 3u);
+  const std::u16string_view ended = u"four\n";
+  ellipsizeLines(list, ended.data(), ended.size(), 0, 80);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", u"one", u"two", u"four"}));
 }
 
 }  // namespace

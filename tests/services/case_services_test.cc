@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "quillora/platform/system/bundle.h"
 #include "quillora/backends/local/local_desktop.h"
+#include "quillora/platform/text/unicode.h"
 #include "quillora/services/case_operations.h"
 #include "quillora/services/quillora.h"
 #include "tests/support/styled_pieces.h"
@@ -38,6 +40,44 @@ TEST(ChangeCase, RunByRunKeepsAttributes) {
     AttributedText t = c.in;
     _changeCase(t, c.mode);
     EXPECT_EQ(t, c.want);
+  }
+}
+
+// The walk the one pass replaces: every longest stretch of equal attributes
+// mapped and put back in place, taking the attributes of what it replaces.
+void changeCaseRunByRun(AttributedText& text, CaseMapping mapping) {
+  std::u16string piece;
+  for (std::size_t p = 0; p < text.length();) {
+    Range run;
+    (void)text.attributesAtIndex(p, &run, {p, text.length() - p});
+    piece.assign(text.string(), run.location, run.length);
+    mapCase(piece, mapping);
+    text.mutableString().replaceCharactersInRange(run, piece);
+    p += piece.size();
+  }
+}
+
+// Styles that start and end at characters that grow (ß, ﬁ, ŉ), at word
+// edges and inside words, empty runs and repeated styles.
+TEST(ChangeCase, OnePassGivesWhatTheRunByRunWalkGives) {
+  static constexpr char16_t kAlphabet[] = {u'a', u'B', u' ', u'\u00DF', u'\uFB01', u'\u0149', u'\u03A3', u'\u0130',
+                                           u'.', u'\n', u'\t', u'x', u'\u00E9'};
+  std::mt19937 rng(2);
+  for (std::size_t units : {0u, 1u, 2u, 3u, 10u, 100u, 1000u}) {
+    for (std::size_t runEvery : {1u, 2u, 5u}) {
+      for (int round = 0; round < 20; ++round) {
+        const AttributedText in = testing::randomStyled(rng, units, kAlphabet, runEvery);
+        for (int mode = 0; mode < 3; ++mode) {
+          SCOPED_TRACE(::testing::Message() << units << " units, mode " << mode);
+          AttributedText want = in, got = in;
+          changeCaseRunByRun(want, mode == 0 ? CaseMapping::Upper : mode == 1 ? CaseMapping::Lower
+                                                                              : CaseMapping::Capitalize);
+          _changeCase(got, mode);
+          ASSERT_EQ(got, want);
+          ASSERT_EQ(got.runCount(), want.runCount());
+        }
+      }
+    }
   }
 }
 

@@ -109,6 +109,58 @@ TEST(QuoteConversions, StyledTextKeepsTheReplacedUnitsAttributes) {
   EXPECT_EQ(smart, pieces({{u"<<", bold()}, {u"x", {}}, {u">>", red()}, {u"\u2019", bold()}}));
 }
 
+// The walks the one pass replaces: each quote replaced in place, taking the
+// attributes of the unit it replaces.
+void smartenInPlace(AttributedText& text, const SmartQuotes& quotes) {
+  bool open = false;
+  for (std::size_t i = 0; i < text.length();) {
+    const char16_t c = text.string()[i];
+    std::u16string_view r;
+    if (c == u'\'') {
+      r = quotes.apostrophe;
+    } else if (c == u'"') {
+      r = open ? quotes.closing : quotes.opening;
+      open = !open;
+    } else {
+      ++i;
+      continue;
+    }
+    text.mutableString().replaceCharactersInRange({i, 1}, r);
+    i += r.size();
+  }
+}
+
+TEST(QuoteConversions, OnePassGivesWhatReplacingInPlaceGives) {
+  static constexpr char16_t kAlphabet[] = {u'a', u' ', u'"', u'\'', u'\u201C', u'\u201D', u'\u00AB', u'\u2019', u'\n'};
+  const SmartQuotes quoteSets[] = {{u"\u00AB\u00A0", u"\u00A0\u00BB", u"\u2019"}, {u"", u"", u""},
+                                   {u"\u201E", u"\u201C", u"''"}, {u"<<", u"", u"\u2019"}};
+  std::mt19937 rng(3);
+  for (std::size_t units : {0u, 1u, 2u, 10u, 100u, 1000u}) {
+    for (std::size_t runEvery : {1u, 2u, 5u}) {
+      for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(::testing::Message() << units << " units, a run every " << runEvery);
+        const AttributedText in = testing::randomStyled(rng, units, kAlphabet, runEvery);
+        for (const SmartQuotes& quotes : quoteSets) {
+          AttributedText want = in, got = in;
+          smartenInPlace(want, quotes);
+          smartenQuotes(got, quotes);
+          ASSERT_EQ(got, want);
+          ASSERT_EQ(got.runCount(), want.runCount());
+        }
+        AttributedText want = in, got = in;
+        std::u16string straight = in.string();
+        straightenQuotes(straight);
+        for (std::size_t i = 0; i < straight.size(); ++i)
+          if (straight[i] != want.string()[i])
+            want.mutableString().replaceCharactersInRange({i, 1}, std::u16string_view(&straight[i], 1));
+        straightenQuotes(got);
+        ASSERT_EQ(got, want);
+        ASSERT_EQ(got.runCount(), want.runCount());
+      }
+    }
+  }
+}
+
 TEST(QuoteConversions, StraightAfterSmartGivesBackTheStraightQuotes) {
   std::u16string s = u"\"a\" it's \"b\" 'c'";
   const std::u16string original = s;

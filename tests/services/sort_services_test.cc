@@ -132,6 +132,29 @@ TEST(SortedLines, AgreesWithSortingCopiesOfTheLines) {
 }
 
 // A lone surrogate has no UTF-8 form: sorting in place must keep it as it is.
+// A comparison that answers at random, as one reading a changing value would.
+std::mt19937 inconsistentAnswers(23);
+int inconsistent(std::u16string_view, std::u16string_view) {
+  return static_cast<int>(inconsistentAnswers() % 3) - 1;
+}
+
+int byUnits(std::u16string_view a, std::u16string_view b) { return a.compare(b); }
+
+TEST(SortedLines, AnInconsistentComparisonPermutesTheLines) {
+  std::mt19937 rng(5);
+  for (const std::size_t count : {0u, 1u, 2u, 8u, 9u, 24u, 25u, 100u, 1000u, 3000u}) {
+    SCOPED_TRACE(count);
+    std::u16string text = randomLines(rng, count);
+    if (!text.empty() && text.back() != u'\n') text += u'\n';  // every line then ends alike
+    for (char16_t& c : text)
+      if (c == u'\r' || c == u'\u2028') c = u'\n';
+    const std::u16string sorted = sortedLines(text, inconsistent);
+    ASSERT_EQ(sorted.size(), text.size());
+    // The same lines: sorted by a total order, both read alike.
+    EXPECT_EQ(sortedLines(sorted, byUnits), sortedLines(text, byUnits));
+  }
+}
+
 TEST(SortedLines, InPlaceKeepsLoneSurrogates) {
   const char16_t high = 0xD800, low = 0xDC00, lastHigh = 0xDBFF;
   const std::u16string cases[] = {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quillora/strings/replacing.h"
 #include "quillora/strings/substring_searcher.h"
 #include "quillora/text/character_classes.h"
 
@@ -169,8 +170,9 @@ TEST(IndexOfStringEqualTo, Lists) {
 }
 
 // The searcher against the plain definition, on texts of a small alphabet
-// (many partial matches), with targets cut from the text and random ones;
-// long runs of one unit drive the scan into its KMP fallback.
+// (many partial matches), with targets cut from the text and random ones.
+// The texts are too short for the KMP fallback; the hostile texts below
+// reach it.
 TEST(SubstringSearcher, AgreesWithTheDefinition) {
   const char16_t* upper = upperCharsTable();
   auto naive = [&](std::u16string_view text, std::u16string_view target, std::size_t from, std::size_t end,
@@ -215,6 +217,118 @@ TEST(SubstringSearcher, AgreesWithTheDefinition) {
         ASSERT_EQ(searcher.findLast(text, 0), naive(text, target, 0, n, ci, true));
       }
     }
+  }
+}
+
+// Texts on which the first and last unit of the target fit nearly
+// everywhere, so that verifying candidates soon costs more than the scan and
+// the search goes on by Knuth-Morris-Pratt, forwards and backwards. The
+// occurrences lie far behind that switch, and finding them needs the
+// failure links (a reset to the target's start misses them).
+struct HostileSearch {
+  const char* name;
+  std::u16string text, target;
+  bool caseSensitive;
+};
+
+std::vector<HostileSearch> hostileSearches() {
+  const auto times = [](std::u16string_view s, std::size_t n) {
+    std::u16string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  std::vector<HostileSearch> cases;
+  {
+    // a...aba in a's: every start is a candidate.
+    const std::u16string target = times(u"a", 40) + u"ba";
+    std::u16string text = times(u"a", 30000) + target + times(u"a", 20000) + target + u"a" + target;
+    text += times(u"a", 50000) + u"b" + times(u"a", 39) + u"ba";  // 39 a's: no occurrence
+    cases.push_back({"one unit repeated", text, target, true});
+  }
+  {
+    // (ab)...abcab in (ab)'s: a border of period two.
+    const std::u16string target = times(u"ab", 25) + u"cab";
+    std::u16string text = times(u"ab", 20000) + target + times(u"ab", 9000) + target + target + times(u"ab", 30000);
+    cases.push_back({"a period of two", text, target, true});
+  }
+  {
+    // The same ignoring case, in mixed case.
+    const std::u16string target = times(u"aA", 20) + u"Ba";
+    std::u16string text = times(u"Aa", 40000) + u"AABA" + times(u"aA", 20) + u"bA" + times(u"AA", 20000) +
+                          times(u"aa", 20) + u"ba" + u"a";
+    cases.push_back({"ignoring case", text, target, false});
+  }
+  {
+    // For the backward search: ab...aaa in a's, read from the end.
+    const std::u16string target = u"ab" + times(u"a", 40);
+    std::u16string text = u"a" + target + target + times(u"a", 20000) + target + times(u"a", 60000);
+    cases.push_back({"one unit repeated, backwards", text, target, true});
+  }
+  return cases;
+}
+
+// Every occurrence that does not overlap an earlier one, from the start or
+// (`last`) from the end, the plain way.
+std::vector<std::size_t> naiveOccurrences(std::u16string_view text, std::u16string_view target, bool caseSensitive,
+                                          bool last) {
+  const char16_t* upper = upperCharsTable();
+  const auto at = [&](std::size_t s) {
+    for (std::size_t k = 0; k < target.size(); ++k)
+      if (caseSensitive ? text[s + k] != target[k] : upper[text[s + k]] != upper[target[k]]) return false;
+    return true;
+  };
+  std::vector<std::size_t> out;
+  const std::size_t m = target.size();
+  if (!last) {
+    for (std::size_t s = 0; s + m <= text.size();) {
+      if (at(s)) {
+        out.push_back(s);
+        s += m;
+      } else {
+        ++s;
+      }
+    }
+  } else {
+    for (std::size_t end = text.size(); end >= m;) {
+      if (at(end - m)) {
+        out.push_back(end - m);
+        end -= m;
+      } else {
+        --end;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(SubstringSearcher, HostileTextsGoOnByTheFallbackAndFindEveryOccurrence) {
+  for (const HostileSearch& c : hostileSearches()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::size_t> forwards = naiveOccurrences(c.text, c.target, c.caseSensitive, false);
+    const std::vector<std::size_t> backwards = naiveOccurrences(c.text, c.target, c.caseSensitive, true);
+    ASSERT_FALSE(forwards.empty());
+    const SubstringSearcher searcher(c.target, c.caseSensitive ? nullptr : upperCharsTable());
+    std::vector<std::size_t> found;
+    for (std::size_t at = searcher.find(c.text, 0); at != kNotFound; at = searcher.find(c.text, at + c.target.size()))
+      found.push_back(at);
+    EXPECT_EQ(found, forwards);
+    found.clear();
+    for (std::size_t end = c.text.size(), at; (at = searcher.findLast(c.text, 0, end)) != kNotFound; end = at)
+      found.push_back(at);
+    EXPECT_EQ(found, backwards);
+
+    EXPECT_EQ(countSubstring(c.text, c.target, c.caseSensitive), forwards.size());
+    EXPECT_EQ(rangeOfString(c.text, c.target, {0, c.text.size()}, c.caseSensitive, true),
+              (Range{backwards.front(), c.target.size()}));
+    std::u16string replaced = c.text, want;
+    std::size_t copied = 0;
+    for (const std::size_t at : forwards) {
+      want.append(c.text, copied, at - copied).append(u"<>");
+      copied = at + c.target.size();
+    }
+    want.append(c.text, copied);
+    EXPECT_EQ(replaceString(replaced, c.target, u"<>", c.caseSensitive), forwards.size());
+    EXPECT_EQ(replaced, want);
   }
 }
 

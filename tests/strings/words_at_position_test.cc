@@ -79,6 +79,11 @@ TEST(GetLinkAtIndex, Links) {
       {"on a bracket", u"<a>", 0, u""},
       {"past the end", u"ab", 2, u""},
       {"on a line end", u"a\nb", 1, u""},
+      {"a lone mark after a word", u"Wow !", 4, u""},
+      {"a lone full stop", u".", 0, u""},
+      {"only trailing marks", u"see ?!\u201D.", 5, u""},
+      {"one unit left after the marks", u"a.", 0, u"a"},
+      {"on the at sign, only marks after it", u"x @)", 2, u"@"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,6 +91,8 @@ TEST(GetLinkAtIndex, Links) {
   }
   EXPECT_EQ(getLinkRangeAtIndex(u"@host", 0), kNoRange);
   EXPECT_EQ(getLinkRangeAtIndex(u"x a@b", 3), (Range{2, 3}));
+  EXPECT_EQ(getLinkRangeAtIndex(u"Wow !", 4), kNoRange);
+  EXPECT_EQ(getLinkRangeAtIndex(u".", 0), kNoRange);
 }
 
 }  // namespace

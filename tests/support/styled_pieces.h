@@ -4,9 +4,14 @@
 //   AttributedText t = pieces({{u"he", {}}, {u"llo", bold()}});
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <random>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "quillora/platform/text/attributed_text.h"
 
@@ -19,6 +24,26 @@ inline AttributedText pieces(std::initializer_list<std::pair<std::u16string_view
   AttributedText t;
   for (auto& [s, a] : ps) t.append(s, a);
   return t;
+}
+
+// `units` characters drawn from `alphabet` with a new run of one of four
+// styles at about one unit in `runEvery`; some runs are empty (the reader
+// drops them) and neighbours may repeat a style (the reader joins them).
+inline AttributedText randomStyled(std::mt19937& rng, std::size_t units, std::span<const char16_t> alphabet,
+                                   std::size_t runEvery = 3) {
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), style(0, 3), cut(0, runEvery - 1);
+  std::u16string text;
+  std::vector<AttributedText::RunSpec> runs{{0, style(rng)}};
+  for (std::size_t i = 0; i < units; ++i) {
+    if (i > 0 && cut(rng) == 0) {
+      runs.push_back({i, style(rng)});
+      if (cut(rng) == 0) runs.push_back({i, style(rng)});  // an empty run
+    }
+    text += alphabet[pick(rng)];
+  }
+  std::vector<Attributes> dictionaries{{}, bold(), red(), {{std::string(NSUnderlineStyleAttributeName), std::int64_t{1}}}};
+  if (text.empty()) runs.clear();
+  return AttributedText::fromRuns(std::move(text), std::move(dictionaries), runs);
 }
 
 }  // namespace quillora::testing

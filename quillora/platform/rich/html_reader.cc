@@ -632,15 +632,28 @@ std::optional<Decoded> decode(std::string_view data, const std::optional<std::st
 // The depth is estimated from the tags alone: void elements, and elements
 // whose start tag closes an open one of the same name (p, li, td, ...), do
 // not deepen it, and an end tag closes everything opened after its element.
+//
+// Attributes: gumbo compares every attribute of a tag with those before it
+// (and merges those of every <html> and <body> tag into the first), so its
+// time grows with the square of the attributes of one element. A tag keeps
+// its first kHTMLMaxAttributes attributes, those of all <html> tags and of
+// all <body> tags counting together; the rest of its attributes are left out
+// of the bytes before gumbo sees them.
 
 class NestingGuard {
  public:
-  // The input with the tags to drop left out, or none when nothing is dropped.
-  std::optional<std::string> flatten(std::string_view in) {
+  // The input with the tags to drop left out, or none when nothing is dropped
+  // or when `deadline` passed during the scan (timedOut() then says so).
+  std::optional<std::string> flatten(std::string_view in, Clock::time_point deadline) {
     std::vector<std::pair<std::size_t, std::size_t>> drops;  // [begin, end) byte ranges
-    std::size_t i = 0;
+    std::size_t i = 0, tags = 0;
+    std::size_t htmlAttributes = 0, bodyAttributes = 0;
     const std::size_t n = in.size();
     while (i < n) {
+      if ((++tags & 0xFFF) == 0 && Clock::now() > deadline) {
+        timedOut_ = true;
+        return std::nullopt;
+      }
       const std::size_t lt = in.find('<', i);
       if (lt == std::string_view::npos || lt + 1 >= n) break;
       i = lt + 1;
@@ -660,19 +673,31 @@ class NestingGuard {
       std::size_t nameEnd = i;
       while (nameEnd < n && !isHTMLSpace(in[nameEnd]) && in[nameEnd] != '/' && in[nameEnd] != '>') ++nameEnd;
       const std::string name = lowerCase(in.substr(i, nameEnd - i));
-      const std::size_t tagEnd = endOfTag(in, nameEnd);
+      std::size_t* merged = closing ? nullptr : name == "html" ? &htmlAttributes : name == "body" ? &bodyAttributes
+                                                                                                  : nullptr;
+      std::size_t own = 0;
+      std::pair<std::size_t, std::size_t> cut{0, 0};
+      const std::size_t tagEnd = endOfTag(in, nameEnd, merged ? *merged : own, cut);
       const bool selfClosing = tagEnd >= 2 && in[tagEnd - 2] == '/';
       i = tagEnd;
       if (closing) {
         if (endTag(name)) drops.emplace_back(lt, tagEnd);
+        else if (cut.second > cut.first) drops.push_back(cut);
         continue;
       }
+      // A start tag left out takes its attributes with it; one kept loses
+      // those beyond the bound.
+      const std::size_t kept = drops.size();
+      if (cut.second > cut.first) drops.push_back(cut);
       if (isRawText(name)) {
         i = endOfRawText(in, tagEnd, name);
         continue;
       }
       if (selfClosing || isVoid(name)) continue;
-      if (!startTag(name)) drops.emplace_back(lt, tagEnd);
+      if (!startTag(name)) {
+        drops.resize(kept);
+        drops.emplace_back(lt, tagEnd);
+      }
     }
     if (drops.empty()) return std::nullopt;
     std::string out;
@@ -685,6 +710,8 @@ class NestingGuard {
     out.append(in.substr(from));
     return out;
   }
+
+  [[nodiscard]] bool timedOut() const { return timedOut_; }
 
  private:
   static bool isVoid(std::string_view name) {
@@ -704,19 +731,49 @@ class NestingGuard {
                                                 "iframe", "noembed", "noframes", "plaintext"};
     return std::find(std::begin(kRaw), std::end(kRaw), name) != std::end(kRaw);
   }
-  static std::size_t endOfTag(std::string_view in, std::size_t i) {
-    char quote = 0;
-    for (; i < in.size(); ++i) {
+  // Where the tag whose name ends at `i` ends (past its '>', or the end of
+  // the input), its attributes read as HTML's tokenizer reads them. `count`
+  // is the attributes seen so far for this element; `cut` gets the bytes of
+  // those beyond kHTMLMaxAttributes (from the first left out to the end of
+  // the last), nothing when there are none.
+  static std::size_t endOfTag(std::string_view in, std::size_t i, std::size_t& count,
+                              std::pair<std::size_t, std::size_t>& cut) {
+    const std::size_t n = in.size();
+    std::size_t first = 0, last = 0;  // the attributes left out; none start at 0, behind the '<'
+    const auto finish = [&](std::size_t end) {
+      if (first > 0) cut = {first, last};
+      return end;
+    };
+    while (i < n) {
+      // Before an attribute's name: blanks, and '/' when no '>' follows it.
       const char c = in[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        return i + 1;
+      if (isHTMLSpace(c) || c == '/') {
+        ++i;
+        continue;
+      }
+      if (c == '>') return finish(i) + 1;
+      // A name, the '=' included when it comes first.
+      const std::size_t start = i++;
+      while (i < n && !isHTMLSpace(in[i]) && in[i] != '/' && in[i] != '>' && in[i] != '=') ++i;
+      std::size_t after = i;
+      while (after < n && isHTMLSpace(in[after])) ++after;
+      if (after < n && in[after] == '=') {
+        i = after + 1;
+        while (i < n && isHTMLSpace(in[i])) ++i;
+        if (i < n && (in[i] == '"' || in[i] == '\'')) {
+          const std::size_t close = in.find(in[i], i + 1);
+          i = close == std::string_view::npos ? n : close + 1;
+        } else {
+          while (i < n && !isHTMLSpace(in[i]) && in[i] != '>') ++i;
+        }
+      }
+      // [start, i) is the attribute.
+      if (++count > kHTMLMaxAttributes) {
+        if (first == 0) first = start;
+        last = i;
       }
     }
-    return in.size();
+    return finish(n);
   }
   static std::size_t endOfRawText(std::string_view in, std::size_t i, std::string_view name) {
     if (name == "plaintext") return in.size();
@@ -806,6 +863,7 @@ class NestingGuard {
     }
   }
 
+  bool timedOut_ = false;
   std::unordered_map<std::string, Name> names_;  // node-based: the pointers below stay valid
   std::vector<Name*> stack_;
   std::array<std::vector<std::size_t>, kGroups> groupPositions_;
@@ -1422,8 +1480,8 @@ std::optional<AttributedText> importHTML(std::string_view data, std::string* own
   std::optional<Decoded> decoded = decode(data, options.textEncodingName, owned);
   if (!decoded) return std::nullopt;
   NestingGuard guard;
-  if (auto flat = guard.flatten(decoded->utf8)) decoded->utf8 = std::move(*flat);
-  if (Clock::now() > deadline) return std::nullopt;
+  if (auto flat = guard.flatten(decoded->utf8, deadline)) decoded->utf8 = std::move(*flat);
+  if (guard.timedOut() || Clock::now() > deadline) return std::nullopt;
   GumboTree tree(decoded->utf8);
   if (Clock::now() > deadline) return std::nullopt;
   DocumentAttributes info;

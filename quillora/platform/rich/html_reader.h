@@ -29,8 +29,14 @@
 // Bounds: documents nested deeper than kHTMLMaxNestingDepth keep their text
 // but not the deeper elements (browsers flatten them too: gumbo's tree
 // builder looks through every open element at each block start, so deep
-// nesting would be quadratic). An import that runs longer than the timeout
-// answers none. Memory grows linearly with the input.
+// nesting would be quadratic). An element keeps its first
+// kHTMLMaxAttributes attributes (those of all <html> tags count together, as
+// do those of all <body> tags, which merge into one element); the rest are
+// left out, since gumbo compares each attribute with every one before it.
+// An import that runs longer than the timeout answers none: the time is
+// checked through the scan before the parse and through the conversion; the
+// parse between them is linear in the input. Time and memory grow linearly
+// with the input.
 #pragma once
 
 #include <chrono>
@@ -65,6 +71,7 @@ struct HTMLImportOptions {
 };
 
 inline constexpr std::size_t kHTMLMaxNestingDepth = 512;
+inline constexpr std::size_t kHTMLMaxAttributes = 256;
 // Image files larger than this are not embedded.
 inline constexpr std::size_t kHTMLMaxImageFileSize = std::size_t{64} << 20;
 

@@ -443,6 +443,68 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BinaryNoise", std::string("\0\xFF<\x01>\x80<b\0>", 10), u""}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// ` a0="v" a1="v" ...`: `count` distinct attributes in every way of writing one.
+std::string attributes(std::size_t count, std::size_t from = 0) {
+  static constexpr const char* kForms[] = {"=\"v\"", "='v'", "=v", "", " = \"v\"", "=\"\"", "=\"a>b\""};
+  std::string out;
+  for (std::size_t i = from; i < from + count; ++i) out += " a" + std::to_string(i) + kForms[i % std::size(kForms)];
+  return out;
+}
+
+// Elements with a great many attributes, which gumbo compares pairwise: the
+// import ends well inside a timeout that the pairwise work would overrun
+// many times (200,000 attributes of one element took most of a minute).
+TEST(HTMLImport, ManyAttributesFinishWithinTheTimeout) {
+  HTMLImportOptions options;
+  options.timeout = std::chrono::duration<double>(20);
+  struct Case {
+    const char* name;
+    std::string html;
+    std::u16string_view text;
+  } cases[] = {
+      {"one element", "<p" + attributes(200000) + ">hello</p>after", u"hello\nafter"},
+      {"an end tag", "<p>hello</p" + attributes(200000) + ">after", u"hello\nafter"},
+      {"body tags merging", "<body" + attributes(300) + ">" + [] {
+         std::string more;  // each <body> adds its own names to the first one's
+         for (std::size_t i = 1; i < 600; ++i) more += "<body" + attributes(300, i * 300) + ">";
+         return more;
+       }() + "body text",
+       u"body text"},
+      {"a raw-text element", "<title" + attributes(200000) + ">t</title><p>seen</p>", u"seen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<AttributedText> t = initWithHTML(c.html, options);
+    ASSERT_TRUE(t);
+    EXPECT_NE(t->string().find(c.text), std::u16string::npos) << utf8FromUtf16(t->string().substr(0, 200));
+  }
+}
+
+// The first kHTMLMaxAttributes attributes are kept, with what they mean;
+// later ones are left out, and the tag still ends where it ends.
+TEST(HTMLImport, AnElementKeepsItsFirstAttributes) {
+  for (const std::size_t before : {kHTMLMaxAttributes - 2, kHTMLMaxAttributes - 1, kHTMLMaxAttributes,
+                                   kHTMLMaxAttributes + 5}) {
+    for (const char* end : {">", "/>", " >", " / >"}) {
+      SCOPED_TRACE(::testing::Message() << before << " attributes before the link, tag end " << end);
+      AttributedText t = load("<a" + attributes(before) + " href=\"https://example.org/\"" + attributes(3, before) +
+                              end + "x</a>y");
+      ASSERT_EQ(t.string(), u"xy");
+      const Link* link = t.attributesAtIndex(0).get<Link>(NSLinkAttributeName);
+      if (before < kHTMLMaxAttributes) {
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->url, u"https://example.org/");
+      } else {
+        EXPECT_FALSE(link);
+      }
+    }
+  }
+  // The attributes of every <body> count together: a second one's style
+  // still reaches the first within the bound.
+  AttributedText merged = load("<body><body style=\"color: red\"" + attributes(3) + ">x");
+  EXPECT_TRUE(merged.attributesAtIndex(0).get<Color>(NSForegroundColorAttributeName));
+}
+
 TEST(HTMLImport, WithinTheDepthLimitNothingIsDropped) {
   AttributedText kept = load(repeated("<i>", 400) + "x");
   EXPECT_TRUE(kept.attributesAtIndex(0).get<Font>(NSFontAttributeName)->italic);
