@@ -45,14 +45,23 @@ constexpr EncodingInfo kEncodings[] = {
     {NSWindowsCP1250StringEncoding, "windows-1250", "Central European (Windows Latin 2)"},
     {NSISO2022JPStringEncoding, "ISO-2022-JP", "Japanese (ISO 2022-JP)"},
     {NSMacOSRomanStringEncoding, "macintosh", "Western (Mac OS Roman)"},
+    {MacCyrillicStringEncoding, "x-mac-cyrillic", "Cyrillic (Mac OS)"},           // 0x0007
     {ISOLatinCyrillicStringEncoding, "ISO-8859-5", "Cyrillic (ISO 8859-5)"},      // 0x0205
+    {ISOLatinArabicStringEncoding, "ISO-8859-6", "Arabic (ISO 8859-6)"},          // 0x0206
     {ISOLatinGreekStringEncoding, "ISO-8859-7", "Greek (ISO 8859-7)"},            // 0x0207
+    {ISOLatinHebrewStringEncoding, "ISO-8859-8", "Hebrew (ISO 8859-8)"},          // 0x0208
     {ISOLatin5StringEncoding, "ISO-8859-9", "Turkish (ISO Latin 5)"},             // 0x0209
+    {ISOLatinThaiStringEncoding, "TIS-620", "Thai (TIS-620)"},                    // 0x020B
     {ISOLatin9StringEncoding, "ISO-8859-15", "Western (ISO Latin 9)"},            // 0x020F
+    {DOSCyrillicStringEncoding, "IBM855", "Cyrillic (DOS 855)"},                  // 0x0413
+    {DOSRussianStringEncoding, "IBM866", "Cyrillic (DOS 866)"},                   // 0x041B
+    {DOSKoreanStringEncoding, "windows-949", "Korean (Windows 949)"},             // 0x0422
     {WindowsHebrewStringEncoding, "windows-1255", "Hebrew (Windows)"},            // 0x0505
     {WindowsArabicStringEncoding, "windows-1256", "Arabic (Windows)"},            // 0x0506
     {GBKStringEncoding, "GBK", "Simplified Chinese (GBK)"},                       // 0x0631
     {GB18030StringEncoding, "GB18030", "Simplified Chinese (GB 18030)"},          // 0x0632
+    {ISO2022KRStringEncoding, "ISO-2022-KR", "Korean (ISO 2022-KR)"},             // 0x0840
+    {EUCTWStringEncoding, "EUC-TW", "Traditional Chinese (EUC)"},                 // 0x0931
     {EUCKRStringEncoding, "EUC-KR", "Korean (EUC)"},                              // 0x0940
     {KOI8RStringEncoding, "KOI8-R", "Cyrillic (KOI8-R)"},                         // 0x0A02
     {Big5StringEncoding, "Big5", "Traditional Chinese (Big 5)"},                  // 0x0A03
@@ -408,6 +417,11 @@ const EncodingInfo* encodingInfo(StringEncoding encoding) {
   return nullptr;
 }
 
+std::string_view encodingName(StringEncoding encoding) {
+  const EncodingInfo* info = encodingInfo(encoding);
+  return info ? std::string_view(info->icuName) : std::string_view();
+}
+
 std::optional<StringEncoding> encodingForCharsetName(std::string_view name) {
   const std::string wanted(name);
   UErrorCode err = U_ZERO_ERROR;
@@ -508,12 +522,12 @@ bool TextDecoder::decode(std::string_view bytes, std::u16string& out, bool final
   return false;
 }
 
-std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding) {
+std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding, bool complete) {
   TextDecoder decoder(encoding);
   if (!decoder.valid()) return std::nullopt;
   std::u16string out;
   out.reserve(decoder.maxUnits(bytes.size()));
-  if (!decoder.decode(bytes, out, true)) return std::nullopt;
+  if (!decoder.decode(bytes, out, complete)) return std::nullopt;
   return out;
 }
 

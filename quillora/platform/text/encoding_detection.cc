@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "quillora/platform/text/encoding_detection.h"
+
+#include <uchardet.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "quillora/platform/text/utf.h"
+
+namespace quillora {
+
+namespace {
+
+// ---- Plausibility --------------------------------------------------------
+
+// What a unit is to the plausibility pass: its kind in the low nibble, its
+// script bucket in the high one.
+enum Kind : std::uint8_t {
+  kSpace,       // white space and separators
+  kLower,       // small letters
+  kUpper,       // capitals and title case
+  kCaseless,    // letters without case (CJK, Hebrew, Arabic, Thai, modifiers)
+  kMark,        // combining marks
+  kDigit,
+  kJoiner,      // what may stand inside a word: ' ’ - . ·
+  kPunctuation, // ordinary punctuation and symbols
+  kRare,        // signs prose hardly uses, the marks of a wrong table
+  kBad,         // controls, private use, unassigned, noncharacters
+};
+enum Script : std::uint8_t { kCommon, kLatin, kCyrillic, kGreek, kHebrew, kArabic, kThai, kCJK, kOther };
+
+constexpr bool isLetter(std::uint8_t kind) { return kind == kLower || kind == kUpper || kind == kCaseless; }
+
+bool isRare(UChar32 c) {
+  switch (c) {
+    case 0xA4: case 0xA6: case 0xA8: case 0xAC: case 0xAF: case 0xB4: case 0xB5: case 0xB6: case 0xB8:
+    case 0xB9: case 0xB2: case 0xB3: case 0xBC: case 0xBD: case 0xBE: case 0xD7: case 0xF7:
+    case 0x0192: case 0x02C6: case 0x02C7: case 0x02D8: case 0x02D9: case 0x02DA: case 0x02DB: case 0x02DC:
+    case 0x02DD: case 0x2020: case 0x2021: case 0x2030: case 0x2039: case 0x203A: case 0x2044: case 0x2202:
+    case 0x2206: case 0x220F: case 0x2211: case 0x221A: case 0x221E: case 0x222B: case 0x2248: case 0x2260:
+    case 0x2264: case 0x2265: case 0x25CA: case 0xFB01: case 0xFB02: case 0x2116:
+    case 0x00B1: case 0x2219: case 0x00A7: case 0x00AA: case 0x00BA:
+      return true;
+    default:
+      return (c >= 0x2500 && c <= 0x25FF) || (c >= 0x2320 && c <= 0x2321);  // box drawing, blocks, shapes
+  }
+}
+
+Script scriptBucket(UChar32 c) {
+  UErrorCode err = U_ZERO_ERROR;
+  switch (uscript_getScript(c, &err)) {
+    case USCRIPT_LATIN: return kLatin;
+    case USCRIPT_CYRILLIC: return kCyrillic;
+    case USCRIPT_GREEK: return kGreek;
+    case USCRIPT_HEBREW: return kHebrew;
+    case USCRIPT_ARABIC: return kArabic;
+    case USCRIPT_THAI: return kThai;
+    case USCRIPT_HAN: case USCRIPT_HIRAGANA: case USCRIPT_KATAKANA: case USCRIPT_HANGUL: case USCRIPT_BOPOMOFO:
+      return kCJK;
+    case USCRIPT_COMMON: case USCRIPT_INHERITED: return kCommon;
+    default: return kOther;
+  }
+}
+
+Kind kindOf(UChar32 c) {
+  if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') return kSpace;
+  if (c == '\'' || c == 0x2019 || c == 0x02BC || c == '-' || c == 0x2010 || c == 0x2011 || c == '.' ||
+      c == 0xB7 || c == 0xAD)
+    return kJoiner;
+  if (isRare(c)) return kRare;
+  if (U_IS_UNICODE_NONCHAR(c)) return kBad;
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR: case U_PRIVATE_USE_CHAR: case U_UNASSIGNED: case U_SURROGATE: case U_FORMAT_CHAR:
+      return c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F || c == 0xFEFF ? kMark : kBad;
+    case U_SPACE_SEPARATOR: case U_LINE_SEPARATOR: case U_PARAGRAPH_SEPARATOR: return kSpace;
+    case U_LOWERCASE_LETTER: return kLower;
+    case U_UPPERCASE_LETTER: case U_TITLECASE_LETTER: return kUpper;
+    case U_OTHER_LETTER: case U_MODIFIER_LETTER: return kCaseless;
+    case U_NON_SPACING_MARK: case U_COMBINING_SPACING_MARK: case U_ENCLOSING_MARK: return kMark;
+    case U_DECIMAL_DIGIT_NUMBER: return kDigit;
+    case U_OTHER_NUMBER: case U_LETTER_NUMBER: return kRare;
+    default: return kPunctuation;
+  }
+}
+
+const std::array<std::uint8_t, 65536>& unitClasses() {
+  static const auto* table = [] {
+    auto* t = new std::array<std::uint8_t, 65536>;
+    for (UChar32 c = 0; c < 65536; ++c) {
+      const Kind kind = U_IS_SURROGATE(c) ? kCaseless : kindOf(c);
+      (*t)[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(kind | (isLetter(kind) ? scriptBucket(c) : 0) << 4);
+    }
+    return t;
+  }();
+  return *table;
+}
+
+// ---- Opinions ------------------------------------------------------------
+
+// uchardet's answer for the sample, as an encoding of the table.
+std::optional<StringEncoding> uchardetOpinion(std::string_view sample) {
+  std::unique_ptr<uchardet, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
+  if (!detector || uchardet_handle_data(detector.get(), sample.data(), sample.size()) != 0) return std::nullopt;
+  uchardet_data_end(detector.get());
+  const std::string_view name = uchardet_get_charset(detector.get());
+  if (name.empty()) return std::nullopt;
+  // The names uchardet gives that ICU knows otherwise.
+  static constexpr std::pair<std::string_view, StringEncoding> kNames[] = {
+      {"ASCII", NSASCIIStringEncoding},        {"UHC", DOSKoreanStringEncoding},
+      {"MAC-CYRILLIC", MacCyrillicStringEncoding}, {"ISO-8859-11", ISOLatinThaiStringEncoding},
+      {"ISO-8859-8-I", ISOLatinHebrewStringEncoding}};
+  for (const auto& [n, e] : kNames)
+    if (n == name) return e;
+  return encodingForCharsetName(name);
+}
+
+// Encodings mistaken for each other: when one is a candidate, so are the rest.
+constexpr StringEncoding kLatinSets[] = {NSWindowsCP1252StringEncoding, ISOLatin9StringEncoding,
+                                         NSISOLatin1StringEncoding,     NSMacOSRomanStringEncoding,
+                                         NSWindowsCP1250StringEncoding, NSISOLatin2StringEncoding,
+                                         NSWindowsCP1254StringEncoding, ISOLatin5StringEncoding};
+constexpr StringEncoding kCyrillicSets[] = {NSWindowsCP1251StringEncoding, KOI8RStringEncoding,
+                                            ISOLatinCyrillicStringEncoding, DOSRussianStringEncoding,
+                                            DOSCyrillicStringEncoding,     MacCyrillicStringEncoding};
+constexpr StringEncoding kGreekSets[] = {ISOLatinGreekStringEncoding, NSWindowsCP1253StringEncoding};
+constexpr StringEncoding kHebrewSets[] = {ISOLatinHebrewStringEncoding, WindowsHebrewStringEncoding};
+constexpr StringEncoding kKoreanSets[] = {EUCKRStringEncoding, DOSKoreanStringEncoding};
+constexpr StringEncoding kChineseSets[] = {GB18030StringEncoding, GBKStringEncoding};
+
+void addWithRelatives(std::vector<StringEncoding>& list, StringEncoding e) {
+  auto add = [&list](StringEncoding x) {
+    if (std::find(list.begin(), list.end(), x) == list.end()) list.push_back(x);
+  };
+  add(e);
+  for (std::span<const StringEncoding> family :
+       {std::span<const StringEncoding>(kLatinSets), std::span<const StringEncoding>(kCyrillicSets),
+        std::span<const StringEncoding>(kGreekSets), std::span<const StringEncoding>(kHebrewSets),
+        std::span<const StringEncoding>(kKoreanSets), std::span<const StringEncoding>(kChineseSets)}) {
+    if (std::find(family.begin(), family.end(), e) != family.end())
+      for (StringEncoding x : family) add(x);
+  }
+}
+
+std::optional<std::u16string> decodeSample(std::string_view sample, StringEncoding encoding, bool complete) {
+  return initWithData(sample, encoding, complete);
+}
+
+// `encoding` when the sample reads in it as plausible text.
+std::optional<StringEncoding> ifReads(std::string_view sample, StringEncoding encoding, bool complete) {
+  const std::optional<std::u16string> text = decodeSample(sample, encoding, complete);
+  if (text && implausibility(*text) <= kMaximumImplausibility) return encoding;
+  return std::nullopt;
+}
+
+std::optional<StringEncoding> markedEncoding(std::string_view h) {
+  // UTF-32's marks first: FF FE 00 00 also starts like UTF-16's FF FE.
+  if (h.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || h.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+    return NSUTF32StringEncoding;
+  if (h.starts_with("\xEF\xBB\xBF")) return NSUTF8StringEncoding;
+  if (h.starts_with("\xFF\xFE") || h.starts_with("\xFE\xFF")) return NSUnicodeStringEncoding;
+  return std::nullopt;
+}
+
+// The most plausible of `forms` that reads the sample.
+std::optional<StringEncoding> mostPlausible(std::string_view sample, const std::vector<StringEncoding>& forms,
+                                            bool complete) {
+  std::optional<StringEncoding> best;
+  double bestScore = kMaximumImplausibility;
+  for (StringEncoding e : forms) {
+    if (const std::optional<std::u16string> text = decodeSample(sample, e, complete)) {
+      const double score = implausibility(*text);
+      if (score <= bestScore && (!best || score < bestScore)) best = e, bestScore = score;
+    }
+  }
+  return best;
+}
+
+// A Unicode form without a mark, by where the NUL bytes stand; or, in 7-bit
+// bytes with controls that no text has (UTF-16 of Thai, say, whose units
+// are 0E01 to 0E5B), whichever form reads them as text.
+std::optional<StringEncoding> unicodeWithoutMark(std::string_view sample, bool complete) {
+  std::size_t nul[4] = {};
+  bool controls = false;
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    const auto b = static_cast<unsigned char>(sample[i]);
+    nul[i & 3] += b == 0;
+    controls |= b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B;
+  }
+  const std::size_t all = nul[0] + nul[1] + nul[2] + nul[3];
+  std::vector<StringEncoding> forms;
+  const double units4 = static_cast<double>(sample.size() / 4);
+  if (units4 >= 1 && nul[2] >= 0.9 * units4 && nul[3] >= 0.9 * units4) forms.push_back(NSUTF32LittleEndianStringEncoding);
+  if (units4 >= 1 && nul[0] >= 0.9 * units4 && nul[1] >= 0.9 * units4) forms.push_back(NSUTF32BigEndianStringEncoding);
+  if (!forms.empty()) return mostPlausible(sample, forms, complete);
+  const std::size_t odd = nul[1] + nul[3], even = nul[0] + nul[2];
+  if (all > 0 && odd >= 0.9 * all) forms.push_back(NSUTF16LittleEndianStringEncoding);
+  if (all > 0 && even >= 0.9 * all) forms.push_back(NSUTF16BigEndianStringEncoding);
+  if (forms.empty() && controls && sample.size() % 2 == 0) {
+    forms.push_back(NSUTF16LittleEndianStringEncoding);
+    forms.push_back(NSUTF16BigEndianStringEncoding);
+  }
+  return forms.empty() ? std::nullopt : mostPlausible(sample, forms, complete);
+}
+
+std::optional<StringEncoding> iso2022ByEscapes(std::string_view sample, bool complete) {
+  if (sample.find("\x1B$)C") != std::string_view::npos)
+    if (auto e = ifReads(sample, ISO2022KRStringEncoding, complete)) return e;
+  for (std::string_view jp : {"\x1B$B", "\x1B$@", "\x1B(J", "\x1B(I"})
+    if (sample.find(jp) != std::string_view::npos) return ifReads(sample, NSISO2022JPStringEncoding, complete);
+  return std::nullopt;
+}
+
+}  // namespace
+
+double implausibility(std::u16string_view text) {
+  const std::array<std::uint8_t, 65536>& classes = unitClasses();
+  // Penalty points; the state of the word being read.
+  std::size_t penalty = 0, letters = 0;
+  std::uint8_t lastKind = kSpace, wordScript = kCommon;
+  bool symbolAfterLetter = false;
+  for (char16_t unit : text) {
+    const std::uint8_t cls = classes[unit];
+    const std::uint8_t kind = cls & 0x0F, script = cls >> 4;
+    if (isLetter(kind)) {
+      ++letters;
+      if (symbolAfterLetter) penalty += 3;
+      if (wordScript != kCommon && script != kCommon && script != wordScript) penalty += 3;
+      if (kind == kUpper && lastKind == kLower) penalty += 1;
+      if (script != kCommon) wordScript = script;
+      symbolAfterLetter = false;
+    } else {
+      switch (kind) {
+        case kBad: penalty += 10; break;
+        case kRare: penalty += 2; break;
+        case kMark:
+          if (lastKind == kSpace) penalty += 2;  // a mark on nothing
+          break;
+        default: break;
+      }
+      // Scripts written without spaces put punctuation right between letters.
+      if (kind == kPunctuation || kind == kRare)
+        symbolAfterLetter = (isLetter(lastKind) || lastKind == kMark) && wordScript != kCJK && wordScript != kThai;
+      else if (kind != kMark && kind != kJoiner) symbolAfterLetter = false;
+      if (kind != kMark && kind != kJoiner) wordScript = kCommon;
+    }
+    if (kind != kMark) lastKind = kind;
+  }
+  if (letters == 0) return penalty == 0 ? 0.0 : 1.0;
+  return static_cast<double>(penalty) / static_cast<double>(letters);
+}
+
+std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool complete) {
+  const std::string_view sample = bytes.substr(0, kDetectionSample);
+  complete = complete && sample.size() == bytes.size();
+  if (std::optional<StringEncoding> marked = markedEncoding(sample)) {
+    if (decodeSample(sample, *marked, complete)) return {*marked};
+  }
+  if (std::optional<StringEncoding> e = unicodeWithoutMark(sample, complete)) return {*e};
+  const bool high = std::any_of(sample.begin(), sample.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!high) {
+    if (std::optional<StringEncoding> e = iso2022ByEscapes(sample, complete)) return {*e};
+    // What follows the sample may still hold UTF-8.
+    if (!complete) return {NSASCIIStringEncoding, NSUTF8StringEncoding};
+    return {NSASCIIStringEncoding};
+  }
+  if (decodeSample(sample, NSUTF8StringEncoding, complete)) return {NSUTF8StringEncoding};
+
+  // uchardet first; ICU's guesses where uchardet answers nothing that reads.
+  std::vector<StringEncoding> candidates;
+  const std::optional<StringEncoding> first = uchardetOpinion(sample);
+  if (first) addWithRelatives(candidates, *first);
+  struct Reading {
+    StringEncoding encoding;
+    double implausibility;
+  };
+  std::vector<Reading> readings;
+  auto weigh = [&](const std::vector<StringEncoding>& list) {
+    for (StringEncoding e : list) {
+      if (std::any_of(readings.begin(), readings.end(), [e](const Reading& r) { return r.encoding == e; })) continue;
+      if (std::optional<std::u16string> text = decodeSample(sample, e, complete)) {
+        const double score = implausibility(*text);
+        if (score <= kMaximumImplausibility) readings.push_back({e, score});
+      }
+    }
+  };
+  weigh(candidates);
+  if (readings.empty() || readings.front().encoding != first) {
+    std::vector<StringEncoding> second;
+    for (StringEncoding e : detectEncodings(sample, 10)) addWithRelatives(second, e);
+    weigh(second);
+  }
+  // Most plausible first; the first opinion (uchardet's, else ICU's best)
+  // stands against one only slightly more plausible.
+  if (readings.empty()) return {};
+  const Reading opinion = readings.front();
+  std::stable_sort(readings.begin(), readings.end(),
+                   [](const Reading& a, const Reading& b) { return a.implausibility < b.implausibility; });
+  constexpr double kClearly = 0.004;
+  if (opinion.implausibility <= readings.front().implausibility + kClearly) {
+    readings.erase(std::find_if(readings.begin(), readings.end(),
+                                [&](const Reading& r) { return r.encoding == opinion.encoding; }));
+    readings.insert(readings.begin(), opinion);
+  }
+  std::vector<StringEncoding> answer;
+  for (const Reading& r : readings) answer.push_back(r.encoding);
+  return answer;
+}
+
+}  // namespace quillora
