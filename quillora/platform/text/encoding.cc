@@ -424,6 +424,12 @@ std::string_view encodingName(StringEncoding encoding) {
 
 std::optional<StringEncoding> encodingForCharsetName(std::string_view name) {
   const std::string wanted(name);
+  // Names iconv and uchardet give that ICU files under another converter
+  // (its "CP949" is IBM's table, not Windows'), or under none.
+  static constexpr std::pair<const char*, StringEncoding> kAliases[] = {
+      {"CP949", DOSKoreanStringEncoding}, {"UHC", DOSKoreanStringEncoding}, {"ISO-8859-11", ISOLatinThaiStringEncoding}};
+  for (const auto& [alias, e] : kAliases)
+    if (ucnv_compareNames(wanted.c_str(), alias) == 0) return e;
   UErrorCode err = U_ZERO_ERROR;
   // ICU's own name for the converter of an alias, so that "latin1" finds
   // ISO-8859-1; a name ICU does not know can still match a table name.

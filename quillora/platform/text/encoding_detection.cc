@@ -110,13 +110,6 @@ std::optional<StringEncoding> uchardetOpinion(std::string_view sample) {
   uchardet_data_end(detector.get());
   const std::string_view name = uchardet_get_charset(detector.get());
   if (name.empty()) return std::nullopt;
-  // The names uchardet gives that ICU knows otherwise.
-  static constexpr std::pair<std::string_view, StringEncoding> kNames[] = {
-      {"ASCII", NSASCIIStringEncoding},        {"UHC", DOSKoreanStringEncoding},
-      {"MAC-CYRILLIC", MacCyrillicStringEncoding}, {"ISO-8859-11", ISOLatinThaiStringEncoding},
-      {"ISO-8859-8-I", ISOLatinHebrewStringEncoding}};
-  for (const auto& [n, e] : kNames)
-    if (n == name) return e;
   return encodingForCharsetName(name);
 }
 
@@ -261,10 +254,12 @@ std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool com
   if (std::optional<StringEncoding> marked = markedEncoding(sample)) {
     if (decodeSample(sample, *marked, complete)) return {*marked};
   }
-  if (std::optional<StringEncoding> e = unicodeWithoutMark(sample, complete)) return {*e};
   const bool high = std::any_of(sample.begin(), sample.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (!high) {
     if (std::optional<StringEncoding> e = iso2022ByEscapes(sample, complete)) return {*e};
+  }
+  if (std::optional<StringEncoding> e = unicodeWithoutMark(sample, complete)) return {*e};
+  if (!high) {
     // What follows the sample may still hold UTF-8.
     if (!complete) return {NSASCIIStringEncoding, NSUTF8StringEncoding};
     return {NSASCIIStringEncoding};

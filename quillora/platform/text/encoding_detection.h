@@ -6,10 +6,13 @@
 //
 // The signs are weighed in this order, the first that settles it answering:
 //   1. a byte-order mark;
-//   2. NUL bytes: UTF-32 when the high half of nearly every four-byte unit
-//      is zero, UTF-16 when the NULs keep to one side of the two-byte units;
-//   3. escape sequences of ISO 2022 (Japanese ESC $ B, Korean ESC $ ) C) in
+//   2. escape sequences of ISO 2022 (Japanese ESC $ B, Korean ESC $ ) C) in
 //      7-bit bytes;
+//   3. NUL bytes: UTF-32 when the high half of nearly every four-byte unit
+//      is zero, UTF-16 when the NULs keep to one side of the two-byte units;
+//      and 7-bit bytes with controls no text has (UTF-16 of Thai, 0E01 to
+//      0E5B, has neither NULs nor high bytes): UTF-16 in the byte order
+//      that reads as text;
 //   4. ASCII: no byte above 0x7F (NULs that fit no Unicode form included);
 //   5. UTF-8, when the bytes are valid in it;
 //   6. the opinions of uchardet and, where uchardet answers nothing that
