@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/strings/text_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
@@ -92,9 +93,16 @@ std::optional<std::u16string> readDetecting(FileReader& file, StringEncoding* us
   std::string failedPiece;
   if (decodeAsOneOf(file, detectTextEncodings(sample, complete), text, buffer, &failedPiece, used)) return text;
   // The start read in none of the guesses beyond the sample: the piece that
-  // failed is the better sample then.
-  if (!complete && !failedPiece.empty() && failedPiece.compare(0, sample.size(), sample) != 0) {
-    if (decodeAsOneOf(file, detectTextEncodings(failedPiece, false), text, buffer, nullptr, used)) return text;
+  // failed, from a little before its first byte above 0x7F, is the better
+  // sample then.
+  if (!complete && !failedPiece.empty()) {
+    const auto high = std::find_if(failedPiece.begin(), failedPiece.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const std::size_t first = static_cast<std::size_t>(high - failedPiece.begin());
+    const std::size_t from = first > 1024 ? (first - 1024) & ~std::size_t{3} : 0;  // keep 2- and 4-byte units whole
+    const std::string_view again = std::string_view(failedPiece).substr(from);
+    if (again != sample && decodeAsOneOf(file, detectTextEncodings(again, false), text, buffer, nullptr, used))
+      return text;
   }
   return std::nullopt;
 }

@@ -285,7 +285,7 @@ std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool com
     }
   };
   weigh(candidates);
-  if (readings.empty() || readings.front().encoding != first) {
+  if (readings.empty()) {
     std::vector<StringEncoding> second;
     for (StringEncoding e : detectEncodings(sample, 10)) addWithRelatives(second, e);
     weigh(second);

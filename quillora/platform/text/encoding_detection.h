@@ -43,7 +43,7 @@
 namespace quillora {
 
 // The bytes at the start of the input that detection weighs.
-inline constexpr std::size_t kDetectionSample = 256 * 1024;
+inline constexpr std::size_t kDetectionSample = 64 * 1024;
 
 // The encodings that read `bytes` as plausible text, best first (see
 // above). `complete`: `bytes` is the whole input, so a sequence cut off at
