@@ -375,6 +375,14 @@ std::optional<Data> icuEncode(const EncodingInfo& info, std::u16string_view text
   UConverter* cnv = loan.get();
   if (!cnv) return std::nullopt;
   stopOnErrors(cnv);
+  if (lossy) {
+    // The round-trip set of a stateful converter (ISO-2022-KR's names
+    // backslash and some 300 Hanja it then refuses) can promise more than
+    // the converter writes: what it refuses becomes '?' too.
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setSubstChars(cnv, "?", 1, &err);
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+  }
   // A character the encoding cannot hold fails, or with `lossy` becomes '?'
   // in a copy; a lone surrogate counts as one such character.
   const RoundTripSet& holds = roundTripSet(info, cnv);
