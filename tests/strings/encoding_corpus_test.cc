@@ -13,9 +13,10 @@ namespace quillora {
 namespace {
 
 // From this size on every case must read as its own text. Below it a few
-// Western samples are too short to tell apart (Spanish "río" in Mac OS Roman
-// reads as "r’o" in Windows-1252, which is as plausible), and those are
-// the only wrong texts allowed.
+// Latin samples are too short to tell apart (Spanish "río" in Mac OS Roman
+// reads as "r’o" in Windows-1252, Polish in ISO 8859-13 as ISO 8859-2 with
+// other accented letters, each as plausible), and those are the only wrong
+// texts allowed.
 constexpr std::size_t kMinimalSize = 200;
 
 TEST(EncodingCorpus, DetectionGivesTheTextOfEveryCase) {
@@ -31,7 +32,8 @@ TEST(EncodingCorpus, DetectionGivesTheTextOfEveryCase) {
     if (c.size >= kMinimalSize) {
       EXPECT_EQ(got, c.text) << "read as " << encodingName(used);
     } else if (got && *got != c.text) {
-      EXPECT_EQ(c.family, "Western") << "wrong text read as " << encodingName(used);
+      EXPECT_TRUE(c.family == "Western" || c.family == "Central European")
+          << "wrong text read as " << encodingName(used);
     }
   }
   // Every family of the table is in the corpus.

@@ -46,10 +46,13 @@ inline const std::vector<CorpusLanguage>& corpusLanguages() {
   static const std::vector<CorpusEncoding> western = {
       {"WINDOWS-1252", "Western"}, {"ISO-8859-1", "Western"}, {"ISO-8859-15", "Western"}, {"MACINTOSH", "Western"}};
   static const std::vector<CorpusEncoding> central = {{"WINDOWS-1250", "Central European"},
-                                                      {"ISO-8859-2", "Central European"}};
+                                                      {"ISO-8859-2", "Central European"},
+                                                      {"MAC-CENTRALEUROPE", "Central European"},
+                                                      {"ISO-8859-13", "Central European"}};
   static const std::vector<CorpusEncoding> cyrillic = {
       {"WINDOWS-1251", "Cyrillic"}, {"KOI8-R", "Cyrillic"}, {"ISO-8859-5", "Cyrillic"},
-      {"IBM866", "Cyrillic"},       {"IBM855", "Cyrillic"}, {"MAC-CYRILLIC", "Cyrillic"}};
+      {"IBM866", "Cyrillic"},       {"IBM855", "Cyrillic"}, {"MAC-CYRILLIC", "Cyrillic"},
+      {"KOI8-U", "Cyrillic"}};
   static const std::vector<CorpusLanguage> languages = {
       {"de.txt", western},
       {"fr.txt", western},
@@ -66,7 +69,7 @@ inline const std::vector<CorpusLanguage>& corpusLanguages() {
       {"ar.txt", {{"WINDOWS-1256", "Arabic"}, {"ISO-8859-6", "Arabic"}}},
       {"th.txt", {{"TIS-620", "Thai"}}},
       {"ja.txt", {{"SHIFT_JIS", "Japanese"}, {"EUC-JP", "Japanese"}, {"ISO-2022-JP", "Japanese"}}},
-      {"zh-hans.txt", {{"GB18030", "Chinese"}, {"GBK", "Chinese"}}},
+      {"zh-hans.txt", {{"GB18030", "Chinese"}, {"GBK", "Chinese"}, {"ISO-2022-CN", "Chinese"}}},
       {"zh-hant.txt", {{"BIG5", "Chinese"}, {"EUC-TW", "Chinese"}}},
       {"ko.txt", {{"EUC-KR", "Korean"}, {"CP949", "Korean"}, {"ISO-2022-KR", "Korean"}}},
   };

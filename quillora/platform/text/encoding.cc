@@ -46,12 +46,14 @@ constexpr EncodingInfo kEncodings[] = {
     {NSISO2022JPStringEncoding, "ISO-2022-JP", "Japanese (ISO 2022-JP)"},
     {NSMacOSRomanStringEncoding, "macintosh", "Western (Mac OS Roman)"},
     {MacCyrillicStringEncoding, "x-mac-cyrillic", "Cyrillic (Mac OS)"},           // 0x0007
+    {MacCentralEurRomanStringEncoding, "x-mac-ce", "Central European (Mac OS)"},  // 0x001D
     {ISOLatinCyrillicStringEncoding, "ISO-8859-5", "Cyrillic (ISO 8859-5)"},      // 0x0205
     {ISOLatinArabicStringEncoding, "ISO-8859-6", "Arabic (ISO 8859-6)"},          // 0x0206
     {ISOLatinGreekStringEncoding, "ISO-8859-7", "Greek (ISO 8859-7)"},            // 0x0207
     {ISOLatinHebrewStringEncoding, "ISO-8859-8", "Hebrew (ISO 8859-8)"},          // 0x0208
     {ISOLatin5StringEncoding, "ISO-8859-9", "Turkish (ISO Latin 5)"},             // 0x0209
     {ISOLatinThaiStringEncoding, "TIS-620", "Thai (TIS-620)"},                    // 0x020B
+    {ISOLatin7StringEncoding, "ISO-8859-13", "Baltic (ISO Latin 7)"},             // 0x020D
     {ISOLatin9StringEncoding, "ISO-8859-15", "Western (ISO Latin 9)"},            // 0x020F
     {DOSCyrillicStringEncoding, "IBM855", "Cyrillic (DOS 855)"},                  // 0x0413
     {DOSRussianStringEncoding, "IBM866", "Cyrillic (DOS 866)"},                   // 0x041B
@@ -60,11 +62,13 @@ constexpr EncodingInfo kEncodings[] = {
     {WindowsArabicStringEncoding, "windows-1256", "Arabic (Windows)"},            // 0x0506
     {GBKStringEncoding, "GBK", "Simplified Chinese (GBK)"},                       // 0x0631
     {GB18030StringEncoding, "GB18030", "Simplified Chinese (GB 18030)"},          // 0x0632
+    {ISO2022CNStringEncoding, "ISO-2022-CN", "Simplified Chinese (ISO 2022-CN)"}, // 0x0830
     {ISO2022KRStringEncoding, "ISO-2022-KR", "Korean (ISO 2022-KR)"},             // 0x0840
     {EUCTWStringEncoding, "EUC-TW", "Traditional Chinese (EUC)"},                 // 0x0931
     {EUCKRStringEncoding, "EUC-KR", "Korean (EUC)"},                              // 0x0940
     {KOI8RStringEncoding, "KOI8-R", "Cyrillic (KOI8-R)"},                         // 0x0A02
     {Big5StringEncoding, "Big5", "Traditional Chinese (Big 5)"},                  // 0x0A03
+    {KOI8UStringEncoding, "KOI8-U", "Ukrainian (KOI8-U)"},                        // 0x0A08
     {NSUTF32StringEncoding, "UTF-32", "Unicode (UTF-32)"},
     {NSUTF16BigEndianStringEncoding, "UTF-16BE", "Unicode (UTF-16BE)"},
     {NSUTF16LittleEndianStringEncoding, "UTF-16LE", "Unicode (UTF-16LE)"},

@@ -117,10 +117,12 @@ std::optional<StringEncoding> uchardetOpinion(std::string_view sample) {
 constexpr StringEncoding kLatinSets[] = {NSWindowsCP1252StringEncoding, ISOLatin9StringEncoding,
                                          NSISOLatin1StringEncoding,     NSMacOSRomanStringEncoding,
                                          NSWindowsCP1250StringEncoding, NSISOLatin2StringEncoding,
+                                         MacCentralEurRomanStringEncoding, ISOLatin7StringEncoding,
                                          NSWindowsCP1254StringEncoding, ISOLatin5StringEncoding};
 constexpr StringEncoding kCyrillicSets[] = {NSWindowsCP1251StringEncoding, KOI8RStringEncoding,
                                             ISOLatinCyrillicStringEncoding, DOSRussianStringEncoding,
-                                            DOSCyrillicStringEncoding,     MacCyrillicStringEncoding};
+                                            DOSCyrillicStringEncoding,     MacCyrillicStringEncoding,
+                                            KOI8UStringEncoding};
 constexpr StringEncoding kGreekSets[] = {ISOLatinGreekStringEncoding, NSWindowsCP1253StringEncoding};
 constexpr StringEncoding kHebrewSets[] = {ISOLatinHebrewStringEncoding, WindowsHebrewStringEncoding};
 constexpr StringEncoding kKoreanSets[] = {EUCKRStringEncoding, DOSKoreanStringEncoding};
@@ -204,6 +206,8 @@ std::optional<StringEncoding> unicodeWithoutMark(std::string_view sample, bool c
 std::optional<StringEncoding> iso2022ByEscapes(std::string_view sample, bool complete) {
   if (sample.find("\x1B$)C") != std::string_view::npos)
     if (auto e = ifReads(sample, ISO2022KRStringEncoding, complete)) return e;
+  for (std::string_view cn : {"\x1B$)A", "\x1B$)G", "\x1B$*H"})
+    if (sample.find(cn) != std::string_view::npos) return ifReads(sample, ISO2022CNStringEncoding, complete);
   for (std::string_view jp : {"\x1B$B", "\x1B$@", "\x1B(J", "\x1B(I"})
     if (sample.find(jp) != std::string_view::npos) return ifReads(sample, NSISO2022JPStringEncoding, complete);
   return std::nullopt;

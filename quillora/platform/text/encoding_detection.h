@@ -6,7 +6,8 @@
 //
 // The signs are weighed in this order, the first that settles it answering:
 //   1. a byte-order mark;
-//   2. escape sequences of ISO 2022 (Japanese ESC $ B, Korean ESC $ ) C) in
+//   2. escape sequences of ISO 2022 (Japanese ESC $ B, Korean ESC $ ) C,
+//      Chinese ESC $ ) A) in
 //      7-bit bytes;
 //   3. NUL bytes: UTF-32 when the high half of nearly every four-byte unit
 //      is zero, UTF-16 when the NULs keep to one side of the two-byte units;

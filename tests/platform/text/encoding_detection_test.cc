@@ -31,6 +31,7 @@ TEST(DetectTextEncodings, SignsAndLookalikes) {
        NSUTF16LittleEndianStringEncoding, u"\u0E01\u0E32\u0E23\u0E1A\u0E49\u0E32\u0E19"},
       {"ISO-2022-JP", "\x1B$B$3$s$K$A$O\x1B(B", NSISO2022JPStringEncoding, u"\u3053\u3093\u306B\u3061\u306F"},
       {"ISO-2022-KR", "\x1B$)C\x0E\x3E\x48\x33\x67\x0F", ISO2022KRStringEncoding, u"\uC548\uB155"},
+      {"ISO-2022-CN", "\x1B$)A\x0E\x56\x50\x4E\x44\x0F", ISO2022CNStringEncoding, u"\u4E2D\u6587"},
       {"ASCII", "plain text\n", NSASCIIStringEncoding, u"plain text\n"},
       {"UTF-8", "caf\xC3\xA9", NSUTF8StringEncoding, u"caf\u00E9"},
       {"Windows-1252 heavy in symbols", "Gr\xFC\xDF" "e \x84\x80\x93 ", NSWindowsCP1252StringEncoding,
