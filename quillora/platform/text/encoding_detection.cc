@@ -177,28 +177,40 @@ std::optional<StringEncoding> mostPlausible(std::string_view sample, const std::
 }
 
 // A Unicode form without a mark, by where the NUL bytes stand; or, in 7-bit
-// bytes with controls that no text has (UTF-16 of Thai, say, whose units
-// are 0E01 to 0E5B), whichever form reads them as text.
+// bytes, by one control byte standing on one side of nearly every two-byte
+// unit, as the high byte of a script's block does (UTF-16 of Thai, 0E01 to
+// 0E5B, has neither NULs nor high bytes); a few controls in ASCII text
+// (backspaces, bells) never look like that.
 std::optional<StringEncoding> unicodeWithoutMark(std::string_view sample, bool complete) {
   std::size_t nul[4] = {};
-  bool controls = false;
+  std::array<std::array<std::size_t, 32>, 2> controls{};  // per side of the unit, per control byte
   for (std::size_t i = 0; i < sample.size(); ++i) {
     const auto b = static_cast<unsigned char>(sample[i]);
     nul[i & 3] += b == 0;
-    controls |= b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B;
+    if (b < 0x20) ++controls[i & 1][b];
   }
+  auto dominated = [&](std::size_t side) {
+    const std::size_t units = (sample.size() + 1 - side) / 2;
+    for (std::size_t b = 1; b < 0x20; ++b)
+      if (b != '\t' && b != '\n' && b != '\r' && controls[side][b] >= 0.6 * static_cast<double>(units)) return true;
+    return false;
+  };
   const std::size_t all = nul[0] + nul[1] + nul[2] + nul[3];
   std::vector<StringEncoding> forms;
   const double units4 = static_cast<double>(sample.size() / 4);
   if (units4 >= 1 && nul[2] >= 0.9 * units4 && nul[3] >= 0.9 * units4) forms.push_back(NSUTF32LittleEndianStringEncoding);
   if (units4 >= 1 && nul[0] >= 0.9 * units4 && nul[1] >= 0.9 * units4) forms.push_back(NSUTF32BigEndianStringEncoding);
   if (!forms.empty()) return mostPlausible(sample, forms, complete);
+  // UTF-16 of any script has NULs at least in its spaces and line ends; a
+  // stray NUL or two in 8-bit text is not that.
   const std::size_t odd = nul[1] + nul[3], even = nul[0] + nul[2];
-  if (all > 0 && odd >= 0.9 * all) forms.push_back(NSUTF16LittleEndianStringEncoding);
-  if (all > 0 && even >= 0.9 * all) forms.push_back(NSUTF16BigEndianStringEncoding);
-  if (forms.empty() && controls && sample.size() % 2 == 0) {
-    forms.push_back(NSUTF16LittleEndianStringEncoding);
-    forms.push_back(NSUTF16BigEndianStringEncoding);
+  if (all > 0 && static_cast<double>(all) >= static_cast<double>(sample.size()) / 128) {
+    if (odd >= 0.9 * all) forms.push_back(NSUTF16LittleEndianStringEncoding);
+    if (even >= 0.9 * all) forms.push_back(NSUTF16BigEndianStringEncoding);
+  }
+  if (forms.empty() && sample.size() >= 2) {
+    if (dominated(1)) forms.push_back(NSUTF16LittleEndianStringEncoding);
+    if (dominated(0)) forms.push_back(NSUTF16BigEndianStringEncoding);
   }
   return forms.empty() ? std::nullopt : mostPlausible(sample, forms, complete);
 }

@@ -33,6 +33,10 @@ TEST(DetectTextEncodings, SignsAndLookalikes) {
       {"ISO-2022-KR", "\x1B$)C\x0E\x3E\x48\x33\x67\x0F", ISO2022KRStringEncoding, u"\uC548\uB155"},
       {"ISO-2022-CN", "\x1B$)A\x0E\x56\x50\x4E\x44\x0F", ISO2022CNStringEncoding, u"\u4E2D\u6587"},
       {"ASCII", "plain text\n", NSASCIIStringEncoding, u"plain text\n"},
+      // Controls and stray NULs in 8-bit text do not make it UTF-16.
+      {"overstruck ASCII", "N\bNA\bAM\bME\bE\n\tls - list", NSASCIIStringEncoding, u"N\bNA\bAM\bME\bE\n\tls - list"},
+      {"ASCII with a stray NUL", "a line of plain text, then one NUL\0 and more plain words after it, to the end"s,
+       NSASCIIStringEncoding, u"a line of plain text, then one NUL\0 and more plain words after it, to the end"s},
       {"UTF-8", "caf\xC3\xA9", NSUTF8StringEncoding, u"caf\u00E9"},
       {"Windows-1252 heavy in symbols", "Gr\xFC\xDF" "e \x84\x80\x93 ", NSWindowsCP1252StringEncoding,
        u"Gr\u00FC\u00DFe \u201E\u20AC\u201C "},
