@@ -37,15 +37,22 @@ enum Script : std::uint8_t { kCommon, kLatin, kCyrillic, kGreek, kHebrew, kArabi
 
 constexpr bool isLetter(std::uint8_t kind) { return kind == kLower || kind == kUpper || kind == kCaseless; }
 
+// The letters of Windows-1252's range 0x80 to 0x9F, where Mac OS Roman has
+// the accented letters of Western prose (ö reads as š there); Western
+// prose, which is what Windows-1252 holds, hardly uses them (œ it does).
+constexpr bool isUncommonWestern(char16_t c) {
+  return c == 0x0160 || c == 0x0161 || c == 0x017D || c == 0x017E || c == 0x0192 || c == 0x0178;
+}
+
 bool isRare(UChar32 c) {
   switch (c) {
-    case 0xA4: case 0xA6: case 0xA8: case 0xAC: case 0xAF: case 0xB4: case 0xB5: case 0xB6: case 0xB8:
-    case 0xB9: case 0xB2: case 0xB3: case 0xBC: case 0xBD: case 0xBE: case 0xD7: case 0xF7:
+    case 0xA4: case 0xA6: case 0xA8: case 0xAC: case 0xAF: case 0xB4: case 0xB6: case 0xB8:
+    case 0xBC: case 0xBD: case 0xBE:
     case 0x0192: case 0x02C6: case 0x02C7: case 0x02D8: case 0x02D9: case 0x02DA: case 0x02DB: case 0x02DC:
     case 0x02DD: case 0x2020: case 0x2021: case 0x2030: case 0x2039: case 0x203A: case 0x2044: case 0x2202:
     case 0x2206: case 0x220F: case 0x2211: case 0x221A: case 0x221E: case 0x222B: case 0x2248: case 0x2260:
     case 0x2264: case 0x2265: case 0x25CA: case 0xFB01: case 0xFB02: case 0x2116:
-    case 0x00B1: case 0x2219: case 0x00A7: case 0x00AA: case 0x00BA:
+    case 0x2219: case 0x00AA: case 0x00BA:
       return true;
     default:
       return (c >= 0x2500 && c <= 0x25FF) || (c >= 0x2320 && c <= 0x2321);  // box drawing, blocks, shapes
@@ -84,7 +91,6 @@ Kind kindOf(UChar32 c) {
     case U_OTHER_LETTER: case U_MODIFIER_LETTER: return kCaseless;
     case U_NON_SPACING_MARK: case U_COMBINING_SPACING_MARK: case U_ENCLOSING_MARK: return kMark;
     case U_DECIMAL_DIGIT_NUMBER: return kDigit;
-    case U_OTHER_NUMBER: case U_LETTER_NUMBER: return kRare;
     default: return kPunctuation;
   }
 }
@@ -127,6 +133,12 @@ constexpr StringEncoding kGreekSets[] = {ISOLatinGreekStringEncoding, NSWindowsC
 constexpr StringEncoding kHebrewSets[] = {ISOLatinHebrewStringEncoding, WindowsHebrewStringEncoding};
 constexpr StringEncoding kKoreanSets[] = {EUCKRStringEncoding, DOSKoreanStringEncoding};
 constexpr StringEncoding kChineseSets[] = {GB18030StringEncoding, GBKStringEncoding};
+
+bool isUnicodeForm(StringEncoding e) {
+  return e == NSUnicodeStringEncoding || e == NSUTF16BigEndianStringEncoding ||
+         e == NSUTF16LittleEndianStringEncoding || e == NSUTF32StringEncoding || e == NSUTF32BigEndianStringEncoding ||
+         e == NSUTF32LittleEndianStringEncoding;
+}
 
 void addWithRelatives(std::vector<StringEncoding>& list, StringEncoding e) {
   auto add = [&list](StringEncoding x) {
@@ -202,11 +214,13 @@ std::optional<StringEncoding> unicodeWithoutMark(std::string_view sample, bool c
   if (units4 >= 1 && nul[0] >= 0.9 * units4 && nul[1] >= 0.9 * units4) forms.push_back(NSUTF32BigEndianStringEncoding);
   if (!forms.empty()) return mostPlausible(sample, forms, complete);
   // UTF-16 of any script has NULs at least in its spaces and line ends; a
-  // stray NUL or two in 8-bit text is not that.
+  // stray NUL or two in 8-bit text is not that. They mostly stand on the
+  // high side of the units, but not only (一 is 4E00), so both orders are
+  // weighed, the likelier first, as a tie goes to it.
   const std::size_t odd = nul[1] + nul[3], even = nul[0] + nul[2];
   if (all > 0 && static_cast<double>(all) >= static_cast<double>(sample.size()) / 128) {
-    if (odd >= 0.9 * all) forms.push_back(NSUTF16LittleEndianStringEncoding);
-    if (even >= 0.9 * all) forms.push_back(NSUTF16BigEndianStringEncoding);
+    forms.push_back(odd >= even ? NSUTF16LittleEndianStringEncoding : NSUTF16BigEndianStringEncoding);
+    forms.push_back(odd >= even ? NSUTF16BigEndianStringEncoding : NSUTF16LittleEndianStringEncoding);
   }
   if (forms.empty() && sample.size() >= 2) {
     if (dominated(1)) forms.push_back(NSUTF16LittleEndianStringEncoding);
@@ -227,23 +241,34 @@ std::optional<StringEncoding> iso2022ByEscapes(std::string_view sample, bool com
 
 }  // namespace
 
-double implausibility(std::u16string_view text) {
+namespace {
+
+// `western`: the text was read as Windows-1252, so letters that Western
+// prose hardly uses weigh as well.
+double implausibility(std::u16string_view text, bool western) {
   const std::array<std::uint8_t, 65536>& classes = unitClasses();
   // Penalty points; the state of the word being read.
   std::size_t penalty = 0, letters = 0;
   std::uint8_t lastKind = kSpace, wordScript = kCommon;
-  bool symbolAfterLetter = false;
+  bool symbolAfterLetter = false, loneCapital = false;
   for (char16_t unit : text) {
     const std::uint8_t cls = classes[unit];
     const std::uint8_t kind = cls & 0x0F, script = cls >> 4;
     if (isLetter(kind)) {
       ++letters;
+      if (western) penalty += isUncommonWestern(unit);
+      if (unit >= 0x80 && kind == kUpper && script == kLatin && lastKind == kSpace) loneCapital = true;
+      else loneCapital = false;
       if (symbolAfterLetter) penalty += 3;
       if (wordScript != kCommon && script != kCommon && script != wordScript) penalty += 3;
       if (kind == kUpper && lastKind == kLower) penalty += 1;
       if (script != kCommon) wordScript = script;
       symbolAfterLetter = false;
     } else {
+      // A capital with a diacritic standing alone as a word ("10 Û only":
+      // Mac OS Roman's euro sign in Windows-1252).
+      if (loneCapital && kind == kSpace) penalty += 2;
+      if (kind != kMark) loneCapital = false;
       switch (kind) {
         case kBad: penalty += 10; break;
         case kRare: penalty += 2; break;
@@ -260,9 +285,16 @@ double implausibility(std::u16string_view text) {
     }
     if (kind != kMark) lastKind = kind;
   }
+  if (loneCapital) penalty += 2;  // the text's last word
   if (letters == 0) return penalty == 0 ? 0.0 : 1.0;
-  return static_cast<double>(penalty) / static_cast<double>(letters);
+  // Per letter, but a text of a few words is weighed as if it had ten, so
+  // that one legitimate sign in it does not outweigh its letters.
+  return static_cast<double>(penalty) / static_cast<double>(std::max<std::size_t>(letters, 10));
 }
+
+}  // namespace
+
+double implausibility(std::u16string_view text) { return implausibility(text, false); }
 
 std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool complete) {
   const std::string_view sample = bytes.substr(0, kDetectionSample);
@@ -293,9 +325,13 @@ std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool com
   std::vector<Reading> readings;
   auto weigh = [&](const std::vector<StringEncoding>& list) {
     for (StringEncoding e : list) {
+      // The Unicode forms without a mark were weighed by their own signs
+      // above; the detectors' guesses of them, on bytes without those signs,
+      // read pairs of letters as CJK.
+      if (isUnicodeForm(e)) continue;
       if (std::any_of(readings.begin(), readings.end(), [e](const Reading& r) { return r.encoding == e; })) continue;
       if (std::optional<std::u16string> text = decodeSample(sample, e, complete)) {
-        const double score = implausibility(*text);
+        const double score = implausibility(*text, e == NSWindowsCP1252StringEncoding);
         if (score <= kMaximumImplausibility) readings.push_back({e, score});
       }
     }
@@ -306,6 +342,9 @@ std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool com
     for (StringEncoding e : detectEncodings(sample, 10)) addWithRelatives(second, e);
     weigh(second);
   }
+  // Neither has a reading (a word or two, "a\xF1o"): the Western sets, in
+  // which most 8-bit text is, if one reads plausibly.
+  if (readings.empty()) weigh({NSWindowsCP1252StringEncoding, NSMacOSRomanStringEncoding});
   // Most plausible first; the first opinion (uchardet's, else ICU's best)
   // stands against one only slightly more plausible.
   if (readings.empty()) return {};

@@ -10,7 +10,8 @@
 //      Chinese ESC $ ) A) in
 //      7-bit bytes;
 //   3. NUL bytes: UTF-32 when the high half of nearly every four-byte unit
-//      is zero, UTF-16 when the NULs keep to one side of the two-byte units;
+//      is zero, UTF-16 (in the byte order that reads as text) when at least
+//      one byte in 128 is NUL;
 //      and 7-bit bytes with controls no text has (UTF-16 of Thai, 0E01 to
 //      0E5B, has neither NULs nor high bytes): UTF-16 in the byte order
 //      that reads as text;
@@ -19,7 +20,8 @@
 //   6. the opinions of uchardet and, where uchardet answers nothing that
 //      reads, of ICU's detector, together with the near relatives of each
 //      (EUC-KR and code page 949; the Western, Central European and Turkish
-//      single-byte sets; the Cyrillic ones; ISO and Windows Greek and Hebrew).
+//      single-byte sets; the Cyrillic ones; ISO and Windows Greek and Hebrew);
+//      when neither has a reading, Windows-1252 and Mac OS Roman.
 // Every candidate is decoded strictly, and one that does not decode, or
 // whose text is implausible (controls, private-use or unassigned characters,
 // symbols inside words, scripts or case changing inside words), is dropped.

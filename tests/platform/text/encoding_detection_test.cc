@@ -42,6 +42,14 @@ TEST(DetectTextEncodings, SignsAndLookalikes) {
        u"Gr\u00FC\u00DFe \u201E\u20AC\u201C "},
       {"Mac OS Roman", "Der Eintritt kostet \xE3nur\xD2 zw\x9Alf \xDB, Gr\x9F\xA7" "e aus M\x9Fnchen.",
        NSMacOSRomanStringEncoding, u"Der Eintritt kostet \u201Enur\u201C zw\u00F6lf \u20AC, Gr\u00FC\u00DFe aus M\u00FCnchen."},
+      {"Mac OS Roman's ö, not Windows-1252's š", "Ein sch\x9Aner Tag.\n", NSMacOSRomanStringEncoding,
+       u"Ein sch\u00F6ner Tag.\n"},
+      {"Mac OS Roman's euro sign, not a lone Windows-1252 \u00DB", "10 \xDB only\n", NSMacOSRomanStringEncoding,
+       u"10 \u20AC only\n"},
+      // The detectors guess UTF-16 here, whose reading is two CJK ideographs.
+      {"Czech in Windows-1250 keeps its \u0161 and \u017E", "\x8A\x9D" "astn\xFD nov\xFD rok, \x8E" "ofie!\n",
+       NSWindowsCP1250StringEncoding, u"\u0160\u0165astn\u00FD nov\u00FD rok, \u017Dofie!\n"},
+      {"a word in Windows-1252", "a\xF1o\n", NSWindowsCP1252StringEncoding, u"a\u00F1o\n"},
       {"a short Russian sentence in Windows-1251",
        "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xD1\xE5\xE3\xEE\xE4\xED\xFF \xF5\xEE\xF0\xEE\xF8\xE0\xFF "
        "\xEF\xEE\xE3\xEE\xE4\xE0.",
@@ -89,6 +97,7 @@ TEST(Implausibility, OrdinaryTextAgainstMisreadings) {
       u"\u6628\u5929\u508D\u665A\uFF0C\u6211\u4EEC\u6CBF\u7740\u6CB3\u8FB9\u6563\u6B65\u3002",
       u"\u0E40\u0E21\u0E37\u0E48\u0E2D\u0E40\u0E0A\u0E49\u0E32\u0E19\u0E35\u0E49",
       u"don\u2019t stop, it's a well-known fact.",
+      u"Gr\u00F6\u00DFe: 10\u00D720 cm, 5 m\u00B2",
   };
   for (const std::u16string& t : ordinary) EXPECT_EQ(implausibility(t), 0.0);
   const std::u16string misread[] = {
