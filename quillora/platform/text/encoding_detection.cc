@@ -28,7 +28,7 @@ enum Kind : std::uint8_t {
   kCaseless,    // letters without case (CJK, Hebrew, Arabic, Thai, modifiers)
   kMark,        // combining marks
   kDigit,
-  kJoiner,      // what may stand inside a word: ' ’ - . ·
+  kJoiner,      // what may stand inside a word: ASCII punctuation, ’ – — ·
   kPunctuation, // ordinary punctuation and symbols
   kRare,        // signs prose hardly uses, the marks of a wrong table
   kBad,         // controls, private use, unassigned, noncharacters
@@ -77,8 +77,11 @@ Script scriptBucket(UChar32 c) {
 
 Kind kindOf(UChar32 c) {
   if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') return kSpace;
-  if (c == '\'' || c == 0x2019 || c == 0x02BC || c == '-' || c == 0x2010 || c == 0x2011 || c == '.' ||
-      c == 0xB7 || c == 0xAD)
+  // ASCII punctuation reads the same in every set weighed, so it says
+  // nothing ("name;city", "Mo-Fr"); nor do the dashes and apostrophes
+  // that join words ("Mo–Fr", "don’t").
+  if ((c < 0x80 && c > ' ' && !u_isalnum(c)) || c == 0x2019 || c == 0x02BC || c == 0x2010 || c == 0x2011 ||
+      c == 0x2013 || c == 0x2014 || c == 0xB7 || c == 0xAD)
     return kJoiner;
   if (isRare(c)) return kRare;
   if (U_IS_UNICODE_NONCHAR(c)) return kBad;

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "quillora/platform/text/utf.h"
+#include "tests/support/encoding_corpus.h"
+
 namespace quillora {
 namespace {
 
@@ -66,6 +69,45 @@ TEST(DetectTextEncodings, SignsAndLookalikes) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(initWithData(c.bytes, got.front()), c.text) << encodingName(got.front());
     if (c.want != NSWindowsCP1253StringEncoding) EXPECT_EQ(got.front(), c.want) << encodingName(got.front());
+  }
+}
+
+// Text that is not prose: the punctuation of tables, markup and code sits
+// between letters, and must not count against the set that reads it.
+TEST(DetectTextEncodings, FilesThatAreNotProse) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    const char* encodings;  // iconv names, each case made in each
+  };
+  const Case cases[] = {
+      {"CSV", "name;city;amount\nJos\u00E9;S\u00E3o Paulo;12,50\nZo\u00EB;Z\u00FCrich;7,00\n"
+              "Fran\u00E7ois;Besan\u00E7on;3,20\n",
+       "WINDOWS-1252 ISO-8859-1 MACINTOSH"},
+      {"HTML", "<html><head><title>Caf\u00E9 M\u00FCller</title></head>\n<body><p>\u00D6ffnungszeiten: "
+               "Mo\u2013Fr 8\u201318 Uhr. Preise ab 2,50 \u20AC.</p></body></html>\n",
+       "WINDOWS-1252 MACINTOSH"},
+      {"subtitles", "1\n00:00:01,000 --> 00:00:04,000\nDobr\u00FD den, jak se m\u00E1te?\n\n2\n"
+                    "00:00:05,000 --> 00:00:08,500\nD\u011Bkuji, dob\u0159e. A vy?\n",
+       "WINDOWS-1250 ISO-8859-2"},
+      {"code", "// \u0412\u044B\u0447\u0438\u0441\u043B\u044F\u0435\u0442 \u0441\u0443\u043C\u043C\u0443.\n"
+               "int sum(const int* a, int n) {\n    int s = 0;  // \u043D\u0430\u043A\u043E\u043F\u0438\u0442"
+               "\u0435\u043B\u044C\n    for (int i = 0; i < n; ++i) s += a[i];\n    return s;\n}\n",
+       "WINDOWS-1251 KOI8-R IBM866"},
+  };
+  for (const Case& c : cases) {
+    std::string encodings = c.encodings;
+    for (std::size_t at = 0; at < encodings.size();) {
+      const std::size_t end = std::min(encodings.find(' ', at), encodings.size());
+      const std::string encoding = encodings.substr(at, end - at);
+      at = end + 1;
+      SCOPED_TRACE(std::string(c.name) + " in " + encoding);
+      const std::optional<std::string> bytes = testing::iconvConvert(c.utf8, encoding.c_str());
+      ASSERT_TRUE(bytes);
+      const std::vector<StringEncoding> got = detectTextEncodings(*bytes);
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(initWithData(*bytes, got.front()), utf16FromUtf8(c.utf8)) << encodingName(got.front());
+    }
   }
 }
 
