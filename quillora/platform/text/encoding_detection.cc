@@ -340,7 +340,9 @@ std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool com
     }
   };
   weigh(candidates);
-  if (readings.empty()) {
+  // ICU's opinion too when uchardet's has no reading, or only doubtful ones.
+  constexpr double kDoubtful = 0.02;
+  if (std::none_of(readings.begin(), readings.end(), [](const Reading& r) { return r.implausibility <= kDoubtful; })) {
     std::vector<StringEncoding> second;
     for (StringEncoding e : detectEncodings(sample, 10)) addWithRelatives(second, e);
     weigh(second);

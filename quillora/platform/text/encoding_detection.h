@@ -18,7 +18,7 @@
 //   4. ASCII: no byte above 0x7F (NULs that fit no Unicode form included);
 //   5. UTF-8, when the bytes are valid in it;
 //   6. the opinions of uchardet and, where uchardet answers nothing that
-//      reads, of ICU's detector, together with the near relatives of each
+//      reads plausibly, of ICU's detector, together with the near relatives of each
 //      (EUC-KR and code page 949; the Western, Central European and Turkish
 //      single-byte sets; the Cyrillic ones; ISO and Windows Greek and Hebrew);
 //      when neither has a reading, Windows-1252 and Mac OS Roman.

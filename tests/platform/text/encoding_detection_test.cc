@@ -52,6 +52,8 @@ TEST(DetectTextEncodings, SignsAndLookalikes) {
       // The detectors guess UTF-16 here, whose reading is two CJK ideographs.
       {"Czech in Windows-1250 keeps its \u0161 and \u017E", "\x8A\x9D" "astn\xFD nov\xFD rok, \x8E" "ofie!\n",
        NSWindowsCP1250StringEncoding, u"\u0160\u0165astn\u00FD nov\u00FD rok, \u017Dofie!\n"},
+      // uchardet calls it Windows-1252, which reads it as Latin letters and signs.
+      {"a few words in Big5", "\xA7\x41\xA6\x6E\xA5\x40\xAC\xC9\n", Big5StringEncoding, u"\u4F60\u597D\u4E16\u754C\n"},
       {"a word in Windows-1252", "a\xF1o\n", NSWindowsCP1252StringEncoding, u"a\u00F1o\n"},
       {"a short Russian sentence in Windows-1251",
        "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xD1\xE5\xE3\xEE\xE4\xED\xFF \xF5\xEE\xF0\xEE\xF8\xE0\xFF "
