@@ -102,8 +102,12 @@ const std::array<std::uint8_t, 65536>& unitClasses() {
   static const auto* table = [] {
     auto* t = new std::array<std::uint8_t, 65536>;
     for (UChar32 c = 0; c < 65536; ++c) {
-      const Kind kind = U_IS_SURROGATE(c) ? kCaseless : kindOf(c);
-      (*t)[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(kind | (isLetter(kind) ? scriptBucket(c) : 0) << 4);
+      // A surrogate (strict decoding gives them only in pairs) stands for a
+      // character beyond the BMP: a caseless letter of no particular script.
+      const bool surrogate = U_IS_SURROGATE(c);
+      const Kind kind = surrogate ? kCaseless : kindOf(c);
+      const int script = isLetter(kind) && !surrogate ? scriptBucket(c) : kCommon;
+      (*t)[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(kind | script << 4);
     }
     return t;
   }();

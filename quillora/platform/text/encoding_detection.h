@@ -6,22 +6,24 @@
 //
 // The signs are weighed in this order, the first that settles it answering:
 //   1. a byte-order mark;
-//   2. escape sequences of ISO 2022 (Japanese ESC $ B, Korean ESC $ ) C,
-//      Chinese ESC $ ) A) in
-//      7-bit bytes;
-//   3. NUL bytes: UTF-32 when the high half of nearly every four-byte unit
-//      is zero, UTF-16 (in the byte order that reads as text) when at least
-//      one byte in 128 is NUL;
-//      and 7-bit bytes with controls no text has (UTF-16 of Thai, 0E01 to
-//      0E5B, has neither NULs nor high bytes): UTF-16 in the byte order
-//      that reads as text;
+//   2. in 7-bit bytes, the escape sequences of ISO 2022 (Japanese ESC $ B,
+//      Korean ESC $ ) C, Chinese ESC $ ) A);
+//   3. the Unicode forms without a mark, by their own signs alone: UTF-32
+//      when the high half of nearly every four-byte unit is zero; UTF-16
+//      when at least one byte in 128 is NUL, or when one control byte stands
+//      on one side of 60% of the two-byte units (UTF-16 of Thai, 0E01 to
+//      0E5B, has neither NULs nor high bytes); in the byte order that reads
+//      as text;
 //   4. ASCII: no byte above 0x7F (NULs that fit no Unicode form included);
 //   5. UTF-8, when the bytes are valid in it;
-//   6. the opinions of uchardet and, where uchardet answers nothing that
-//      reads plausibly, of ICU's detector, together with the near relatives of each
-//      (EUC-KR and code page 949; the Western, Central European and Turkish
-//      single-byte sets; the Cyrillic ones; ISO and Windows Greek and Hebrew);
-//      when neither has a reading, Windows-1252 and Mac OS Roman.
+//   6. the opinions of uchardet and, where uchardet's have no reading or
+//      only doubtful ones, of ICU's detector, together with the near
+//      relatives of each (EUC-KR and code page 949; GB 18030 and GBK; the
+//      Western, Central European, Baltic and Turkish single-byte sets; the
+//      Cyrillic ones; ISO and Windows Greek and Hebrew); when neither has
+//      a reading, Windows-1252 and Mac OS Roman. The detectors' guesses of
+//      the Unicode forms are left out: on bytes without their signs they
+//      read pairs of letters as CJK.
 // Every candidate is decoded strictly, and one that does not decode, or
 // whose text is implausible (controls, private-use or unassigned characters,
 // symbols inside words, scripts or case changing inside words), is dropped.
@@ -56,9 +58,10 @@ inline constexpr std::size_t kDetectionSample = 64 * 1024;
 // How implausible `text` is as prose: penalty points per letter, 0 for
 // ordinary text of any script. Controls (other than TAB, LF, VT, FF, CR),
 // C1 controls, private-use, unassigned and noncharacters weigh most, then
-// a symbol between two letters of a word and a change of script inside a
-// word, then rare signs (¤ ¦ ¸ ˇ ¹ ½ box drawing ...), then a capital right
-// after a small letter.
+// a non-ASCII symbol between two letters of a word and a change of script
+// inside a word, then rare signs (¤ ¦ ¸ ˇ ½ box drawing ...) and a lone
+// accented capital, then a capital right after a small letter. A text of
+// fewer than ten letters is weighed as if it had ten.
 [[nodiscard]] double implausibility(std::u16string_view text);
 
 // The largest implausibility a detected text may have.

@@ -62,7 +62,8 @@ TEST(DetectTextEncodings, SignsAndLookalikes) {
        u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043A\u0430\u043A \u0434\u0435\u043B\u0430? "
        u"\u0421\u0435\u0433\u043E\u0434\u043D\u044F \u0445\u043E\u0440\u043E\u0448\u0430\u044F "
        u"\u043F\u043E\u0433\u043E\u0434\u0430."},
-      {"Greek in Windows-1253 reads as Greek", greek1253, NSWindowsCP1253StringEncoding,
+      // ISO 8859-7 reads these bytes alike: either will do (0).
+      {"Greek in Windows-1253 reads as Greek", greek1253, 0,
        *initWithData(greek1253, NSWindowsCP1253StringEncoding)},
   };
   for (const Case& c : cases) {
@@ -70,7 +71,9 @@ TEST(DetectTextEncodings, SignsAndLookalikes) {
     const std::vector<StringEncoding> got = detectTextEncodings(c.bytes);
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(initWithData(c.bytes, got.front()), c.text) << encodingName(got.front());
-    if (c.want != NSWindowsCP1253StringEncoding) EXPECT_EQ(got.front(), c.want) << encodingName(got.front());
+    if (c.want != 0) {
+      EXPECT_EQ(got.front(), c.want) << encodingName(got.front());
+    }
   }
 }
 
