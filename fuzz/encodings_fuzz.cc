@@ -2,7 +2,8 @@
 // Any bytes in every encoding of the table: decoding never crashes, gives
 // the same text in two pieces as at once, and what it gives, written back in
 // the same encoding, reads back unchanged. Then the bytes as UTF-16 text,
-// written in every encoding that can hold it, read back unchanged.
+// written in every encoding that can hold it, read back unchanged. And
+// every encoding detection answers reads the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "quillora/platform/text/encoding.h"
+#include "quillora/platform/text/encoding_detection.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Lossy writing of any text never fails.
     if (text && !dataUsingEncoding(*text, e.encoding, true)) std::abort();
   }
+  for (StringEncoding e : detectTextEncodings(bytes))
+    if (!initWithData(bytes, e)) std::abort();
   std::u16string units(size / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i)
     units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));

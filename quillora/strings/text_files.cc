@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <span>
 
 #include "quillora/platform/base/memory.h"
 #include "quillora/platform/system/file_contents.h"
+#include "quillora/platform/text/encoding_detection.h"
 #include "quillora/platform/text/utf.h"
 
 namespace quillora {
@@ -35,11 +37,10 @@ class PieceBuffer {
 
 // Decodes the whole file in `encoding` into `out` (emptied first), piece by
 // piece. `failedPiece`, when given, gets the piece in which the bytes turned
-// out invalid: a sample for the detector. `bytesRead` counts what was read.
+// out invalid: a sample for the detector.
 bool decodeFile(FileReader& file, StringEncoding encoding, std::u16string& out, PieceBuffer& buffer,
-                std::string* failedPiece = nullptr, std::uint64_t* bytesRead = nullptr) {
+                std::string* failedPiece = nullptr) {
   out.clear();
-  if (bytesRead) *bytesRead = 0;
   TextDecoder decoder(encoding);
   if (!decoder.valid() || !file.rewind()) return false;
   // Room for the whole text at once (a later attempt reuses it), so that it
@@ -49,7 +50,6 @@ bool decodeFile(FileReader& file, StringEncoding encoding, std::u16string& out, 
   for (;;) {
     const std::optional<std::string_view> piece = file.read(buffer.span());
     if (!piece) return false;
-    if (bytesRead) *bytesRead += piece->size();
     if (!decoder.decode(*piece, out, piece->empty())) {
       if (failedPiece) failedPiece->assign(*piece);
       return false;
@@ -58,44 +58,56 @@ bool decodeFile(FileReader& file, StringEncoding encoding, std::u16string& out, 
   }
 }
 
-// The encoding a byte-order mark at the start of the file names, if any.
-std::optional<StringEncoding> markedEncoding(FileReader& file) {
-  char head[4];
-  if (!file.rewind()) return std::nullopt;
-  const std::optional<std::string_view> got = file.read(head);
-  if (!got) return std::nullopt;
-  const std::string_view h = *got;
-  // UTF-32's marks first: FF FE 00 00 also starts like UTF-16's FF FE.
-  if (h.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || h.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
-    return NSUTF32StringEncoding;
-  if (h.starts_with("\xEF\xBB\xBF")) return NSUTF8StringEncoding;
-  if (h.starts_with("\xFF\xFE") || h.starts_with("\xFE\xFF")) return NSUnicodeStringEncoding;
-  return std::nullopt;
+// The first bytes of the file, as many as detection weighs; `complete` when
+// they are the whole file.
+bool readSample(FileReader& file, std::string& sample, bool& complete) {
+  sample.assign(kDetectionSample, '\0');
+  std::size_t got = 0;
+  complete = false;
+  if (!file.rewind()) return false;
+  while (got < sample.size()) {
+    const std::optional<std::string_view> piece = file.read(std::span<char>(sample.data() + got, sample.size() - got));
+    if (!piece) return false;
+    if (piece->empty()) {
+      complete = true;
+      break;
+    }
+    got += piece->size();
+  }
+  sample.resize(got);
+  return true;
+}
+
+bool decodeAsOneOf(FileReader& file, const std::vector<StringEncoding>& guesses, std::u16string& text,
+                   PieceBuffer& buffer, std::string* failedPiece, StringEncoding* used) {
+  for (StringEncoding guess : guesses) {
+    if (decodeFile(file, guess, text, buffer, failedPiece)) {
+      if (used) *used = guess;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<std::u16string> readDetecting(FileReader& file, StringEncoding* used) {
+  std::string sample;
+  bool complete = false;
+  if (!readSample(file, sample, complete)) return std::nullopt;
   PieceBuffer buffer;
   std::u16string text;
-  if (std::optional<StringEncoding> marked = markedEncoding(file)) {
-    if (decodeFile(file, *marked, text, buffer)) {
-      if (used) *used = *marked;
+  std::string failedPiece;
+  if (decodeAsOneOf(file, detectTextEncodings(sample, complete), text, buffer, &failedPiece, used)) return text;
+  // The start read in none of the guesses beyond the sample: the piece that
+  // failed, from a little before its first byte above 0x7F, is the better
+  // sample then.
+  if (!complete && !failedPiece.empty()) {
+    const auto high = std::find_if(failedPiece.begin(), failedPiece.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const std::size_t first = static_cast<std::size_t>(high - failedPiece.begin());
+    const std::size_t from = first > 1024 ? (first - 1024) & ~std::size_t{3} : 0;  // keep 2- and 4-byte units whole
+    const std::string_view again = std::string_view(failedPiece).substr(from);
+    if (again != sample && decodeAsOneOf(file, detectTextEncodings(again, false), text, buffer, nullptr, used))
       return text;
-    }
-  }
-  std::string sample;
-  std::uint64_t bytes = 0;
-  if (decodeFile(file, NSUTF8StringEncoding, text, buffer, &sample, &bytes)) {
-    // UTF-8 of ASCII bytes alone gives one unit a byte, and only then.
-    if (used) *used = text.size() == bytes ? NSASCIIStringEncoding : NSUTF8StringEncoding;
-    return text;
-  }
-  if (!sample.empty()) {
-    for (StringEncoding guess : detectEncodings(sample, kDetectionConfidence)) {
-      if (decodeFile(file, guess, text, buffer)) {
-        if (used) *used = guess;
-        return text;
-      }
-    }
   }
   return std::nullopt;
 }

@@ -12,17 +12,16 @@
 // its text and one piece, never a second copy of its bytes.
 //
 // With no particular encoding (0, or a value from 0xFFFFFFF0 up) the
-// encoding is found in this order:
-//   1. a byte-order mark: UTF-8, UTF-16 or UTF-32 by the mark;
-//   2. the bytes are ASCII only: ASCII (1);
-//   3. the bytes are valid UTF-8: UTF-8 (4);
-//   4. ICU's charset detector, whose guesses are tried best first when their
-//      confidence is at least kDetectionConfidence and the bytes decode in
-//      them. 40 lets through ordinary Western, Cyrillic and Japanese prose
-//      of a line or more and rejects noise; the guesses for short or mixed
-//      text below it are more often wrong than right;
-//   5. ASCII, which then fails for any byte above 0x7F.
-// A valid UTF-8 file costs one decoding pass, as with UTF-8 given.
+// encoding is detected from the first kDetectionSample bytes
+// (encoding_detection.h: byte-order mark, NUL bytes, ISO 2022 escapes,
+// ASCII, UTF-8, then uchardet and ICU's detector, each guess checked for
+// plausible text), and the guesses are tried on the whole file, best first;
+// the first that reads all of it strictly gives the text. When the start
+// was ASCII and the file goes on in another encoding, the piece where
+// decoding failed is detected again. Then ASCII is the last resort, which
+// fails for any byte above 0x7F.
+// Cost: the sample once more than with the encoding given, and one
+// decoding pass over the file per guess tried (a few at most).
 //
 // Writing is always whole or not at all (replaceFileAtomically): a temporary
 // file in the same folder, fsync, rename. `atomically` is accepted for the
@@ -39,8 +38,6 @@
 #include "quillora/platform/text/encoding.h"
 
 namespace quillora {
-
-inline constexpr int kDetectionConfidence = 40;
 
 // The process's default encoding, initially UTF-8 (4).
 [[nodiscard]] StringEncoding defaultEncoding();

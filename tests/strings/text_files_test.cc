@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/strings/text_files.h"
 
+#include "quillora/platform/text/encoding_detection.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +76,11 @@ TEST_F(TextFiles, DetectedEncoding) {
       {"UTF-32 mark", std::string("\xFF\xFE\0\0o\0\0\0", 8), 0xFFFFFFFF, u"o", NSUTF32StringEncoding},
       {"Latin 1 by the detector", german, 0xFFFFFFFF, std::nullopt, NSISOLatin1StringEncoding},
       {"empty", "", 0xFFFFFFFF, u"", NSASCIIStringEncoding},
+      // Not ASCII with NUL units nor escape codes in the text.
+      {"UTF-16LE without a mark", std::string("H\0e\0l\0l\0o\0", 10), 0xFFFFFFFF, u"Hello",
+       NSUTF16LittleEndianStringEncoding},
+      {"ISO-2022-JP", "\x1B$B$3$s$K$A$O\x1B(B", 0xFFFFFFFF, u"\u3053\u3093\u306B\u3061\u306F",
+       NSISO2022JPStringEncoding},
       // Noise: no guess is confident, and ASCII, the last resort, fails.
       {"noise", "\xFF\xFE\xFD\xFC\x80\x81\x82", 0xFFFFFFFF, std::nullopt, NSASCIIStringEncoding},
   };
@@ -123,6 +130,56 @@ TEST_F(TextFiles, LongerThanOnePiece) {
   EXPECT_EQ(used, NSUTF8StringEncoding);
   bytes += "\xC0";
   EXPECT_EQ(stringWithContentsOfFile(file("bad", bytes), NSUTF8StringEncoding), std::nullopt);
+}
+
+// Detection weighs a sample (kDetectionSample) and reading goes in pieces of
+// a megabyte: files larger than both, with the sign in the sample, after
+// it, or in a later piece.
+TEST_F(TextFiles, DetectionBeyondTheSample) {
+  const std::string russian1251 = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? ";
+  const std::u16string russian = u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043A\u0430\u043A \u0434\u0435\u043B\u0430? ";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+    StringEncoding used;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"Windows-1251 throughout", "", u"", NSWindowsCP1251StringEncoding};
+    while (c.bytes.size() < (3u << 19)) c.bytes += russian1251, c.text += russian;
+    cases.push_back(c);
+  }
+  {
+    Case c{"UTF-16LE without a mark", "", u"", NSUTF16LittleEndianStringEncoding};
+    for (std::size_t i = 0; c.bytes.size() < 2 * kDetectionSample; ++i) {
+      const char16_t unit = i % 7 == 6 ? u' ' : static_cast<char16_t>(u'a' + i % 26);
+      c.bytes += static_cast<char>(unit), c.bytes += '\0';
+      c.text += unit;
+    }
+    cases.push_back(c);
+  }
+  {
+    Case c{"ASCII, then UTF-8 after the sample", std::string(kDetectionSample + 10, 'a'), u"", NSUTF8StringEncoding};
+    c.text.assign(c.bytes.size(), u'a');
+    c.bytes += "caf\xC3\xA9";
+    c.text += u"caf\u00E9";
+    cases.push_back(c);
+  }
+  {
+    Case c{"ASCII, then Windows-1251 in a later piece", "", u"", NSWindowsCP1251StringEncoding};
+    while (c.bytes.size() < (1u << 20) + 100) c.bytes += "plain words here\n", c.text += u"plain words here\n";
+    for (int i = 0; i < 40; ++i) c.bytes += russian1251, c.text += russian;
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringEncoding used = 0;
+    const std::optional<std::u16string> got = stringWithContentsOfFile(file("big", c.bytes), 0, &used);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == c.text);
+    EXPECT_EQ(used, c.used) << encodingName(used);
+  }
 }
 
 TEST_F(TextFiles, WriteAndReadBack) {

@@ -45,17 +45,30 @@ constexpr EncodingInfo kEncodings[] = {
     {NSWindowsCP1250StringEncoding, "windows-1250", "Central European (Windows Latin 2)"},
     {NSISO2022JPStringEncoding, "ISO-2022-JP", "Japanese (ISO 2022-JP)"},
     {NSMacOSRomanStringEncoding, "macintosh", "Western (Mac OS Roman)"},
+    {MacCyrillicStringEncoding, "x-mac-cyrillic", "Cyrillic (Mac OS)"},           // 0x0007
+    {MacCentralEurRomanStringEncoding, "x-mac-ce", "Central European (Mac OS)"},  // 0x001D
     {ISOLatinCyrillicStringEncoding, "ISO-8859-5", "Cyrillic (ISO 8859-5)"},      // 0x0205
+    {ISOLatinArabicStringEncoding, "ISO-8859-6", "Arabic (ISO 8859-6)"},          // 0x0206
     {ISOLatinGreekStringEncoding, "ISO-8859-7", "Greek (ISO 8859-7)"},            // 0x0207
+    {ISOLatinHebrewStringEncoding, "ISO-8859-8", "Hebrew (ISO 8859-8)"},          // 0x0208
     {ISOLatin5StringEncoding, "ISO-8859-9", "Turkish (ISO Latin 5)"},             // 0x0209
+    {ISOLatinThaiStringEncoding, "TIS-620", "Thai (TIS-620)"},                    // 0x020B
+    {ISOLatin7StringEncoding, "ISO-8859-13", "Baltic (ISO Latin 7)"},             // 0x020D
     {ISOLatin9StringEncoding, "ISO-8859-15", "Western (ISO Latin 9)"},            // 0x020F
+    {DOSCyrillicStringEncoding, "IBM855", "Cyrillic (DOS 855)"},                  // 0x0413
+    {DOSRussianStringEncoding, "IBM866", "Cyrillic (DOS 866)"},                   // 0x041B
+    {DOSKoreanStringEncoding, "windows-949", "Korean (Windows 949)"},             // 0x0422
     {WindowsHebrewStringEncoding, "windows-1255", "Hebrew (Windows)"},            // 0x0505
     {WindowsArabicStringEncoding, "windows-1256", "Arabic (Windows)"},            // 0x0506
     {GBKStringEncoding, "GBK", "Simplified Chinese (GBK)"},                       // 0x0631
     {GB18030StringEncoding, "GB18030", "Simplified Chinese (GB 18030)"},          // 0x0632
+    {ISO2022CNStringEncoding, "ISO-2022-CN", "Simplified Chinese (ISO 2022-CN)"}, // 0x0830
+    {ISO2022KRStringEncoding, "ISO-2022-KR", "Korean (ISO 2022-KR)"},             // 0x0840
+    {EUCTWStringEncoding, "EUC-TW", "Traditional Chinese (EUC)"},                 // 0x0931
     {EUCKRStringEncoding, "EUC-KR", "Korean (EUC)"},                              // 0x0940
     {KOI8RStringEncoding, "KOI8-R", "Cyrillic (KOI8-R)"},                         // 0x0A02
     {Big5StringEncoding, "Big5", "Traditional Chinese (Big 5)"},                  // 0x0A03
+    {KOI8UStringEncoding, "KOI8-U", "Ukrainian (KOI8-U)"},                        // 0x0A08
     {NSUTF32StringEncoding, "UTF-32", "Unicode (UTF-32)"},
     {NSUTF16BigEndianStringEncoding, "UTF-16BE", "Unicode (UTF-16BE)"},
     {NSUTF16LittleEndianStringEncoding, "UTF-16LE", "Unicode (UTF-16LE)"},
@@ -366,6 +379,14 @@ std::optional<Data> icuEncode(const EncodingInfo& info, std::u16string_view text
   UConverter* cnv = loan.get();
   if (!cnv) return std::nullopt;
   stopOnErrors(cnv);
+  if (lossy) {
+    // The round-trip set of a stateful converter (ISO-2022-KR's names
+    // backslash and some 300 Hanja it then refuses) can promise more than
+    // the converter writes: what it refuses becomes '?' too.
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setSubstChars(cnv, "?", 1, &err);
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+  }
   // A character the encoding cannot hold fails, or with `lossy` becomes '?'
   // in a copy; a lone surrogate counts as one such character.
   const RoundTripSet& holds = roundTripSet(info, cnv);
@@ -408,8 +429,19 @@ const EncodingInfo* encodingInfo(StringEncoding encoding) {
   return nullptr;
 }
 
+std::string_view encodingName(StringEncoding encoding) {
+  const EncodingInfo* info = encodingInfo(encoding);
+  return info ? std::string_view(info->icuName) : std::string_view();
+}
+
 std::optional<StringEncoding> encodingForCharsetName(std::string_view name) {
   const std::string wanted(name);
+  // Names iconv and uchardet give that ICU files under another converter
+  // (its "CP949" is IBM's table, not Windows'), or under none.
+  static constexpr std::pair<const char*, StringEncoding> kAliases[] = {
+      {"CP949", DOSKoreanStringEncoding}, {"UHC", DOSKoreanStringEncoding}, {"ISO-8859-11", ISOLatinThaiStringEncoding}};
+  for (const auto& [alias, e] : kAliases)
+    if (ucnv_compareNames(wanted.c_str(), alias) == 0) return e;
   UErrorCode err = U_ZERO_ERROR;
   // ICU's own name for the converter of an alias, so that "latin1" finds
   // ISO-8859-1; a name ICU does not know can still match a table name.
@@ -508,12 +540,12 @@ bool TextDecoder::decode(std::string_view bytes, std::u16string& out, bool final
   return false;
 }
 
-std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding) {
+std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding, bool complete) {
   TextDecoder decoder(encoding);
   if (!decoder.valid()) return std::nullopt;
   std::u16string out;
   out.reserve(decoder.maxUnits(bytes.size()));
-  if (!decoder.decode(bytes, out, true)) return std::nullopt;
+  if (!decoder.decode(bytes, out, complete)) return std::nullopt;
   return out;
 }
 

@@ -86,6 +86,67 @@ inline constexpr StringEncoding ISOLatin5StringEncoding = 0x80000209;
 inline constexpr StringEncoding ISOLatin9StringEncoding = 0x8000020F;
 inline constexpr StringEncoding WindowsHebrewStringEncoding = 0x80000505;
 inline constexpr StringEncoding WindowsArabicStringEncoding = 0x80000506;
+inline constexpr StringEncoding MacCyrillicStringEncoding = 0x80000007;
+inline constexpr StringEncoding MacCentralEurRomanStringEncoding = 0x8000001D;
+inline constexpr StringEncoding ISOLatin7StringEncoding = 0x8000020D;  // ISO 8859-13, Baltic
+inline constexpr StringEncoding ISO2022CNStringEncoding = 0x80000830;
+inline constexpr StringEncoding KOI8UStringEncoding = 0x80000A08;
+inline constexpr StringEncoding ISOLatinArabicStringEncoding = 0x80000206;
+inline constexpr StringEncoding ISOLatinHebrewStringEncoding = 0x80000208;
+inline constexpr StringEncoding ISOLatinThaiStringEncoding = 0x8000020B;  // TIS-620
+inline constexpr StringEncoding DOSCyrillicStringEncoding = 0x80000413;   // IBM 855
+inline constexpr StringEncoding DOSRussianStringEncoding = 0x8000041B;    // IBM 866
+inline constexpr StringEncoding DOSKoreanStringEncoding = 0x80000422;     // code page 949
+inline constexpr StringEncoding ISO2022KRStringEncoding = 0x80000840;
+inline constexpr StringEncoding EUCTWStringEncoding = 0x80000931;
+
+// The same numbers by the names of their charsets, for callers that think in
+// those: Encoding::windows1252 is NSWindowsCP1252StringEncoding.
+namespace Encoding {
+inline constexpr StringEncoding ascii = NSASCIIStringEncoding;
+inline constexpr StringEncoding eucJP = NSJapaneseEUCStringEncoding;
+inline constexpr StringEncoding utf8 = NSUTF8StringEncoding;
+inline constexpr StringEncoding iso8859_1 = NSISOLatin1StringEncoding;
+inline constexpr StringEncoding shiftJIS = NSShiftJISStringEncoding;
+inline constexpr StringEncoding iso8859_2 = NSISOLatin2StringEncoding;
+inline constexpr StringEncoding utf16 = NSUnicodeStringEncoding;
+inline constexpr StringEncoding windows1251 = NSWindowsCP1251StringEncoding;
+inline constexpr StringEncoding windows1252 = NSWindowsCP1252StringEncoding;
+inline constexpr StringEncoding windows1253 = NSWindowsCP1253StringEncoding;
+inline constexpr StringEncoding windows1254 = NSWindowsCP1254StringEncoding;
+inline constexpr StringEncoding windows1250 = NSWindowsCP1250StringEncoding;
+inline constexpr StringEncoding iso2022JP = NSISO2022JPStringEncoding;
+inline constexpr StringEncoding macRoman = NSMacOSRomanStringEncoding;
+inline constexpr StringEncoding utf16BE = NSUTF16BigEndianStringEncoding;
+inline constexpr StringEncoding utf16LE = NSUTF16LittleEndianStringEncoding;
+inline constexpr StringEncoding utf32 = NSUTF32StringEncoding;
+inline constexpr StringEncoding utf32BE = NSUTF32BigEndianStringEncoding;
+inline constexpr StringEncoding utf32LE = NSUTF32LittleEndianStringEncoding;
+inline constexpr StringEncoding gb18030 = GB18030StringEncoding;
+inline constexpr StringEncoding gbk = GBKStringEncoding;
+inline constexpr StringEncoding big5 = Big5StringEncoding;
+inline constexpr StringEncoding eucKR = EUCKRStringEncoding;
+inline constexpr StringEncoding koi8R = KOI8RStringEncoding;
+inline constexpr StringEncoding iso8859_5 = ISOLatinCyrillicStringEncoding;
+inline constexpr StringEncoding iso8859_6 = ISOLatinArabicStringEncoding;
+inline constexpr StringEncoding iso8859_7 = ISOLatinGreekStringEncoding;
+inline constexpr StringEncoding iso8859_8 = ISOLatinHebrewStringEncoding;
+inline constexpr StringEncoding iso8859_9 = ISOLatin5StringEncoding;
+inline constexpr StringEncoding tis620 = ISOLatinThaiStringEncoding;
+inline constexpr StringEncoding iso8859_15 = ISOLatin9StringEncoding;
+inline constexpr StringEncoding windows1255 = WindowsHebrewStringEncoding;
+inline constexpr StringEncoding windows1256 = WindowsArabicStringEncoding;
+inline constexpr StringEncoding macCyrillic = MacCyrillicStringEncoding;
+inline constexpr StringEncoding macCentralEurope = MacCentralEurRomanStringEncoding;
+inline constexpr StringEncoding iso8859_13 = ISOLatin7StringEncoding;
+inline constexpr StringEncoding iso2022CN = ISO2022CNStringEncoding;
+inline constexpr StringEncoding koi8U = KOI8UStringEncoding;
+inline constexpr StringEncoding ibm855 = DOSCyrillicStringEncoding;
+inline constexpr StringEncoding ibm866 = DOSRussianStringEncoding;
+inline constexpr StringEncoding windows949 = DOSKoreanStringEncoding;
+inline constexpr StringEncoding iso2022KR = ISO2022KRStringEncoding;
+inline constexpr StringEncoding eucTW = EUCTWStringEncoding;
+}  // namespace Encoding
 
 // 0 and every value from 0xFFFFFFF0 up mean "no particular encoding".
 [[nodiscard]] constexpr bool isParticularEncoding(StringEncoding e) { return e != 0 && e < 0xFFFFFFF0u; }
@@ -100,8 +161,12 @@ struct EncodingInfo {
 [[nodiscard]] std::span<const EncodingInfo> knownEncodings();
 // The entry of `encoding`, or null.
 [[nodiscard]] const EncodingInfo* encodingInfo(StringEncoding encoding);
-// The encoding whose converter has this charset name (an IANA or ICU name,
-// compared as ICU does: "utf8" is "UTF-8"), or none.
+// The charset name of `encoding` ("windows-1252", "KOI8-R", "UTF-16LE"), the
+// name `--encoding` takes; empty for a number without a converter.
+[[nodiscard]] std::string_view encodingName(StringEncoding encoding);
+// The reverse: the encoding whose converter has this charset name (an IANA
+// or ICU name or alias, compared as ICU does: "utf8" is "UTF-8", "latin1" is
+// ISO-8859-1), or none. encodingForCharsetName(encodingName(e)) is e.
 [[nodiscard]] std::optional<StringEncoding> encodingForCharsetName(std::string_view name);
 
 // The bytes of `text` in `encoding`. Without `lossy`, none when a character
@@ -113,8 +178,11 @@ struct EncodingInfo {
                                                     bool lossy = false);
 
 // The text of `bytes` read in `encoding`; none when the bytes are not valid
-// in it or the encoding has no converter.
-[[nodiscard]] std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding);
+// in it or the encoding has no converter. Not `complete`: the bytes are the
+// start of something longer, so a sequence cut off at their end is left
+// out rather than a fault.
+[[nodiscard]] std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding,
+                                                         bool complete = true);
 
 // Strict decoding in pieces, for input that comes in chunks (a file): the
 // same text as initWithData of all the pieces at once, whatever the cuts.
@@ -146,7 +214,9 @@ class TextDecoder {
 // Guesses of ICU's charset detector (ucsdet) for `bytes`, best first, with a
 // confidence (0 to 100) of at least `minimumConfidence`, as far as they have
 // a converter here. Looks at a sample of at most a megabyte, starting a
-// little before the first byte above 0x7F.
+// little before the first byte above 0x7F. The detection that weighs every
+// sign is detectTextEncodings (encoding_detection.h); this is one of its
+// opinions.
 [[nodiscard]] std::vector<StringEncoding> detectEncodings(std::string_view bytes, int minimumConfidence);
 
 // Replaces `text` by its bytes in `first` read back in `second`, in one pass

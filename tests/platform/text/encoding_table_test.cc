@@ -148,3 +148,19 @@ TEST(DetectEncodings, Guesses) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// ISO-2022-KR's converter names backslash and some Hanja among what it
+// writes, then refuses them: strict writing fails, lossy writing gives '?'.
+TEST(EncodingTable, LossyWritingNeverFailsForStatefulEncodings) {
+  const std::u16string text = u"a\\b \u4E30";
+  EXPECT_EQ(dataUsingEncoding(text, ISO2022KRStringEncoding), std::nullopt);
+  const std::optional<Data> lossy = dataUsingEncoding(text, ISO2022KRStringEncoding, true);
+  ASSERT_TRUE(lossy);
+  EXPECT_EQ(initWithData(*lossy, ISO2022KRStringEncoding), u"a?b ?");
+}
+
+}  // namespace
+}  // namespace quillora
