@@ -95,6 +95,9 @@ class WaylandSession {
   [[nodiscard]] const std::string& problem() const { return problem_; }
   [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
   [[nodiscard]] std::filesystem::path bin(const std::string& name) const { return dir_ / "bin" / name; }
+  // The compositor's socket and runtime folder, for clients of this process.
+  [[nodiscard]] std::filesystem::path socketPath() const { return dir_ / "runtime" / socket_; }
+  [[nodiscard]] std::filesystem::path runtimeDir() const { return dir_ / "runtime"; }
 
   [[nodiscard]] std::vector<std::string> environment() const {
     std::vector<std::string> env{"XDG_RUNTIME_DIR=" + (dir_ / "runtime").string(),

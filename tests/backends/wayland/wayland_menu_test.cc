@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "quillora/backends/bus/system_clipboard.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/wayland_session.h"
 
 namespace quillora {
@@ -136,6 +138,27 @@ TEST_F(WaylandMenu, LargeSelectionMovesBothWays) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->size(), upper.size());
   EXPECT_TRUE(*got == upper);
+}
+
+// Without data-control (GNOME) the clipboard goes through wl-copy, one type
+// at a time; a watched offer is served once, and its server ending tells
+// that the paste was taken.
+TEST_F(WaylandMenu, ProgramsRouteReportsThePasteOnce) {
+  testing::ScopedEnv env({{"WAYLAND_DISPLAY", s().socketPath().string()},
+                          {"XDG_RUNTIME_DIR", s().runtimeDir().string()},
+                          {"DISPLAY", std::nullopt}});
+  std::unique_ptr<bus::SystemClipboard> clipboard = bus::SystemClipboard::open();
+  ASSERT_TRUE(clipboard);
+  EXPECT_FALSE(clipboard->offersSeveralTypes());
+  ASSERT_TRUE(clipboard->canWatchPastes());
+  Pasteboard pb("result");
+  pb.declareTypes({std::string(NSStringPboardType)});
+  pb.setString(u"once", NSStringPboardType);
+  bus::X11Display::PasteWatch watch;
+  ASSERT_EQ(clipboard->store(bus::SelectionKind::Clipboard, pb, &watch), std::nullopt);
+  EXPECT_FALSE(watch.waitForRequest(300ms)) << "nothing has pasted yet";
+  EXPECT_EQ(s().paste("text/plain;charset=utf-8").value_or("(none)"), "once");
+  EXPECT_TRUE(watch.waitForRequest(5s));
 }
 
 }  // namespace
