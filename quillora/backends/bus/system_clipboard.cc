@@ -64,14 +64,25 @@ class WaylandClipboard final : public SystemClipboard {
   std::optional<std::string> offer(SelectionKind kind, std::vector<std::pair<std::string, Data>> contents,
                                    X11Display::PasteWatch* watch) override {
     if (contents.empty()) return "nothing to copy";
-    std::vector<std::string> args{"wl-copy", "--type", contents.front().first};
+    // One type goes on: plain text where the contents have it (an earlier
+    // clipboard put back holds many types), else the first.
+    auto chosen = contents.begin();
+    for (std::string_view plain : kPlainTypes) {
+      if (plain == "STRING") break;
+      auto it = std::find_if(contents.begin(), contents.end(), [&](const auto& c) { return c.first == plain; });
+      if (it != contents.end()) {
+        chosen = it;
+        break;
+      }
+    }
+    std::vector<std::string> args{"wl-copy", "--type", chosen->first};
     if (kind == SelectionKind::Primary) args.emplace_back("--primary");
     if (watch) {
       args.emplace_back("--paste-once");
-      return startOwnerProcess([&](int ready, int served) { watchPasteOnce(args, contents.front().second, ready, served); },
+      return startOwnerProcess([&](int ready, int served) { watchPasteOnce(args, chosen->second, ready, served); },
                                watch, std::chrono::milliseconds(5000));
     }
-    ProgramResult r = runProgram(args, ProgramOptions().feed(contents.front().second).silent());
+    ProgramResult r = runProgram(args, ProgramOptions().feed(chosen->second).silent());
     if (r.status != 0) return "wl-copy failed";
     return std::nullopt;
   }
