@@ -35,19 +35,26 @@ PasteKeystroke ran(const std::vector<std::string>& args) {
 
 PasteKeystroke typePasteKeystroke(std::chrono::milliseconds approval) {
   if (set("WAYLAND_DISPLAY")) {
+    // A route that is there but refuses (a compositor that keeps its
+    // virtual keyboard for input methods) hands over to the next one.
+    bool failed = false;
     switch (typePasteWithVirtualKeyboard()) {
       case Keystroke::Sent: return PasteKeystroke::Typed;
-      case Keystroke::Failed: return PasteKeystroke::Failed;
+      case Keystroke::Failed: failed = true; break;
       case Keystroke::NotOffered: break;
     }
     switch (typePasteThroughPortal(approval)) {
       case Keystroke::Sent: return PasteKeystroke::Typed;
-      case Keystroke::Failed: return PasteKeystroke::Failed;
+      case Keystroke::Failed: failed = true; break;
       case Keystroke::NotOffered: break;
     }
-    // evdev codes: left Ctrl 29, V 47; code:1 presses, code:0 releases.
-    if (ydotoolDaemonRuns()) return ran({"ydotool", "key", "29:1", "47:1", "47:0", "29:0"});
-    return PasteKeystroke::NoWaylandRoute;
+    if (ydotoolDaemonRuns()) {
+      // ydotool 1 takes evdev codes (left Ctrl 29, V 47; :1 presses, :0
+      // releases); 0.1, as in Debian 12, takes key names.
+      if (ran({"ydotool", "key", "29:1", "47:1", "47:0", "29:0"}) == PasteKeystroke::Typed) return PasteKeystroke::Typed;
+      return ran({"ydotool", "key", "ctrl+v"});
+    }
+    return failed ? PasteKeystroke::Failed : PasteKeystroke::NoWaylandRoute;
   }
   if (programExists("xdotool")) return ran({"xdotool", "key", "--clearmodifiers", "ctrl+v"});
   return PasteKeystroke::NoX11Route;

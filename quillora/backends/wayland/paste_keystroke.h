@@ -5,6 +5,7 @@
 // | session            | route, first that works                                   |
 // |--------------------|-----------------------------------------------------------|
 // | Wayland            | the compositor's virtual keyboard (virtual_keyboard.h),   |
+// |                    | (a route that refuses hands over to the next one)         |
 // |                    | the desktop portal's RemoteDesktop (remote_desktop.h),    |
 // |                    | ydotool when its daemon's socket is there                 |
 // | X11                | xdotool                                                   |

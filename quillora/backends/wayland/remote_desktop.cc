@@ -120,6 +120,13 @@ class Portal {
       append(call, token);
       sent = sd_bus_call(bus_, call, 10'000'000, &error, &reply) >= 0;
     }
+    // A portal older than the handle_token convention answers on a path of
+    // its own choosing: listen there too.
+    const char* handle = nullptr;
+    sd_bus_slot* other = nullptr;
+    if (sent && sd_bus_message_read(reply, "o", &handle) > 0 && path != handle)
+      sd_bus_match_signal(bus_, &other, nullptr, handle, "org.freedesktop.portal.Request", "Response", onResponse,
+                          &response);
     const auto deadline = Clock::now() + wait;
     while (sent && !response.received && Clock::now() < deadline) {
       int r = sd_bus_process(bus_, nullptr);
@@ -132,6 +139,7 @@ class Portal {
     sd_bus_message_unref(reply);
     sd_bus_message_unref(call);
     sd_bus_slot_unref(slot);
+    sd_bus_slot_unref(other);
     return response;
   }
 
