@@ -84,3 +84,43 @@ echo "  quillora menu, cold (activation)   $(summary "${cold[@]}")"
 echo "  quillora menu, warm (running)      $(summary "${warm[@]}")"
 echo "  quillora run                       $(summary "${local_run[@]}")"
 echo "  cold / warm (medians)              $(echo "scale=2; $mc / $mw" | bc -l)x (target >= 5)"
+
+# The same 1 KB under a headless sway (as the unprivileged user "nobody" when
+# run as root: sway refuses root), warm, beside the pipeline a Wayland user
+# would otherwise bind to a key.
+for p in sway wl-copy wl-paste; do
+  command -v "$p" >/dev/null || { echo "  (Wayland rows skipped: $p is not installed)"; exit 0; }
+done
+wl="$work/wayland"
+mkdir -p "$wl"
+chmod 700 "$wl"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown 65534:65534 "$wl"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+printf 'xwayland disable\noutput HEADLESS-1 resolution 800x600\n' > "$work/sway.conf"
+"${as_user[@]}" env XDG_RUNTIME_DIR="$wl" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway -c "$work/sway.conf" >/dev/null 2>&1 &
+swaypid=$!
+trap 'kill "$swaypid" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 200); do [ -S "$wl/wayland-1" ] || [ -S "$wl/wayland-0" ] && break; sleep 0.05; done
+socket=$(ls "$wl" | grep -E '^wayland-[0-9]+$' | head -1)
+[ -n "$socket" ] || { echo "compare_menu: sway did not start" >&2; exit 1; }
+# An absolute socket path reaches sway's folder from this user too.
+export WAYLAND_DISPLAY="$wl/$socket" DISPLAY=
+wl-copy --primary < "$work/small.txt" 2>/dev/null
+"$q" menu doUpperService  # starts the provider: the rows are warm
+menu_wl=() pipe_wl=()
+for _ in $(seq "$runs"); do
+  s=$(now); "$q" menu doUpperService; e=$(now)
+  menu_wl+=("$(echo "$e - $s" | bc -l)")
+  s=$(now); wl-paste --primary --no-newline | "$q" run doUpperService | wl-copy 2>/dev/null; e=$(now)
+  pipe_wl+=("$(echo "$e - $s" | bc -l)")
+done
+[ "$(wl-paste --no-newline)" = "$(tr a-z A-Z < "$work/small.txt")" ] || { echo "compare_menu: wrong Wayland result" >&2; exit 1; }
+mm=$(median "${menu_wl[@]}") mp=$(median "${pipe_wl[@]}")
+echo "  Wayland (headless sway), warm:"
+echo "  quillora menu                      $(summary "${menu_wl[@]}")"
+echo "  wl-paste | quillora run | wl-copy  $(summary "${pipe_wl[@]}")"
+echo "  menu / pipeline (medians)          $(echo "scale=2; $mm / $mp" | bc -l)x (target <= 1)"

@@ -18,6 +18,7 @@
 #include "cli/messages.h"
 #include "cli/run_command.h"
 #include "quillora/backends/bus/bus_desktop.h"
+#include "quillora/backends/wayland/wayland_clipboard.h"
 #include "quillora/platform/system/bundle.h"
 #include "quillora/host/provider_main.h"
 #include "quillora/services/quillora.h"
@@ -29,6 +30,7 @@ int desktopMain(const std::vector<std::string_view>& args) {
   if (args.size() == 1 && args[0] == "--bus") {
     try {
       bus::BusDesktop desktop(Bundle(Bundle::defaultRoot()));
+      desktop.setClipboardOpener(wayland::openDesktopClipboard);
       return providerMain(desktop, quilloraHooks());
     } catch (const bus::BusUnavailable& e) {
       printError(e.what());

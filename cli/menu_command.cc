@@ -19,6 +19,8 @@
 #include "quillora/backends/bus/dialogs.h"
 #include "quillora/backends/bus/services_client.h"
 #include "quillora/backends/bus/system_clipboard.h"
+#include "quillora/backends/wayland/paste_keystroke.h"
+#include "quillora/backends/wayland/wayland_clipboard.h"
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/host/provider_main.h"
@@ -90,14 +92,16 @@ std::optional<std::string> chooseService(std::u16string& problem) {
 }
 
 std::optional<std::u16string> sendPasteKeystroke() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  std::vector<std::string> args;
-  if (wayland && *wayland && programExists("wtype")) args = {"wtype", "-M", "ctrl", "v", "-m", "ctrl"};
-  else if (programExists("xdotool")) args = {"xdotool", "key", "--clearmodifiers", "ctrl+v"};
-  else return utf16FromUtf8(tr(u"install xdotool (or wtype on Wayland) for --paste; the result is on the clipboard"));
-  if (runProgram(args, ProgramOptions().quiet()).status != 0)
-    return utf16FromUtf8(tr(u"the paste keystroke failed; the result is on the clipboard"));
-  return std::nullopt;
+  switch (wayland::typePasteKeystroke()) {
+    case wayland::PasteKeystroke::Typed: return std::nullopt;
+    case wayland::PasteKeystroke::NoX11Route:
+      return utf16FromUtf8(tr(u"install xdotool for --paste; the result is on the clipboard"));
+    case wayland::PasteKeystroke::NoWaylandRoute:
+      return utf16FromUtf8(tr(u"this Wayland desktop offers no way to type the paste keystroke: install ydotool and "
+                              u"run its daemon, ydotoold; the result is on the clipboard"));
+    case wayland::PasteKeystroke::Failed: break;
+  }
+  return utf16FromUtf8(tr(u"the paste keystroke failed; the result is on the clipboard"));
 }
 
 }  // namespace
@@ -120,7 +124,7 @@ int menuCommand(const std::vector<std::string_view>& args) {
   const bool useClipboard = a.has("clipboard"), paste = a.has("paste"), keep = a.has("keep-clipboard");
   if (keep && !paste) return usageError(tr(u"--keep-clipboard goes with --paste"), "menu");
 
-  std::unique_ptr<bus::SystemClipboard> clipboard = bus::SystemClipboard::open();
+  std::unique_ptr<bus::SystemClipboard> clipboard = wayland::openDesktopClipboard();
   if (!clipboard)
     return fail(utf16FromUtf8(tr(u"quillora menu needs a desktop session: neither $DISPLAY nor $WAYLAND_DISPLAY answers")));
   if (!handler) {

@@ -160,6 +160,36 @@ class DesktopSession {
     return done();
   }
 
+  // Ends a process of ours and waits for it.
+  static void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+    pid = -1;
+  }
+
+  // A session bus's configuration: listening on `socket`, activating the
+  // services of `services`, with room for large messages.
+  static void writeBusConfig(const std::filesystem::path& config, const std::filesystem::path& socket,
+                             const std::filesystem::path& services, bool otherUsers) {
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig>\n  <type>session</type>\n"
+                             "  <listen>unix:path=" << socket.string() << "</listen>\n"
+                             "  <auth>EXTERNAL</auth>\n"
+                             "  <servicedir>" << services.string() << "</servicedir>\n"
+                             "  <policy context=\"default\">\n"
+                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                             "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
+                          << (otherUsers ? "    <allow user=\"*\"/>\n" : "")
+                          << "  </policy>\n"
+                             "  <limit name=\"max_incoming_bytes\">1000000000</limit>\n"
+                             "  <limit name=\"max_message_size\">1000000000</limit>\n"
+                             "  <limit name=\"service_start_timeout\">20000</limit>\n"
+                             "</busconfig>\n";
+  }
+
  private:
   // Spawns argv with `fd` kept open for it (the rest close on exec).
   static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
@@ -221,21 +251,7 @@ class DesktopSession {
 
   void startBus(bool otherUsers) {
     std::filesystem::path config = dir_ / "bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n  <type>session</type>\n"
-                             "  <listen>unix:path=" << (dir_ / "bus").string() << "</listen>\n"
-                             "  <auth>EXTERNAL</auth>\n"
-                             "  <servicedir>" << (dir_ / "share" / "dbus-1" / "services").string() << "</servicedir>\n"
-                             "  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                             "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
-                          << (otherUsers ? "    <allow user=\"*\"/>\n" : "")
-                          << "  </policy>\n"
-                             "  <limit name=\"max_incoming_bytes\">1000000000</limit>\n"
-                             "  <limit name=\"max_message_size\">1000000000</limit>\n"
-                             "  <limit name=\"service_start_timeout\">20000</limit>\n"
-                             "</busconfig>\n";
+    writeBusConfig(config, dir_ / "bus", dir_ / "share" / "dbus-1" / "services", otherUsers);
     int p[2];
     if (pipe(p) != 0) {
       problem_ = "cannot make a pipe";
@@ -254,14 +270,6 @@ class DesktopSession {
       return;
     }
     busAddress_ = *address;
-  }
-
-  static void stop(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
-    pid = -1;
   }
 
   std::filesystem::path dir_;

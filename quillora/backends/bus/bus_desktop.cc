@@ -246,7 +246,7 @@ int BusDesktop::serve(sd_bus_message* m, sd_bus_error* error) {
 SystemClipboard* BusDesktop::clipboard() {
   if (!clipboardTried_) {
     clipboardTried_ = true;
-    clipboard_ = SystemClipboard::open();
+    clipboard_ = openClipboard_ ? openClipboard_() : SystemClipboard::open();
   }
   return clipboard_.get();
 }

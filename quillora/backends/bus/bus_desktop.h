@@ -21,6 +21,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,6 +69,10 @@ class BusDesktop : public Desktop {
   [[nodiscard]] const Bundle& mainBundle() override { return bundle_; }
   [[nodiscard]] Pasteboard& generalPasteboard() override;
 
+  // How the desktop's clipboard is opened, on first use (by default
+  // SystemClipboard::open); a back-end above this one brings its own.
+  void setClipboardOpener(std::function<std::unique_ptr<SystemClipboard>()> opener) { openClipboard_ = std::move(opener); }
+
  private:
   static int onCall(sd_bus_message* m, void* self, sd_bus_error* error);
   int serve(sd_bus_message* m, sd_bus_error* error);
@@ -90,6 +95,7 @@ class BusDesktop : public Desktop {
   std::exception_ptr pending_;  // thrown inside a bus callback, rethrown once the bus returns
   Pasteboard general_{std::string(NSGeneralPboard)};
   int publishedChange_ = 0;
+  std::function<std::unique_ptr<SystemClipboard>()> openClipboard_;
   std::unique_ptr<SystemClipboard> clipboard_;
   std::unique_ptr<X11Display> display_;
   bool clipboardTried_ = false, displayTried_ = false;

@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "quillora/backends/bus/clipboard_mapping.h"
+#include "quillora/backends/bus/owner_process.h"
 #include "quillora/backends/bus/x11_display.h"
 #include "quillora/platform/text/exception.h"
 #include "quillora/platform/rich/rich_text.h"
@@ -47,7 +52,87 @@ class WaylandClipboard final : public SystemClipboard {
   std::vector<std::string> types(SelectionKind kind) override {
     std::vector<std::string> args{"wl-paste", "--list-types"};
     if (kind == SelectionKind::Primary) args.emplace_back("--primary");
-    ProgramResult r = runProgram(args, ProgramOptions().capture(1 << 20).quiet());
+    return lines(runProgram(args, ProgramOptions().capture(1 << 20).quiet()));
+  }
+  std::optional<Data> read(SelectionKind kind, const std::string& type) override {
+    std::vector<std::string> args{"wl-paste", "--no-newline", "--type", type};
+    if (kind == SelectionKind::Primary) args.emplace_back("--primary");
+    ProgramResult r = runProgram(args, ProgramOptions().capture(64 << 20).quiet());
+    if (r.status != 0) return std::nullopt;
+    return std::move(r.out);
+  }
+  std::optional<std::string> offer(SelectionKind kind, std::vector<std::pair<std::string, Data>> contents,
+                                   X11Display::PasteWatch* watch) override {
+    if (contents.empty()) return "nothing to copy";
+    // One type goes on: plain text where the contents have it (an earlier
+    // clipboard put back holds many types), else the first.
+    auto chosen = contents.begin();
+    for (std::string_view plain : kPlainTypes) {
+      if (plain == "STRING") break;
+      auto it = std::find_if(contents.begin(), contents.end(), [&](const auto& c) { return c.first == plain; });
+      if (it != contents.end()) {
+        chosen = it;
+        break;
+      }
+    }
+    std::vector<std::string> args{"wl-copy", "--type", chosen->first};
+    if (kind == SelectionKind::Primary) args.emplace_back("--primary");
+    if (watch) {
+      args.emplace_back("--paste-once");
+      return startOwnerProcess([&](int ready, int served) { watchPasteOnce(args, chosen->second, ready, served); },
+                               watch, std::chrono::milliseconds(5000));
+    }
+    ProgramResult r = runProgram(args, ProgramOptions().feed(chosen->second).silent());
+    if (r.status != 0) return "wl-copy failed";
+    return std::nullopt;
+  }
+  bool offersSeveralTypes() const override { return false; }
+  // With --paste-once, wl-copy's server ends after the first paste.
+  bool canWatchPastes() const override { return true; }
+
+ private:
+  // The owner process of a watched offer: wl-copy, in the foreground, serves
+  // one paste and ends; its end is the paste (or another client's copy).
+  // Nothing tells when it has taken the selection: that is when the types
+  // on offer change, within a second.
+  [[noreturn]] static void watchPasteOnce(std::vector<std::string> args, const Data& data, int ready, int served) {
+    const std::vector<std::string> before = listTypes(args);
+    args.insert(args.begin() + 1, "--foreground");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) _exit(1);
+    pid_t copier = fork();
+    if (copier == 0) {
+      dup2(in[0], STDIN_FILENO);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    for (std::size_t done = 0; copier > 0 && done < data.size();) {
+      ssize_t n = write(in[1], data.data() + done, data.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
+    for (int i = 0; copier > 0 && i < 50 && listTypes(args) == before; ++i) usleep(20000);
+    int status = 0;
+    char c = copier > 0 && waitpid(copier, &status, WNOHANG) == 0 ? 'K' : 'E';
+    (void)!write(ready, &c, 1);
+    close(ready);
+    if (c != 'K') _exit(1);
+    waitpid(copier, &status, 0);
+    if (served >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) (void)!write(served, "S", 1);
+    _exit(0);
+  }
+  // The types the selection of a wl-copy command line offers now.
+  static std::vector<std::string> listTypes(const std::vector<std::string>& copyArgs) {
+    std::vector<std::string> args{"wl-paste", "--list-types"};
+    if (std::find(copyArgs.begin(), copyArgs.end(), "--primary") != copyArgs.end()) args.emplace_back("--primary");
+    return lines(runProgram(args, ProgramOptions().capture(1 << 20).quiet()));
+  }
+  static std::vector<std::string> lines(const ProgramResult& r) {
     std::vector<std::string> list;
     if (r.status != 0) return list;
     std::string_view rest = r.out;
@@ -59,25 +144,6 @@ class WaylandClipboard final : public SystemClipboard {
     }
     return list;
   }
-  std::optional<Data> read(SelectionKind kind, const std::string& type) override {
-    std::vector<std::string> args{"wl-paste", "--no-newline", "--type", type};
-    if (kind == SelectionKind::Primary) args.emplace_back("--primary");
-    ProgramResult r = runProgram(args, ProgramOptions().capture(64 << 20).quiet());
-    if (r.status != 0) return std::nullopt;
-    return std::move(r.out);
-  }
-  std::optional<std::string> offer(SelectionKind kind, std::vector<std::pair<std::string, Data>> contents,
-                                   X11Display::PasteWatch*) override {
-    if (contents.empty()) return "nothing to copy";
-    std::vector<std::string> args{"wl-copy", "--type", contents.front().first};
-    if (kind == SelectionKind::Primary) args.emplace_back("--primary");
-    ProgramResult r = runProgram(args, ProgramOptions().feed(contents.front().second).silent());
-    if (r.status != 0) return "wl-copy failed";
-    return std::nullopt;
-  }
-  bool offersSeveralTypes() const override { return false; }
-  // wl-copy serves its contents in a process of its own and tells nobody.
-  bool canWatchPastes() const override { return false; }
 };
 
 bool offered(const std::vector<std::string>& types, std::string_view type) {

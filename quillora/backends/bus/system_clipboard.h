@@ -9,8 +9,11 @@
 //   clipboard->store(SelectionKind::Clipboard, pb);     // RTF and plain, or plain
 //
 // X11 is spoken directly (libX11); on Wayland the wl-paste and wl-copy
-// programs carry the data. Wayland has one type per copy there, so a styled
-// result goes on as plain text.
+// programs carry the data (the Wayland back-end's data-control client is
+// preferred where the compositor offers it: wayland_clipboard.h). Wayland
+// has one type per copy there, so a styled result goes on as plain text,
+// and a watched offer is served once (wl-copy --paste-once): its server
+// ending is the paste.
 #pragma once
 
 #include <memory>

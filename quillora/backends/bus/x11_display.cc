@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/backends/bus/x11_display.h"
 
+#include "quillora/backends/bus/owner_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -345,6 +347,11 @@ void X11Display::PasteWatch::forgetEarlierRequests() {
   }
 }
 
+void X11Display::PasteWatch::watchPipe(int fd) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
 bool X11Display::PasteWatch::waitForRequest(std::chrono::milliseconds limit) {
   if (fd_ < 0) return false;
   pollfd p{fd_, POLLIN, 0};
@@ -391,54 +398,10 @@ class OfferLock {
 std::optional<std::string> X11Display::offer(Selection selection, std::vector<Target> targets, PasteWatch* watch) {
   std::string displayName = DisplayString(state_->display);
   OfferLock lock;
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) return "cannot make a pipe";
-  int served[2] = {-1, -1};
-  if (watch && pipe2(served, O_CLOEXEC | O_NONBLOCK) != 0) {
-    close(ready[0]);
-    close(ready[1]);
-    return "cannot make a pipe";
-  }
-  pid_t child = fork();
-  if (child < 0) {
-    for (int fd : {ready[0], ready[1], served[0], served[1]})
-      if (fd >= 0) close(fd);
-    return "cannot start the selection owner";
-  }
-  if (child == 0) {
-    // Detach twice, so that the owner is nobody's child to wait for, and keep
-    // none of the caller's descriptors: its pipes, the bus, the display, the
-    // lock. The two pipe ends it keeps become descriptors 3 and 4.
-    if (fork() != 0) _exit(0);
-    setsid();
-    int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-    int readyFd = fcntl(ready[1], F_DUPFD_CLOEXEC, 100);
-    int servedFd = served[1] >= 0 ? fcntl(served[1], F_DUPFD_CLOEXEC, 100) : -1;
-    dup2(readyFd, 3);
-    if (servedFd >= 0) dup2(servedFd, 4);
-    close_range(servedFd >= 0 ? 5 : 4, ~0U, 0);
-    serveSelection(displayName, selection, targets, 3, servedFd >= 0 ? 4 : -1);
-  }
-  close(ready[1]);
-  if (served[1] >= 0) close(served[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  char answer = 0;
-  pollfd p{ready[0], POLLIN, 0};
   // Room for the owner's retries beyond the time one attempt may take.
-  const int wait = static_cast<int>(kTimeout.count()) + 2000;
-  bool ok = poll(&p, 1, wait) > 0 && read(ready[0], &answer, 1) == 1 && answer == 'K';
-  close(ready[0]);
-  if (!ok) {
-    if (served[0] >= 0) close(served[0]);
-    return "cannot take the selection";
-  }
-  if (watch) {
-    if (watch->fd_ >= 0) close(watch->fd_);
-    watch->fd_ = served[0];
-  }
-  return std::nullopt;
+  return startOwnerProcess(
+      [&](int ready, int served) { serveSelection(displayName, selection, targets, ready, served); }, watch,
+      kTimeout + std::chrono::milliseconds(2000));
 }
 
 std::optional<std::string> X11Display::activeWindowClass() {

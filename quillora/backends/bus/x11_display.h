@@ -60,6 +60,9 @@ class X11Display {
     // Waits for the next request; false when none comes within `limit` or
     // the owner has ended.
     [[nodiscard]] bool waitForRequest(std::chrono::milliseconds limit);
+    // Watches `fd`, the read end of another owner process's pipe that
+    // carries one byte per request (non-blocking); the watch closes it.
+    void watchPipe(int fd);
 
    private:
     friend class X11Display;
