@@ -6,7 +6,8 @@
 // glibc has asked the processor already, before main: reading its answers
 // costs nothing, while the compiler's own check runs cpuid a dozen times at
 // start, and cpuid is slow in a virtual machine.
-#if __has_include(<sys/platform/x86.h>)
+// clang has no _Bool in C++, which that header uses.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define QUILLORA_CPU(glibcName, gccName) CPU_FEATURE_ACTIVE(glibcName)
 #else
