@@ -86,7 +86,7 @@ inline constexpr std::size_t kMaxPropertyListDepth = 512;
 // kPropertyListExpansionFactor bytes per input byte the list is refused.
 // Lists as writers make them (shared keys and numbers) stay well within it.
 inline constexpr std::uint64_t kPropertyListValueCost = 32;
-inline constexpr std::uint64_t kPropertyListExpansionBase = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kPropertyListExpansionBase = std::uint64_t{4} << 20;
 inline constexpr std::uint64_t kPropertyListExpansionFactor = 32;
 
 class PropertyList {
