@@ -87,7 +87,18 @@ function(quillora_library name)
     endif()
   endforeach()
   if(sources)
-    add_library(${target} STATIC ${sources})
+    # Static archives unless BUILD_SHARED_LIBS; then one shared library per
+    # target, libquillora_NAME.so.ABI, exporting only what QUILLORA_API marks
+    # (quillora/platform/base/export.h, docs/shared-libraries.md).
+    add_library(${target} ${sources})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${QUILLORA_ABI_VERSION}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+        LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/quillora.map)
+      target_link_options(${target} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/quillora.map
+        -Wl,--no-undefined)
+    endif()
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${private})
     set(scope PUBLIC)
   else()
@@ -112,7 +123,8 @@ function(quillora_library name)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
-  install(TARGETS ${target} EXPORT Quillora_${name} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS ${target} EXPORT Quillora_${name}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   set_property(GLOBAL APPEND PROPERTY QUILLORA_LIBRARIES ${target})
   set_property(GLOBAL APPEND PROPERTY QUILLORA_COMPONENTS ${name})
 endfunction()
@@ -145,7 +157,8 @@ endfunction()
 function(quillora_static_alternative var option)
   cmake_parse_arguments(ARG "" "" "SHARED;ARCHIVES" ${ARGN})
   set(archives "")
-  if(${option})
+  # Never into a shared library: its users would get a second copy.
+  if(${option} AND NOT BUILD_SHARED_LIBS)
     foreach(name IN LISTS ARG_ARCHIVES)
       string(MAKE_C_IDENTIFIER "${name}" id)
       find_library(QUILLORA_ARCHIVE_${id} NAMES ${name})
