@@ -5,18 +5,15 @@
 #include <iterator>
 #include <string>
 
-#include "quillora/platform/text/unicode.h"
-#include "quillora/platform/text/utf.h"
-#include "quillora/text/trimming.h"
+#include "quillora/text/utf8.h"
 
 int main() {
-  std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  std::u16string text;
-  if (quillora::decodeUtf8(input, text).status != quillora::Utf8Status::Ok) {
-    std::cerr << "trim_upper: input is not UTF-8\n";
+  const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  try {
+    std::cout << quillora::uppercaseString(quillora::stringByTrimmingWhiteSpaces(input)) << '\n';
+  } catch (const quillora::InvalidUtf8& e) {
+    std::cerr << "trim_upper: " << e.what() << '\n';
     return 2;
   }
-  std::u16string result = quillora::uppercaseString(quillora::stringByTrimmingWhiteSpaces(text));
-  std::cout << quillora::utf8FromUtf16(result) << '\n';
   return 0;
 }

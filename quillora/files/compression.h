@@ -13,6 +13,10 @@
 // `__MACOSX/`), compressFiles as the ZIP tool does (names relative to the
 // folder, no metadata). Unpacking trusts nothing in the archive: see
 // zip_archive.h for what is refused. Each call blocks until it is done.
+//
+// One archive layer serves both headers: these forms answer yes or no; a
+// caller that wants the reason for a failure, a size limit of its own or
+// appending calls zip_archive.h (ZipOutcome) directly.
 #pragma once
 
 #include <cstddef>

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "quillora/files/resource_fork.h"
+#include "quillora/platform/system/big_endian.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/system/property_list.h"
+#include "quillora/platform/text/unicode.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/text/line_model.h"
 #include "quillora/text/trimming.h"
@@ -92,13 +96,127 @@ std::optional<std::u16string> utf8Text(std::string_view bytes) {
   return text;
 }
 
+// The locale names a localised key may carry, best first, as the desktop
+// entry format looks them up for LC_MESSAGES "lang_COUNTRY.ENCODING@MODIFIER":
+// lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang (the encoding is
+// never part of the match). Empty for C and POSIX or when nothing is set.
+std::vector<std::u16string> messageLocaleNames() {
+  const std::string value = userLocaleSetting("LC_MESSAGES");
+  std::vector<std::u16string> names;
+  const std::size_t at = value.find('@');
+  const std::string modifier = at == std::string::npos ? std::string() : value.substr(at);
+  std::string base = value.substr(0, std::min(at, value.find('.')));
+  if (base.empty() || base == "C" || base == "POSIX") return names;
+  const std::string lang = base.substr(0, base.find('_'));
+  auto add = [&](const std::string& n) {
+    std::u16string u = utf16FromUtf8(n);
+    if (std::find(names.begin(), names.end(), u) == names.end()) names.push_back(std::move(u));
+  };
+  if (!modifier.empty()) add(base + modifier);
+  add(base);
+  if (!modifier.empty()) add(lang + modifier);
+  add(lang);
+  return names;
+}
+
+// A key as desktop entries spell it: "URL", "URL[de]", and with the flags
+// of KDE's configuration files, "URL[$e]" or "URL[de][$e]".
+struct EntryKey {
+  std::u16string_view name, locale;
+  bool expand = false;  // the $e flag
+  bool valid = true;
+};
+
+EntryKey parseEntryKey(std::u16string_view key) {
+  EntryKey k;
+  const std::size_t open = key.find(u'[');
+  k.name = trimmedWhiteSpaces(key.substr(0, open));
+  for (std::size_t i = open; i != std::u16string_view::npos && i < key.size();) {
+    const std::size_t close = key.find(u']', i);
+    if (key[i] != u'[' || close == std::u16string_view::npos) {
+      k.valid = false;
+      break;
+    }
+    const std::u16string_view group = key.substr(i + 1, close - i - 1);
+    if (group.starts_with(u'$')) {
+      k.expand = k.expand || group.find(u'e') != std::u16string_view::npos;
+    } else if (k.locale.empty() && !group.empty()) {
+      k.locale = group;
+    } else {
+      k.valid = false;
+    }
+    i = close + 1;
+    while (i < key.size() && (key[i] == u' ' || key[i] == u'\t')) ++i;
+  }
+  return k;
+}
+
+// The $e expansion of KDE's configuration files, without a shell: $VAR and
+// ${VAR} become the variable's value (nothing when unset), "$$" a '$', and a
+// leading '~' (alone or before '/') the home folder. None for what only a
+// shell could answer ("$(...)") or a "${" that is never closed.
+std::optional<std::u16string> expandEntryValue(std::u16string_view value) {
+  auto variable = [](std::u16string_view name) -> std::u16string {
+    const std::string n = utf8FromUtf16(name);
+    const char* v = std::getenv(n.c_str());
+    return v ? utf16FromUtf8(v) : std::u16string();
+  };
+  std::u16string out;
+  std::size_t i = 0;
+  if (value.starts_with(u'~') && (value.size() == 1 || value[1] == u'/')) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::nullopt;
+    out = utf16FromUtf8(home);
+    i = 1;
+  }
+  for (; i < value.size(); ++i) {
+    // Variables repeated could make a small file stand for gigabytes.
+    if (out.size() > kLocationFileLimit) return std::nullopt;
+    if (value[i] != u'$' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    const char16_t next = value[i + 1];
+    if (next == u'$') {
+      out += u'$';
+      ++i;
+    } else if (next == u'(') {
+      return std::nullopt;
+    } else if (next == u'{') {
+      const std::size_t close = value.find(u'}', i + 2);
+      if (close == std::u16string_view::npos) return std::nullopt;
+      out += variable(value.substr(i + 2, close - i - 2));
+      i = close;
+    } else {
+      std::size_t end = i + 1;
+      while (end < value.size() && (value[end] == u'_' || (value[end] >= u'0' && value[end] <= u'9') ||
+                                    (value[end] >= u'a' && value[end] <= u'z') ||
+                                    (value[end] >= u'A' && value[end] <= u'Z')))
+        ++end;
+      if (end == i + 1) {
+        out += u'$';
+        continue;
+      }
+      out += variable(value.substr(i + 1, end - i - 1));
+      i = end - 1;
+    }
+  }
+  if (out.size() > kLocationFileLimit) return std::nullopt;
+  return out;
+}
+
 // The URL of a freedesktop desktop entry of Type=Link; none for any other
-// entry. Values unescape \s, \n, \t, \r and \\.
+// entry. Values unescape \s, \n, \t, \r and \\. Of the URL keys the one
+// for the user's messages locale wins, in the format's order of lookup, and
+// the unlocalised key stands in for every other; a value marked [$e] is
+// expanded as KDE's configuration files are (expandEntryValue).
 std::optional<std::u16string> desktopLinkURL(std::string_view bytes) {
   std::optional<std::u16string> text = utf8Text(bytes);
   if (!text) return std::nullopt;
-  bool inEntry = false, isLink = false;
+  const std::vector<std::u16string> locales = messageLocaleNames();
+  bool inEntry = false, isLink = false, expand = false;
   std::optional<std::u16string> url;
+  std::size_t urlRank = std::numeric_limits<std::size_t>::max();  // 0 best; locales.size() unlocalised
   std::u16string_view rest = *text;
   while (!rest.empty()) {
     const std::size_t nl = rest.find(u'\n');
@@ -114,11 +232,17 @@ std::optional<std::u16string> desktopLinkURL(std::string_view bytes) {
     if (!inEntry) continue;
     const std::size_t eq = line.find(u'=');
     if (eq == std::u16string_view::npos) continue;
-    const std::u16string_view key = trimmedWhiteSpaces(line.substr(0, eq));
+    const EntryKey key = parseEntryKey(line.substr(0, eq));
     const std::u16string_view value = trimmedWhiteSpaces(line.substr(eq + 1));
-    if (key == u"Type") {
+    if (!key.valid) continue;
+    if (key.name == u"Type" && key.locale.empty()) {
       isLink = value == u"Link";
-    } else if (key == u"URL") {
+    } else if (key.name == u"URL") {
+      const auto found = std::find(locales.begin(), locales.end(), key.locale);
+      const std::size_t rank = key.locale.empty() ? locales.size()
+                               : found == locales.end() ? std::numeric_limits<std::size_t>::max()
+                                                        : static_cast<std::size_t>(found - locales.begin());
+      if (rank == std::numeric_limits<std::size_t>::max() || rank > urlRank) continue;
       std::u16string v;
       for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {
@@ -129,8 +253,12 @@ std::optional<std::u16string> desktopLinkURL(std::string_view bytes) {
         }
       }
       url = std::move(v);
+      expand = key.expand;
+      urlRank = rank;
     }
   }
+  // Only the value that won is expanded: once, and bounded.
+  if (url && expand) url = expandEntryValue(*url);
   if (!isLink || !url || url->empty()) return std::nullopt;
   return url;
 }
@@ -154,7 +282,10 @@ std::optional<std::u16string> shortcutAddress(std::u16string_view path, bool url
     if (startsWithIgnoringCase(line, u"URL=")) return stringByTrimmingWhiteSpaces(std::u16string_view(line).substr(4));
   if (all.size() == 1 && urlExtension) {
     std::u16string only = stringByTrimmingWhiteSpaces(all.front());
-    if (!only.empty()) return only;
+    // A section header ("[InternetShortcut]" with nothing below it) names
+    // no address.
+    const bool header = only.size() >= 2 && only.front() == u'[' && only.back() == u']';
+    if (!only.empty() && !header) return only;
   }
   return std::nullopt;
 }
@@ -179,22 +310,55 @@ std::optional<std::u16string> propertyListAddress(std::u16string_view path) {
 }
 
 // The 'drag' resource: a header (version 1, reserved, the count last) and an
-// entry per resource (type, reserved, ID 256, reserved), 16 bytes each, in the
-// processor's byte order as the desktop's own code writes the structure.
+// entry per resource (type, reserved, ID, reserved), 16 bytes each,
+// big-endian as the desktop's own files hold it.
+constexpr std::size_t kDragRecord = 16;
+
 Data dragResource() {
-  Data d(16, '\0');
-  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(d.data() + at, &v, 4); };
-  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(d.data() + at, &v, 2); };
-  put32(0, 1);
-  put16(14, 2);
+  Data d;
+  big_endian::append32(d, 1);
+  d.append(10, '\0');
+  big_endian::append16(d, 2);
   for (FourCharCode type : {kTextResource, kUrlResource}) {
-    const std::size_t at = d.size();
-    d.resize(at + 16, '\0');
-    put32(at, type);
-    put16(at + 6, 256);
+    big_endian::append32(d, type);
+    big_endian::append16(d, 0);
+    big_endian::append16(d, 256);
+    d.append(8, '\0');
   }
   return d;
 }
+
+}  // namespace
+
+std::optional<std::vector<DragEntry>> dragResourceEntries(std::string_view bytes) {
+  if (bytes.size() < kDragRecord || bytes.size() % kDragRecord != 0) return std::nullopt;
+  const std::size_t records = bytes.size() / kDragRecord - 1;
+  auto read = [&](std::size_t at, std::size_t width, bool big) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < width; ++k)
+      v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * (big ? width - 1 - k : k));
+    return v;
+  };
+  // The order in which the count agrees with the size, and the version reads
+  // 1 where both agree (a count of 0 or 257 reads the same either way).
+  auto plausible = [&](bool big) { return read(14, 2, big) == records; };
+  bool big = true;
+  if (plausible(true) && plausible(false)) {
+    big = read(0, 4, true) == 1 || read(0, 4, false) != 1;
+  } else if (plausible(false)) {
+    big = false;
+  } else if (!plausible(true)) {
+    return std::nullopt;
+  }
+  std::vector<DragEntry> entries;
+  for (std::size_t i = 1; i <= records; ++i) {
+    const std::size_t at = i * kDragRecord;
+    entries.push_back({read(at, 4, big), static_cast<std::int16_t>(read(at + 6, 2, big))});
+  }
+  return entries;
+}
+
+namespace {
 
 bool writeLocation(std::u16string_view text, FourCharCode code, std::u16string_view path) {
   if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;

@@ -12,8 +12,10 @@
 // with one "URL" text, XML or binary), the 'url ' or 'TEXT' resource of the
 // resource fork, the shortcut text of a `.url` file ("[InternetShortcut]",
 // "URL=..."), and the freedesktop link of a `.desktop` file ("Type=Link",
-// "URL=..."), as Linux file managers and browsers save links. A location file
-// is small: one over 1 MiB is none of these forms.
+// "URL=..."), as Linux file managers and browsers save links (KDE's
+// "URL[$e]=" with its variables expanded, and localised keys). A location
+// file is small: one over 1 MiB is none of these forms, nor is an address
+// that expands past 1 MiB. Reading is linear in the file's size.
 //
 // Type codes are the four-character codes of file_metadata.h, here in their
 // quoted text form ("'ilht'").
@@ -67,7 +69,9 @@ namespace quillora {
 
 // Writes the location file at path: the property list {"URL": address} as
 // the data (XML), the address's UTF-8 as the 'TEXT' and 'url ' resources
-// (ID 256) with the 'drag' resource (ID 128) that lists them, and the type
+// (ID 256) with the 'drag' resource (ID 128) that lists them (big-endian, as
+// the desktop's own files hold it and as resource data is everywhere else;
+// the files of earlier versions hold it in the processor's order), and the type
 // code. False for an empty path or address, when the file cannot be written
 // (an existing link, folder or special file there is left alone) or its fork
 // cannot be opened (the property list then stays), and when the type code
@@ -75,6 +79,19 @@ namespace quillora {
 // the new one.
 QUILLORA_API bool createInternetLocation(const URL& address, std::u16string_view path);
 QUILLORA_API bool createInternetLocation(std::u16string_view address, std::u16string_view path);
+
+// One resource a 'drag' resource lists.
+struct QUILLORA_API DragEntry {
+  FourCharCode type = 0;
+  std::int16_t id = 0;
+  friend bool operator==(const DragEntry&, const DragEntry&) = default;
+};
+
+// The resources a 'drag' resource lists: a 16-byte header whose last two
+// bytes count the 16-byte entries that follow. Read in either byte order:
+// the one in which the count agrees with the size, and where both do, the
+// one in which the version reads 1. None when neither order fits.
+[[nodiscard]] QUILLORA_API std::optional<std::vector<DragEntry>> dragResourceEntries(std::string_view bytes);
 
 // Writes the shortcut text "[InternetShortCut]\nURL=address\n" at path, whole,
 // in UTF-8; no type code. False for an empty path or address, for text

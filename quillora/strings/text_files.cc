@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/strings/text_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <span>
 
@@ -167,6 +172,45 @@ bool writeToFileUsingFastestEncoding(std::u16string_view text, const std::filesy
 bool writeToFileUsingSmallestEncoding(std::u16string_view text, const std::filesystem::path& path,
                                       bool atomically, StringEncoding* usedEncoding) {
   return writeUsing(text, path, atomically, smallestEncoding(text), usedEncoding);
+}
+
+Result<std::u16string> readTextFile(const std::filesystem::path& path, StringEncoding encoding,
+                                    StringEncoding* usedEncoding) {
+  // The file is opened first for its own reasons. After that only a read
+  // error proper counts as the system's: other calls on the way (memory
+  // hints) may leave an errno that says nothing about the text.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::fromErrno(errno, path.string());
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  ::close(fd);
+  if (!regular) return Status(StatusCode::notAFile, path.string() + ": is a folder");
+  if (isParticularEncoding(encoding) && !encodingInfo(encoding)) {
+    return Status(StatusCode::unknownEncoding, path.string() + ": no converter for encoding " + std::to_string(encoding));
+  }
+  errno = 0;
+  std::optional<std::u16string> text = stringWithContentsOfFile(path, encoding, usedEncoding);
+  if (text) return std::move(*text);
+  if (errno == EIO || errno == ENOMEM || errno == EOVERFLOW) return Status::fromErrno(errno, path.string());
+  if (isParticularEncoding(encoding)) {
+    const EncodingInfo* info = encodingInfo(encoding);
+    return Status(StatusCode::undecodable, path.string() + ": not valid " + (info ? info->name : "text"));
+  }
+  return Status(StatusCode::unknownEncoding, path.string() + ": no encoding reads it");
+}
+
+Status writeTextFile(std::u16string_view text, const std::filesystem::path& path, StringEncoding encoding) {
+  if (!encodingInfo(encoding)) {
+    return Status(StatusCode::unknownEncoding, "no converter for encoding " + std::to_string(encoding));
+  }
+  const std::optional<Data> bytes = dataUsingEncoding(text, encoding, /*lossy=*/false);
+  if (!bytes) {
+    return Status(StatusCode::unencodable,
+                  path.string() + ": the text has characters " + encodingInfo(encoding)->name + " cannot hold");
+  }
+  errno = 0;
+  if (replaceFileAtomically(path, *bytes)) return Status();
+  return errno != 0 ? Status::fromErrno(errno, path.string()) : Status(StatusCode::ioError, path.string() + ": not written");
 }
 
 }  // namespace quillora

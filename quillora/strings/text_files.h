@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/status.h"
 #include "quillora/platform/text/encoding.h"
 
 namespace quillora {
@@ -59,6 +60,19 @@ QUILLORA_API void setDefaultEncoding(StringEncoding encoding);
                                                                           StringEncoding* usedEncoding = nullptr) {
   return stringWithContentsOfFile(path, encoding, usedEncoding);
 }
+
+// stringWithContentsOfFile with the reason when there is no text: notFound,
+// notAFile (a folder, say), permissionDenied or ioError with the errno;
+// undecodable when the bytes are not valid in `encoding`; unknownEncoding
+// when no encoding was detected or `encoding` has no converter.
+[[nodiscard]] QUILLORA_API Result<std::u16string> readTextFile(const std::filesystem::path& path, StringEncoding encoding = 0,
+                                                  StringEncoding* usedEncoding = nullptr);
+
+// writeToFile with the reason when nothing was written: unencodable when a
+// character cannot be written in `encoding` (unknownEncoding when it has no
+// converter), else the errno of the failed step. The file is as it was.
+[[nodiscard]] QUILLORA_API Status writeTextFile(std::u16string_view text, const std::filesystem::path& path,
+                                   StringEncoding encoding);
 
 // The encoding that writes `text` with the least work: ASCII (1) for ASCII
 // text, else UTF-16 with its mark (10), the text's own form.

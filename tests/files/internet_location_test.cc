@@ -11,6 +11,7 @@
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/system/property_list.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scratch_tree.h"
 
 namespace quillora {
@@ -103,16 +104,12 @@ TEST(InternetLocation, CreatedFileHasEveryFormAndResolves) {
   std::optional<Data> drag = fork->dataForType(fourCharCode("drag"), 128);
   ASSERT_TRUE(drag);
   ASSERT_EQ(drag->size(), 48u);
-  auto u32 = [&](std::size_t at) { std::uint32_t v; std::memcpy(&v, drag->data() + at, 4); return v; };
-  auto u16 = [&](std::size_t at) { std::uint16_t v; std::memcpy(&v, drag->data() + at, 2); return v; };
-  EXPECT_EQ(u32(0), 1u);
-  EXPECT_EQ(u16(14), 2u);
-  EXPECT_EQ(u32(16), fourCharCode("TEXT"));
-  EXPECT_EQ(u16(22), 256u);
-  EXPECT_EQ(u32(32), fourCharCode("url "));
-  EXPECT_EQ(u16(38), 256u);
-  EXPECT_EQ(drag->substr(4, 10), std::string(10, '\0'));
-  EXPECT_EQ(drag->substr(24, 8), std::string(8, '\0'));
+  // Big-endian, as in the desktop's own files.
+  const std::string header("\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\2", 16);
+  const std::string text("TEXT\0\0\1\0\0\0\0\0\0\0\0\0", 16), address("url \0\0\1\0\0\0\0\0\0\0\0\0", 16);
+  EXPECT_EQ(*drag, header + text + address);
+  EXPECT_EQ(dragResourceEntries(*drag),
+            (std::vector<DragEntry>{{fourCharCode("TEXT"), 256}, {fourCharCode("url "), 256}}));
 
   // Text addresses take their code from the predicates.
   ASSERT_TRUE(createInternetLocation(u"mailto:ann@example.org", dir.u16("m.mailloc")));
@@ -151,6 +148,38 @@ TEST(InternetLocation, ReadsTheForkBeforeTheDataAndUrlBeforeText) {
   EXPECT_EQ(resolveInternetLocation(path), u"http://plist.example.org");
 }
 
+TEST(InternetLocation, DragResourcesReadInEitherByteOrder) {
+  auto le32 = [](std::uint32_t v) {
+    std::string b;
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i) & 0xFF);
+    return b;
+  };
+  auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  // As earlier versions wrote it on a little-endian processor.
+  std::string little = le32(1) + std::string(10, '\0') + le16(2);
+  for (FourCharCode type : {fourCharCode("TEXT"), fourCharCode("url ")})
+    little += le32(type) + le16(0) + le16(256) + std::string(8, '\0');
+  const std::vector<DragEntry> both{{fourCharCode("TEXT"), 256}, {fourCharCode("url "), 256}};
+  EXPECT_EQ(dragResourceEntries(little), both);
+
+  std::string big("\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\1" "TEXT\0\0\0\x80\0\0\0\0\0\0\0\0", 32);
+  EXPECT_EQ(dragResourceEntries(big), (std::vector<DragEntry>{{fourCharCode("TEXT"), 128}}));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } refused[] = {
+      {"empty", ""},
+      {"not whole records", little.substr(0, 40)},
+      {"count that fits neither order", std::string(14, '\0') + "\0\5" + std::string(16, '\0')},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dragResourceEntries(c.bytes), std::nullopt);
+  }
+  // A header alone lists nothing, in either order.
+  EXPECT_EQ(dragResourceEntries(std::string(16, '\0')), std::vector<DragEntry>{});
+}
+
 TEST(InternetLocation, PropertyListsThatHoldNoAddress) {
   ScratchTree dir;
   PropertyList data = PropertyList::dictionary();
@@ -179,6 +208,10 @@ TEST(InternetLocation, ShortcutText) {
       {"one.url", "  http://example.org/one \n", u"http://example.org/one"},
       {"blank.url", "   \n", std::nullopt},
       {"two.url", "[InternetShortcut]\nnothing here\n", std::nullopt},
+      // A section header is no address, though it is the file's one line.
+      {"header.url", "[InternetShortcut]\n", std::nullopt},
+      {"spaced header.url", "  [InternetShortcut]  \r\n", std::nullopt},
+      {"bracketed address.url", "[http://example.org/]x\n", u"[http://example.org/]x"},
       {"latin1.url", "URL=http://example.org/caf\xE9\n", std::nullopt},
       {"empty.url", "", std::nullopt},
   };
@@ -229,6 +262,69 @@ TEST(InternetLocation, FreedesktopLinks) {
     EXPECT_EQ(resolveInternetLocation(dir.u16(name)), std::nullopt);
     EXPECT_FALSE(isInternetLocationFile(dir.u16(name)));
   }
+}
+
+// KDE marks values to expand with [$e]; localised keys follow the desktop
+// entry format's lookup order for the messages locale.
+TEST(InternetLocation, FreedesktopLinksAsKdeAndLocalesWriteThem) {
+  ScratchTree dir;
+  testing::ScopedEnv env({{"HOME", "/home/ann"},
+                          {"QUILLORA_SITE", "example.org"},
+                          {"QUILLORA_UNSET", std::nullopt},
+                          {"QUILLORA_LONG", std::string(64, 'v')},
+                          {"LC_ALL", std::nullopt},
+                          {"LC_MESSAGES", "de_AT.UTF-8@euro"},
+                          {"LANG", "en_US.UTF-8"}});
+  struct Case {
+    const char* name;
+    std::string entry;  // after "[Desktop Entry]\nType=Link\n"
+    std::optional<std::u16string> want;
+  } cases[] = {
+      {"kde.desktop", "Icon=text-html\nURL[$e]=https://kde.org/\n", u"https://kde.org/"},
+      {"home.desktop", "URL[$e]=file:$HOME/Documents/a.txt\n", u"file:/home/ann/Documents/a.txt"},
+      {"braces.desktop", "URL[$e]=https://${QUILLORA_SITE}/x\n", u"https://example.org/x"},
+      {"tilde.desktop", "URL[$e]=~/notes.txt\n", u"/home/ann/notes.txt"},
+      {"unset.desktop", "URL[$e]=http://h/$QUILLORA_UNSET/p\n", u"http://h//p"},
+      {"dollars.desktop", "URL[$e]=http://h/$$x and $ alone\n", u"http://h/$x and $ alone"},
+      // Never a shell: what only a command could answer is no address.
+      {"command.desktop", "URL[$e]=http://h/$(touch " + std::string("/tmp/quillora-never") + ")\n", std::nullopt},
+      {"open brace.desktop", "URL[$e]=http://h/${HOME\n", std::nullopt},
+      // Without the flag nothing is expanded.
+      {"plain.desktop", "URL=file:$HOME/~x\n", u"file:$HOME/~x"},
+      {"tilde inside.desktop", "URL[$e]=http://h/~ann\n", u"http://h/~ann"},
+      // Locales: de_AT@euro, de_AT, de@euro, de, then the unlocalised key.
+      {"locale first.desktop", "URL=http://any\nURL[fr]=http://fr\nURL[de]=http://de\nURL[de_AT]=http://at\n",
+       u"http://at"},
+      {"modifier.desktop", "URL[de_AT]=http://at\nURL[de_AT@euro]=http://euro\nURL=http://any\n", u"http://euro"},
+      {"language only.desktop", "URL[de]=http://de\nURL=http://any\nURL[de_CH]=http://ch\n", u"http://de"},
+      {"other locales.desktop", "URL[fr]=http://fr\nURL=http://any\nURL[en]=http://en\n", u"http://any"},
+      {"only other locales.desktop", "URL[fr]=http://fr\n", std::nullopt},
+      {"localised and expanded.desktop", "URL=http://any\nURL[de][$e]=file:$HOME/de\n", u"file:/home/ann/de"},
+      // 100,000 references to a 64-byte variable: past 1 MiB, no address.
+      {"bomb.desktop", "URL[$e]=http://h/" + [] {
+         std::string refs;
+         for (int i = 0; i < 100000; ++i) refs += "$QUILLORA_LONG";
+         return refs;
+       }() + "\n",
+       std::nullopt},
+      {"just within.desktop", "URL[$e]=http://h/" + [] {
+         std::string refs;
+         for (int i = 0; i < 16000; ++i) refs += "$QUILLORA_LONG";
+         return refs;
+       }() + "\n",
+       u"http://h/" + std::u16string(16000 * 64, u'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.file(c.name, "[Desktop Entry]\nType=Link\n" + c.entry);
+    EXPECT_EQ(resolveInternetLocation(dir.u16(c.name)), c.want);
+  }
+  EXPECT_FALSE(::access("/tmp/quillora-never", F_OK) == 0);
+
+  // Under C, only the unlocalised key counts.
+  env.set({{"LC_MESSAGES", "C"}});
+  dir.file("c.desktop", "[Desktop Entry]\nType=Link\nURL[de]=http://de\nURL=http://any\n");
+  EXPECT_EQ(resolveInternetLocation(dir.u16("c.desktop")), u"http://any");
 }
 
 TEST(InternetLocation, TypeCodeText) {

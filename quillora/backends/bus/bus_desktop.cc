@@ -198,7 +198,7 @@ int BusDesktop::serve(sd_bus_message* m, sd_bus_error* error) {
   if (std::strlen(userData) > kMaxUserDataBytes)
     return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "user data too long");
   if (std::strlen(name) > kMaxNameBytes)
-    return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "pasteboard name too long");
+    return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "pasteboard name too long");
   Pasteboard pboard(name);
   if (std::optional<std::string> wrong = readContents(m, pboard)) {
     bool tooLarge = wrong->find(" over ") != std::string::npos || wrong->find("more than") != std::string::npos;

@@ -14,6 +14,7 @@
 #include "quillora/platform/system/file_contents.h"
 #include "quillora/platform/system/key_value_file.h"
 #include "quillora/platform/text/pasteboard_types.h"
+#include "quillora/platform/text/unicode.h"
 #include "quillora/platform/text/utf.h"
 
 #ifndef QUILLORA_RESOURCE_DIR
@@ -82,13 +83,7 @@ bool isPlainC(std::string_view locale) {
 // Unlike gettext this does not need the locale to be installed: a
 // LANG=de_DE.UTF-8 without generated de_DE locale still selects German.
 std::vector<std::string> requestedLanguages() {
-  std::string locale;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (const char* v = std::getenv(name); v && *v) {
-      locale = v;
-      break;
-    }
-  }
+  const std::string locale = userLocaleSetting("LC_MESSAGES");
   std::vector<std::string> out;
   if (locale.empty() || locale == "C" || locale == "POSIX") return out;
   if (const char* language = std::getenv("LANGUAGE"); language && *language) {

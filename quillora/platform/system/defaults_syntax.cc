@@ -392,7 +392,10 @@ void appendQuoted(std::u16string_view text, std::string& out) {
   out.push_back('"');
 }
 
-bool appendLiteral(const PropertyList& v, std::string& out) {
+// Deeper than the reader accepts, or a container that holds itself, has no
+// literal: it would not read back, and the recursion stays bounded.
+bool appendLiteral(const PropertyList& v, std::string& out, std::size_t depth = 0) {
+  if (depth >= kMaxPropertyListDepth) return false;
   switch (v.type()) {
     case Type::none:
       return false;
@@ -443,7 +446,7 @@ bool appendLiteral(const PropertyList& v, std::string& out) {
       for (const PropertyList& e : *v.asArray()) {
         if (!first) out += ", ";
         first = false;
-        if (!appendLiteral(e, out)) return false;
+        if (!appendLiteral(e, out, depth + 1)) return false;
       }
       out.push_back(')');
       return true;
@@ -462,7 +465,7 @@ bool appendLiteral(const PropertyList& v, std::string& out) {
           appendQuoted(key, out);
         }
         out += " = ";
-        if (!appendLiteral(value, out)) return false;
+        if (!appendLiteral(value, out, depth + 1)) return false;
       }
       out.push_back('}');
       return true;

@@ -55,9 +55,10 @@ struct QUILLORA_API DefaultsLiteralResult {
 // Reads `text` as one element literal, whose form gives its type.
 [[nodiscard]] QUILLORA_API DefaultsLiteralResult parseDefaultsValue(std::string_view text);
 
-// The literal of `value` in element syntax (texts quoted); none for none and
-// for a date outside the years 1 to 9999. parseDefaultsValue reads it back as
-// an equal value.
+// The literal of `value` in element syntax (texts quoted); none for none,
+// for a date outside the years 1 to 9999, and for nesting deeper than
+// kMaxPropertyListDepth (which a container that holds itself gives).
+// parseDefaultsValue reads it back as an equal value.
 [[nodiscard]] QUILLORA_API std::optional<std::string> defaultsLiteral(const PropertyList& value);
 
 // The file's line for `key`: a text in the untyped "key = value" form (see

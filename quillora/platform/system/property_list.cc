@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "quillora/platform/text/utf.h"
@@ -168,8 +169,40 @@ struct Integer {
 }  // namespace
 
 struct PropertyList::Node {
+  template <class T, class... Args>
+  explicit Node(std::in_place_type_t<T> type, Args&&... args) : value(type, std::forward<Args>(args)...) {}
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  ~Node();
+
   std::variant<bool, Integer, double, std::u16string, Data, Date, Array, Dictionary> value;
 };
+
+// A caller can nest containers far deeper than the stack holds frames, so
+// the destructor never recurses: it takes the children out of every
+// container it is the last owner of and lets them go one at a time, each
+// with its own containers already emptied.
+PropertyList::Node::~Node() {
+  std::vector<std::shared_ptr<Node>> pending;
+  auto takeChildren = [&pending](Node& n) {
+    if (auto* a = std::get_if<Array>(&n.value)) {
+      for (PropertyList& e : *a) pending.push_back(std::move(e.node_));
+      a->clear();
+    } else if (auto* d = std::get_if<Dictionary>(&n.value)) {
+      for (const auto& entry : *d) pending.push_back(entry.second.node_);
+      d->clear();
+    }
+  };
+  const auto* a = std::get_if<Array>(&value);
+  const auto* d = std::get_if<Dictionary>(&value);
+  if ((!a || a->empty()) && (!d || d->empty())) return;
+  takeChildren(*this);
+  while (!pending.empty()) {
+    std::shared_ptr<Node> n = std::move(pending.back());
+    pending.pop_back();
+    if (n && n.use_count() == 1) takeChildren(*n);
+  }
+}
 
 namespace {
 
@@ -299,45 +332,41 @@ thread_local std::size_t equalityDepth = 0;
 
 PropertyList PropertyList::boolean(bool value) {
   // The platform's two boolean constants: every true is the same object.
-  static const std::shared_ptr<Node> kTrue = std::make_shared<Node>(Node{true});
-  static const std::shared_ptr<Node> kFalse = std::make_shared<Node>(Node{false});
+  static const std::shared_ptr<Node> kTrue = std::make_shared<Node>(std::in_place_type<bool>, true);
+  static const std::shared_ptr<Node> kFalse = std::make_shared<Node>(std::in_place_type<bool>, false);
   return PropertyList(value ? kTrue : kFalse);
 }
 
 PropertyList PropertyList::integer(std::int64_t value) {
-  return PropertyList(std::make_shared<Node>(Node{Integer{static_cast<std::uint64_t>(value), false}}));
+  return PropertyList(std::make_shared<Node>(std::in_place_type<Integer>, Integer{static_cast<std::uint64_t>(value), false}));
 }
 
 PropertyList PropertyList::unsignedInteger(std::uint64_t value) {
   const bool big = value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return PropertyList(std::make_shared<Node>(Node{Integer{value, big}}));
+  return PropertyList(std::make_shared<Node>(std::in_place_type<Integer>, Integer{value, big}));
 }
 
-PropertyList PropertyList::real(double value) { return PropertyList(std::make_shared<Node>(Node{value})); }
+PropertyList PropertyList::real(double value) { return PropertyList(std::make_shared<Node>(std::in_place_type<double>, value)); }
 
 PropertyList PropertyList::text(std::u16string value) {
-  return PropertyList(std::make_shared<Node>(Node{std::move(value)}));
+  return PropertyList(std::make_shared<Node>(std::in_place_type<std::u16string>, std::move(value)));
 }
 
 PropertyList PropertyList::data(Data value) {
-  Node n;
-  n.value.emplace<Data>(std::move(value));
-  return PropertyList(std::make_shared<Node>(std::move(n)));
+  return PropertyList(std::make_shared<Node>(std::in_place_type<Data>, std::move(value)));
 }
 
-PropertyList PropertyList::date(Date value) { return PropertyList(std::make_shared<Node>(Node{value})); }
+PropertyList PropertyList::date(Date value) {
+  return PropertyList(std::make_shared<Node>(std::in_place_type<Date>, value));
+}
 
 PropertyList PropertyList::array(Array elements) {
   std::erase_if(elements, [](const PropertyList& e) { return e.isNone(); });
-  Node n;
-  n.value.emplace<Array>(std::move(elements));
-  return PropertyList(std::make_shared<Node>(std::move(n)));
+  return PropertyList(std::make_shared<Node>(std::in_place_type<Array>, std::move(elements)));
 }
 
 PropertyList PropertyList::dictionary() {
-  Node n;
-  n.value.emplace<Dictionary>();
-  return PropertyList(std::make_shared<Node>(std::move(n)));
+  return PropertyList(std::make_shared<Node>(std::in_place_type<Dictionary>));
 }
 
 PropertyList::Type PropertyList::type() const {
@@ -469,26 +498,57 @@ void PropertyList::removeObjectForKey(std::u16string_view key) const {
 PropertyList PropertyList::shallowCopy() const {
   if (const Array* a = asArray()) return array(*a);
   if (const Dictionary* d = asDictionary()) {
-    Node n;
-    n.value.emplace<Dictionary>(*d);
-    return PropertyList(std::make_shared<Node>(std::move(n)));
+    return PropertyList(std::make_shared<Node>(std::in_place_type<Dictionary>, *d));
   }
   return *this;
 }
 
+// Iterative, for the same reason as the destructor; the containers on the
+// path are remembered so that one holding itself ends the copy instead of
+// filling memory.
 PropertyList PropertyList::deepCopy() const {
-  if (const Array* a = asArray()) {
-    Array copy;
-    copy.reserve(a->size());
-    for (const PropertyList& e : *a) copy.push_back(e.deepCopy());
-    return array(std::move(copy));
+  const auto emptyLike = [](const Node& n) {
+    return std::holds_alternative<Array>(n.value) ? array() : dictionary();
+  };
+  const auto isContainer = [](const std::shared_ptr<Node>& n) {
+    return n && (std::holds_alternative<Array>(n->value) || std::holds_alternative<Dictionary>(n->value));
+  };
+  if (!isContainer(node_)) return *this;
+  struct Frame {
+    const Node* source;
+    PropertyList copy;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> path;
+  std::unordered_set<const Node*> onPath;
+  PropertyList root = emptyLike(*node_);
+  path.push_back({node_.get(), root});
+  onPath.insert(node_.get());
+  while (!path.empty()) {
+    Frame& f = path.back();
+    const auto* sourceArray = std::get_if<Array>(&f.source->value);
+    const auto* sourceDictionary = std::get_if<Dictionary>(&f.source->value);
+    const std::size_t size = sourceArray ? sourceArray->size() : sourceDictionary->size();
+    if (f.next == size) {
+      onPath.erase(f.source);
+      path.pop_back();
+      continue;
+    }
+    const std::size_t i = f.next++;
+    const PropertyList& element = sourceArray ? (*sourceArray)[i] : sourceDictionary->entries()[i].second;
+    PropertyList copy = element;
+    if (isContainer(element.node_)) {
+      if (!onPath.insert(element.node_.get()).second) return {};
+      copy = emptyLike(*element.node_);
+    }
+    if (sourceArray) {
+      f.copy.asArray()->push_back(copy);
+    } else {
+      f.copy.asDictionary()->set(sourceDictionary->entries()[i].first, copy);
+    }
+    if (copy.node_ != element.node_) path.push_back({element.node_.get(), std::move(copy)});
   }
-  if (const Dictionary* d = asDictionary()) {
-    PropertyList copy = dictionary();
-    for (const auto& [key, value] : *d) copy.asDictionary()->set(key, value.deepCopy());
-    return copy;
-  }
-  return *this;
+  return root;
 }
 
 bool operator==(const PropertyList& a, const PropertyList& b) {
@@ -622,15 +682,90 @@ bool xmlNestingWithin(std::string_view s, std::size_t limit) {
   return true;
 }
 
+// XML: what libplist lets through but should not. XML holds no U+0000, and
+// libplist would cut a key at one. Its date reader wraps fields out of range
+// into other dates (month 99 into a later year) and reads the bare day as
+// 1970, so every <date> is checked here with the strict reader, and a bare
+// day is handed on as its midnight. Comments and CDATA hold no elements.
+struct XmlCheck {
+  std::string error;                    // empty when the text may go on to libplist
+  std::optional<std::string> rewritten; // the text to parse instead, when a date was respelled
+};
+
+XmlCheck checkXmlText(std::string_view s) {
+  XmlCheck check;
+  if (const std::size_t nul = s.find('\0'); nul != std::string_view::npos) {
+    check.error = "a NUL byte (at byte " + std::to_string(nul) + "), which XML does not allow";
+    return check;
+  }
+  std::string out;
+  std::size_t copied = 0;
+  constexpr std::string_view kClose = "</date>";
+  for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
+    const std::string_view rest = s.substr(i);
+    if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[")) {
+      const bool comment = rest.starts_with("<!--");
+      i = s.find(comment ? "-->" : "]]>", i + 4);
+      if (i == std::string_view::npos) break;
+      continue;
+    }
+    if (!rest.starts_with("<date") || rest.size() < 6 ||
+        !(rest[5] == '>' || rest[5] == '/' || rest[5] == ' ' || (rest[5] >= '\t' && rest[5] <= '\r')))
+      continue;
+    const std::size_t tagEnd = s.find('>', i);
+    if (tagEnd == std::string_view::npos) break;  // libplist refuses the text
+    if (s[tagEnd - 1] == '/') {  // <date/>, which libplist reads as 2001-01-01
+      check.error = "an empty date (at byte " + std::to_string(i) + ")";
+      return check;
+    }
+    const std::size_t start = tagEnd + 1;
+    const std::size_t close = s.find(kClose, start);
+    if (close == std::string_view::npos) break;
+    std::string_view text = s.substr(start, close - start);
+    while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r'))) text.remove_suffix(1);
+    // libplist writes years before 1000 unpadded ("1-01-01T00:00:00Z").
+    std::string padded;
+    const std::size_t yearDigits = text.find_first_not_of("0123456789");
+    if (yearDigits >= 1 && yearDigits < 4 && yearDigits != std::string_view::npos) {
+      padded.assign(4 - yearDigits, '0');
+      padded.append(text);
+      text = padded;
+    }
+    const std::optional<Date> date = dateFromIso8601String(text);
+    if (!date) {
+      check.error = "a date (at byte " + std::to_string(start) + ") that is not YYYY-MM-DDTHH:MM:SSZ with fields in range";
+      return check;
+    }
+    if (text.size() == 10) {
+      out.append(s.substr(copied, start - copied));
+      out.append(*iso8601StringFromDate(*date));
+      copied = close;
+    }
+    i = close;
+  }
+  if (copied != 0) {
+    out.append(s.substr(copied));
+    check.rewritten = std::move(out);
+  }
+  return check;
+}
+
 // Binary: the height of the object graph from the top object, following the
 // references of arrays, sets and dictionaries, with each object's height
 // worked out once. A reference back into the path (a cycle) fails too, and so
 // does a dictionary key that holds U+0000, on which libplist asserts and
 // aborts the process. What this cannot follow (bad offsets, odd markers) it
 // leaves to libplist, which refuses it.
-enum class BinaryCheck { ok, tooDeep, nulInKey };
+//
+// libplist builds a value of its own for every reference, so an object
+// reached along many paths is built as often: the same walk adds up what
+// the whole tree would cost (kPropertyListValueCost per value, plus the bytes
+// of texts and data), each object's total worked out once, and refuses it
+// past `budget` before anything is built.
+enum class BinaryCheck { ok, tooDeep, nulInKey, tooLarge };
 
-BinaryCheck checkBinaryStructure(std::string_view bytes, std::size_t limit) {
+BinaryCheck checkBinaryStructure(std::string_view bytes, std::size_t limit, std::uint64_t budget) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   if (size < 8 + 32) return BinaryCheck::ok;
@@ -706,26 +841,44 @@ BinaryCheck checkBinaryStructure(std::string_view bytes, std::size_t limit) {
     return nul[object] == 2;
   };
 
+  // What the object itself costs once built: a value, and its bytes.
+  auto ownCost = [&](std::uint64_t object) -> std::uint64_t {
+    const std::uint64_t offset = offsetOf(object);
+    const unsigned kind = offset < end ? b[offset] >> 4 : 0;
+    if (kind != 0x4 && kind != 0x5 && kind != 0x6) return kPropertyListValueCost;
+    const auto counted = countAt(offset);
+    const std::uint64_t count = counted ? std::min<std::uint64_t>(counted->first, end) : 0;
+    return kPropertyListValueCost + (kind == 0x6 ? 2 * count : count);
+  };
+
   enum : std::uint8_t { unseen, onPath, done };
   std::vector<std::uint8_t> state(objects, unseen);
   std::vector<std::uint32_t> height(objects, 0);
+  std::vector<std::uint64_t> cost(objects, 0);  // of the whole tree under the object, once done
   struct Frame {
     std::uint64_t object;
     Refs refs;
     std::uint64_t next;
     std::uint32_t tallest;
+    std::uint64_t cost;
   };
   std::vector<Frame> path;
-  path.push_back({top, refsOf(top), 0, 0});
+  path.push_back({top, refsOf(top), 0, 0, ownCost(top)});
   state[top] = onPath;
   while (!path.empty()) {
     Frame& f = path.back();
+    if (f.cost > budget) return BinaryCheck::tooLarge;
     if (f.next == f.refs.count) {
       height[f.object] = f.tallest + 1;
+      cost[f.object] = f.cost;
       state[f.object] = done;
       const std::uint32_t h = height[f.object];
+      const std::uint64_t c = f.cost;
       path.pop_back();
-      if (!path.empty()) path.back().tallest = std::max(path.back().tallest, h);
+      if (!path.empty()) {
+        path.back().tallest = std::max(path.back().tallest, h);
+        path.back().cost += c;  // each below the budget, so this cannot wrap
+      }
       continue;
     }
     const bool isKey = f.next < f.refs.keys;
@@ -736,11 +889,12 @@ BinaryCheck checkBinaryStructure(std::string_view bytes, std::size_t limit) {
     if (state[child] == onPath) return BinaryCheck::tooDeep;
     if (state[child] == done) {
       f.tallest = std::max(f.tallest, height[child]);
+      f.cost += cost[child];
       continue;
     }
     if (path.size() >= limit) return BinaryCheck::tooDeep;
     state[child] = onPath;
-    path.push_back({child, refsOf(child), 0, 0});
+    path.push_back({child, refsOf(child), 0, 0, ownCost(child)});
   }
   return BinaryCheck::ok;
 }
@@ -980,9 +1134,29 @@ PropertyListReadResult readPropertyList(std::string_view bytes) {
     r.error = "larger than 4 GiB";
     return r;
   }
+  std::optional<std::string> respelled;
+  if (r.format == PropertyListFormat::xml) {
+    XmlCheck xml = checkXmlText(bytes);
+    if (!xml.error.empty()) {
+      r.error = std::move(xml.error);
+      return r;
+    }
+    respelled = std::move(xml.rewritten);
+    if (respelled) bytes = *respelled;
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+      r.error = "larger than 4 GiB";
+      return r;
+    }
+  }
+  const std::uint64_t budget = kPropertyListExpansionBase + kPropertyListExpansionFactor * bytes.size();
   const BinaryCheck check = r.format == PropertyListFormat::binary
-                                ? checkBinaryStructure(bytes, kMaxPropertyListDepth)
+                                ? checkBinaryStructure(bytes, kMaxPropertyListDepth, budget)
                                 : (xmlNestingWithin(bytes, kMaxPropertyListDepth) ? BinaryCheck::ok : BinaryCheck::tooDeep);
+  if (check == BinaryCheck::tooLarge) {
+    r.error = "refers to shared values so often that reading would build more than " + std::to_string(budget) +
+              " bytes of values";
+    return r;
+  }
   if (check == BinaryCheck::tooDeep) {
     r.error = "nested deeper than " + std::to_string(kMaxPropertyListDepth) + " levels, or refers back into itself";
     return r;

@@ -78,6 +78,18 @@ struct QUILLORA_API Date {
 // Deeper nesting than this is refused by the readers and the writers.
 inline constexpr std::size_t kMaxPropertyListDepth = 512;
 
+// A binary property list may refer to one object from many places, and
+// reading gives every place a value of its own, so 700 bytes of objects that
+// each refer twice to the next could stand for 2^60 values. Before anything
+// is built, the values such a list stands for are added up, each costing
+// kPropertyListValueCost plus the bytes of its text or data, every object
+// counted as often as it is reached; past kPropertyListExpansionBase +
+// kPropertyListExpansionFactor bytes per input byte the list is refused.
+// Lists as writers make them (shared keys and numbers) stay well within it.
+inline constexpr std::uint64_t kPropertyListValueCost = 32;
+inline constexpr std::uint64_t kPropertyListExpansionBase = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kPropertyListExpansionFactor = 32;
+
 class QUILLORA_API PropertyList {
  public:
   enum class Type : std::uint8_t { none, boolean, integer, real, text, data, date, array, dictionary };
@@ -157,9 +169,10 @@ class QUILLORA_API PropertyList {
   // A new array or dictionary holding the same elements (the elements are
   // shared); any other value is answered itself, since scalars never change.
   [[nodiscard]] PropertyList shallowCopy() const;
-  // New arrays and dictionaries all the way down. A container that holds
-  // itself has no such copy: break the cycle first (equality and the writers
-  // stop at kMaxPropertyListDepth; this does not).
+  // New arrays and dictionaries all the way down, at any depth (the copy
+  // never recurses; nor does letting a value go). A container that holds
+  // itself has no such copy: none is answered (equality and the writers stop
+  // at kMaxPropertyListDepth; this does not).
   [[nodiscard]] PropertyList deepCopy() const;
 
   // The platform's equality: booleans, integers and reals are numbers and
@@ -215,9 +228,14 @@ struct QUILLORA_API PropertyListReadResult {
 
 // Reads an XML or binary property list. Empty input, bytes that are neither,
 // texts or keys that are not valid UTF-8, nesting deeper than
-// kMaxPropertyListDepth and input of 4 GiB or more are refused with a reason.
-// A UID (keyed archives) reads as the dictionary {"CF$UID" = n}, the form the
-// XML flavour spells it in. Linear in the input.
+// kMaxPropertyListDepth, binary lists that stand for more values than the
+// expansion bound above, XML holding a NUL byte or a date that is not
+// "YYYY-MM-DDTHH:MM:SSZ" (a fraction of a second, or the bare day, allowed)
+// with every field in range, and input of 4 GiB or more are refused with a
+// reason. A UID (keyed archives) reads as the dictionary {"CF$UID" = n}, the
+// form the XML flavour spells it in. Time and memory are linear in the input:
+// a few passes over the bytes, and at most kPropertyListExpansionFactor bytes
+// of values per input byte (plus kPropertyListExpansionBase).
 [[nodiscard]] QUILLORA_API PropertyListReadResult readPropertyList(std::string_view bytes);
 // readPropertyList's value alone: none when the bytes are no property list.
 [[nodiscard]] QUILLORA_API PropertyList propertyListWithData(std::string_view bytes);

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "quillora/platform/system/apple_double.h"
 #include "quillora/platform/system/atomic_file.h"
@@ -501,25 +503,55 @@ ZipOutcome planExtraction(const std::string& archivePath, std::uint64_t limit, i
   return {};
 }
 
-// Restores the working folder when the extraction ends, however it ends.
-class WorkingFolder {
+// A file descriptor, closed when it goes.
+class Fd {
  public:
-  WorkingFolder() : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~WorkingFolder() {
-    if (previous_ >= 0) {
-      if (::fchdir(previous_) != 0) {
-        // Nothing sensible is left to do; the folder we came from is gone.
-      }
-      ::close(previous_);
-    }
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-  [[nodiscard]] bool valid() const { return previous_ >= 0; }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  [[nodiscard]] int get() const { return fd_; }
+  [[nodiscard]] bool valid() const { return fd_ >= 0; }
+  // The descriptor, no longer closed by this.
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
 
  private:
-  int previous_;
+  int fd_;
 };
+
+// The folder that holds `name` (relative, normalised) below `root`, walked
+// one component at a time without following a link, so that nothing is
+// written through one even when the tree changes under the extraction;
+// missing folders are made when `made` is given, and noted there. `leaf`
+// is the last component. Invalid, errno set, when the walk fails.
+Fd openParentOf(int root, const std::string& name, std::string& leaf, std::vector<std::string>* made) {
+  const std::vector<std::string_view> parts = components(name);
+  if (parts.empty()) {
+    errno = EINVAL;
+    return Fd();
+  }
+  Fd folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  for (std::size_t i = 0; folder.valid() && i + 1 < parts.size(); ++i) {
+    const std::string part(parts[i]);
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = ::openat(folder.get(), part.c_str(), kFlags);
+    if (next < 0 && errno == ENOENT && made) {
+      if (::mkdirat(folder.get(), part.c_str(), 0777) == 0) made->push_back(join(parts, i + 1));
+      next = ::openat(folder.get(), part.c_str(), kFlags);
+    }
+    folder = Fd(next);
+  }
+  leaf = std::string(parts.back());
+  return folder;
+}
 
 // mkdir -p, noting each folder it made, the outermost first.
 bool makeFolders(const std::string& path, std::vector<std::string>& made) {
@@ -535,32 +567,36 @@ bool makeFolders(const std::string& path, std::vector<std::string>& made) {
   return errno == EEXIST;
 }
 
+// Writes the checked entries below the destination's descriptor: libarchive
+// only reads. Every name is walked from that descriptor without following a
+// link (openParentOf), so the process's working folder is never touched and
+// other threads may go on using relative paths. A file is written under a
+// temporary name beside its own and renamed over it; a link is made the
+// same way, so an existing link at the name is replaced, never followed.
 class Extraction {
  public:
-  Extraction(std::string archive, std::string destination, std::uint64_t limit, bool metadata)
-      : archive_(std::move(archive)), destination_(std::move(destination)), limit_(limit), metadata_(metadata) {}
+  Extraction(std::string archive, std::string destination, int root, std::uint64_t limit, bool metadata)
+      : archive_(std::move(archive)), destination_(std::move(destination)), root_(root), limit_(limit),
+        metadata_(metadata) {}
 
   ZipOutcome run(const Plan& plan) {
     std::string error;
     ReadArchive r = openForReading(archive_, error);
     if (!r) return outcome(ZipStatus::Refused, archive_ + ": " + error);
-    disk_.reset(archive_write_disk_new());
-    archive_write_disk_set_options(disk_.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                    ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                    ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
-                                                    ARCHIVE_EXTRACT_SAFE_WRITES);
     ZipOutcome result = extractAll(r.get(), plan);
     if (!result) {
-      disk_.reset();
       undo();
       return result;
+    }
+    // Folders get their times once nothing more is written into them.
+    for (auto it = folderTimes_.rbegin(); it != folderTimes_.rend(); ++it) {
+      std::string leaf;
+      Fd parent = openParentOf(root_, it->first, leaf, nullptr);
+      if (parent.valid()) ::utimensat(parent.get(), leaf.c_str(), it->second.data(), AT_SYMLINK_NOFOLLOW);
     }
     // The items are all there; metadata that cannot be stored is reported
     // but takes no item away.
     if (metadata_) result = restoreMetadata();
-    if (archive_write_close(disk_.get()) != ARCHIVE_OK && result)
-      result = outcome(ZipStatus::Failed, archiveError(disk_.get()));
-    disk_.reset();
     return result;
   }
 
@@ -608,19 +644,30 @@ class Extraction {
     return {};
   }
 
-  ZipOutcome readWhole(archive* r, Data& bytes) {
+  // Hands each block of the entry's data to `sink(bytes, size, offset)`,
+  // counting it against the limit first; stops at the first failure.
+  template <class Sink>
+  ZipOutcome eachBlock(archive* r, const std::string& name, Sink&& sink) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
       const int status = archive_read_data_block(r, &block, &size, &offset);
       if (status == ARCHIVE_EOF) return {};
-      if (status < ARCHIVE_WARN) return outcome(ZipStatus::Failed, archiveError(r));
+      if (status < ARCHIVE_WARN) return outcome(ZipStatus::Failed, name + archiveError(r));
       if (ZipOutcome counted = count(size); !counted) return counted;
       if (offset < 0 || static_cast<std::uint64_t>(offset) > limit_) return outcome(ZipStatus::Failed, "bad data offset");
-      if (bytes.size() < static_cast<std::size_t>(offset)) bytes.resize(static_cast<std::size_t>(offset), '\0');
-      bytes.replace(static_cast<std::size_t>(offset), size, static_cast<const char*>(block), size);
+      if (ZipOutcome taken = sink(static_cast<const char*>(block), size, static_cast<std::size_t>(offset)); !taken)
+        return taken;
     }
+  }
+
+  ZipOutcome readWhole(archive* r, Data& bytes) {
+    return eachBlock(r, "", [&](const char* block, std::size_t size, std::size_t offset) {
+      if (bytes.size() < offset) bytes.resize(offset, '\0');
+      bytes.replace(offset, size, block, size);
+      return ZipOutcome{};
+    });
   }
 
   ZipOutcome readMetadata(archive* r, const std::string& target) {
@@ -630,39 +677,84 @@ class Extraction {
     return {};
   }
 
+  ZipOutcome failed(const std::string& name, int error) {
+    return outcome(ZipStatus::Failed, name + ": " + errnoText(error));
+  }
+
   ZipOutcome writeEntry(archive* r, archive_entry* e, const std::string& name, const Data* contents) {
+    std::string leaf;
+    Fd parent = openParentOf(root_, name, leaf, &made_);
+    if (!parent.valid()) return failed(name, errno);
     struct stat st {};
-    const bool existed = ::lstat(name.c_str(), &st) == 0;
-    // An item the archive replaces may be a link; the link goes, its target
-    // is never written.
-    if (existed && S_ISLNK(st.st_mode) && ::unlink(name.c_str()) != 0)
-      return outcome(ZipStatus::Failed, name + ": " + errnoText(errno));
-    archive_entry_set_pathname_utf8(e, name.c_str());
-    if (archive_write_header(disk_.get(), e) < ARCHIVE_WARN)
-      return outcome(ZipStatus::Failed, name + ": " + archiveError(disk_.get()));
-    if (!existed || S_ISLNK(st.st_mode)) made_.push_back(name);
-    extracted_.insert(name);
-    if (archive_entry_filetype(e) == AE_IFREG) {
-      if (contents) {
-        if (archive_write_data(disk_.get(), contents->data(), contents->size()) < 0)
-          return outcome(ZipStatus::Failed, name + ": " + archiveError(disk_.get()));
-      } else {
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        for (;;) {
-          const int status = archive_read_data_block(r, &block, &size, &offset);
-          if (status == ARCHIVE_EOF) break;
-          if (status < ARCHIVE_WARN) return outcome(ZipStatus::Failed, name + ": " + archiveError(r));
-          if (ZipOutcome counted = count(size); !counted) return counted;
-          if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_WARN)
-            return outcome(ZipStatus::Failed, name + ": " + archiveError(disk_.get()));
-        }
+    const bool existed = ::fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const mode_t type = archive_entry_filetype(e);
+    // Permission bits only, less the umask, as an unprivileged unpacker gives them.
+    const mode_t perm = archive_entry_perm(e) & 0777;
+    std::array<timespec, 2> times{timespec{0, UTIME_OMIT}, timespec{0, UTIME_OMIT}};
+    if (archive_entry_mtime_is_set(e)) {
+      times[1] = {archive_entry_mtime(e), archive_entry_mtime_nsec(e)};
+      times[0] = archive_entry_atime_is_set(e) ? timespec{archive_entry_atime(e), archive_entry_atime_nsec(e)} : times[1];
+    }
+
+    if (type == AE_IFDIR) {
+      if (existed && !S_ISDIR(st.st_mode) && ::unlinkat(parent.get(), leaf.c_str(), 0) != 0) return failed(name, errno);
+      if (!existed || !S_ISDIR(st.st_mode)) {
+        // Writable by us whatever the archive says, or nothing could go in.
+        if (::mkdirat(parent.get(), leaf.c_str(), perm | 0700) != 0) return failed(name, errno);
+        made_.push_back(name);
+      }
+      extracted_.insert(name);
+      if (archive_entry_mtime_is_set(e)) folderTimes_.emplace_back(name, times);
+      return {};
+    }
+
+    std::string temporary;
+    Fd out;
+    if (type == AE_IFLNK) {
+      const char* target = archive_entry_symlink_utf8(e);
+      if (!target) return outcome(ZipStatus::Failed, name + ": a link without a target");
+      for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
+        std::string candidate = temporaryNameBeside(leaf);
+        if (::symlinkat(target, parent.get(), candidate.c_str()) == 0) temporary = std::move(candidate);
+        else if (errno != EEXIST) return failed(name, errno);
+      }
+    } else {
+      for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
+        std::string candidate = temporaryNameBeside(leaf);
+        out = Fd(::openat(parent.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm));
+        if (out.valid()) temporary = std::move(candidate);
+        else if (errno != EEXIST) return failed(name, errno);
       }
     }
-    if (archive_write_finish_entry(disk_.get()) < ARCHIVE_WARN)
-      return outcome(ZipStatus::Failed, name + ": " + archiveError(disk_.get()));
+    if (temporary.empty()) return failed(name, EEXIST);
+    ZipOutcome written = type == AE_IFLNK ? ZipOutcome{} : writeData(r, out.get(), name, contents);
+    if (written && type != AE_IFLNK && ::futimens(out.get(), times.data()) != 0) written = failed(name, errno);
+    if (written && out.valid() && ::close(out.release()) != 0) written = failed(name, errno);
+    if (written && ::renameat(parent.get(), temporary.c_str(), parent.get(), leaf.c_str()) != 0)
+      written = failed(name, errno);
+    if (!written) {
+      ::unlinkat(parent.get(), temporary.c_str(), 0);
+      return written;
+    }
+    if (!existed || S_ISLNK(st.st_mode)) made_.push_back(name);
+    extracted_.insert(name);
     return {};
+  }
+
+  ZipOutcome writeData(archive* r, int fd, const std::string& name, const Data* contents) {
+    if (contents) {
+      if (!writeAllBytes(fd, *contents)) return failed(name, errno);
+      return {};
+    }
+    return eachBlock(r, name + ": ", [&](const char* block, std::size_t size, std::size_t offset) {
+      for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, block + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failed(name, n < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(n);
+      }
+      return ZipOutcome{};
+    });
   }
 
   ZipOutcome restoreMetadata() {
@@ -680,18 +772,20 @@ class Extraction {
   // Takes away what this extraction made, deepest first.
   void undo() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+      std::string leaf;
+      Fd parent = openParentOf(root_, *it, leaf, nullptr);
       struct stat st {};
-      if (::lstat(it->c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) ::rmdir(it->c_str());
-      else ::unlink(it->c_str());
+      if (!parent.valid() || ::fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      ::unlinkat(parent.get(), leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
     }
   }
 
   std::string archive_, destination_;
+  int root_;
   std::uint64_t limit_;
   bool metadata_;
   std::uint64_t written_ = 0;
-  WriteArchive disk_;
+  std::vector<std::pair<std::string, std::array<timespec, 2>>> folderTimes_;
   std::vector<std::string> made_;
   std::unordered_set<std::string> extracted_;
   std::vector<std::pair<std::string, Data>> metadata_entries_;
@@ -753,12 +847,6 @@ ZipOutcome extractZipArchive(std::u16string_view archivePath, std::u16string_vie
   if (::stat(from->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return outcome(ZipStatus::Missing, *from + ": not a file");
   const std::uint64_t limit = options.maximumBytes.value_or(defaultExtractionLimit(static_cast<std::uint64_t>(st.st_size)));
-  // An absolute archive path: the working folder changes below.
-  if (from->front() != '/') {
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) return outcome(ZipStatus::Failed, "no working folder");
-    *from = std::string(cwd) + "/" + *from;
-  }
   Utf8Locale locale;
   // Checked against what is already there: the destination's own links count.
   int folderFd = -1;
@@ -778,11 +866,11 @@ ZipOutcome extractZipArchive(std::u16string_view archivePath, std::u16string_vie
     char* real = ::realpath(to->c_str(), nullptr);
     const std::string folder = real ? real : "";
     ::free(real);
-    WorkingFolder previous;
-    if (folder.empty() || !previous.valid() || ::chdir(folder.c_str()) != 0) {
+    const Fd root(folder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
       result = outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
     } else {
-      Extraction extraction(*from, folder, limit, options.metadata);
+      Extraction extraction(*from, folder, root.get(), limit, options.metadata);
       result = extraction.run(plan);
     }
   }

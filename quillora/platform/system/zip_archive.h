@@ -23,17 +23,24 @@
 // name below a symbolic link (in the archive or already in the
 // destination), a link whose target, followed through the archive's other
 // links and those already there, leaves the destination, or declared sizes
-// over the limit. libarchive then writes with its secure-extraction checks
-// (no "..", no absolute paths, never through a link). The bytes written are
-// counted against the limit too, since sizes in a ZIP can lie; past it the
-// extraction stops and the items it made are removed again.
+// over the limit. libarchive only reads; the items are written relative to a
+// descriptor of the destination, each name walked one folder at a time
+// without following a link (so nothing is written through one even if the
+// tree changes meanwhile), each file and link made under a temporary name
+// beside its own and renamed into place. The bytes written are counted
+// against the limit too, since sizes in a ZIP can lie; past it the
+// extraction stops and the items it made are removed again. Items get the
+// archive's permission bits (less the umask; never set-id bits) and times.
 //
 // The archive is written whole or not at all: a temporary file beside it,
 // renamed over it at the end.
 //
-// Single thread: extraction changes the process's working folder for its
-// duration (libarchive's secure checks work on relative names) and puts it
-// back before it returns.
+// Extraction leaves the process's working folder alone: extractions and
+// other threads resolving relative paths may run at the same time.
+//
+// This is the library's one archive layer. quillora/files/compression.h
+// gives the same archives as yes-or-no operations; call this header for the
+// reason of a failure (ZipOutcome) and for the options below.
 #pragma once
 
 #include <cstdint>

@@ -115,16 +115,10 @@ void capitalize(std::u16string& text) {
 }
 
 std::string localeFromEnvironment(const char* category) {
-  const char* names[] = {"LC_ALL", category, "LANG"};
-  for (const char* name : names) {
-    const char* v = name ? std::getenv(name) : nullptr;
-    if (!v || !*v) continue;
-    std::string id(v);
-    if (auto cut = id.find_first_of(".@"); cut != std::string::npos) id.resize(cut);
-    if (id == "C" || id == "POSIX") return "";
-    return id;
-  }
-  return "";
+  std::string id = userLocaleSetting(category);
+  if (auto cut = id.find_first_of(".@"); cut != std::string::npos) id.resize(cut);
+  if (id == "C" || id == "POSIX") return "";
+  return id;
 }
 
 }  // namespace
@@ -153,6 +147,14 @@ std::u16string capitalizedString(std::u16string_view text) {
   std::u16string s(text);
   mapCase(s, CaseMapping::Capitalize);
   return s;
+}
+
+std::string userLocaleSetting(const char* category) {
+  for (const char* name : {"LC_ALL", category, "LANG"}) {
+    const char* v = name ? std::getenv(name) : nullptr;
+    if (v && *v) return v;
+  }
+  return "";
 }
 
 std::string userLocaleId(const char* category) { return localeFromEnvironment(category); }

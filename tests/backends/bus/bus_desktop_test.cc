@@ -72,9 +72,10 @@ class BusProvider : public ::testing::Test {
 
   // A request: user data, pasteboard name, declared types, then data entries.
   static std::function<void(sd_bus_message*)> request(std::vector<std::string> types,
-                                                      std::vector<std::pair<std::string, std::string>> data) {
+                                                      std::vector<std::pair<std::string, std::string>> data,
+                                                      std::string name = "test pasteboard") {
     return [=](sd_bus_message* m) {
-      sd_bus_message_append(m, "ss", "", "test pasteboard");
+      sd_bus_message_append(m, "ss", "", name.c_str());
       sd_bus_message_open_container(m, 'a', "s");
       for (const std::string& t : types) sd_bus_message_append_basic(m, 's', t.c_str());
       sd_bus_message_close_container(m);
@@ -146,6 +147,9 @@ TEST_F(BusProvider, BadRequestsGetErrorsAndTheProviderGoesOn) {
       {"over 32 MiB", "doUpperService", request({kString}, {{kString, std::string((32u << 20) + 1, 'a')}}),
        SD_BUS_ERROR_LIMITS_EXCEEDED},
       {"a type name of 300 bytes", "doUpperService", request({std::string(300, 't')}, {}),
+       SD_BUS_ERROR_INVALID_ARGS},
+      // A malformed argument, as a type name over the bound is: no resource ran out.
+      {"a pasteboard name of 256 bytes", "doUpperService", request({kString}, {}, std::string(256, 'p')),
        SD_BUS_ERROR_INVALID_ARGS},
       {"wrong signature", "doUpperService", [](sd_bus_message* m) { sd_bus_message_append(m, "s", "only"); },
        SD_BUS_ERROR_INVALID_ARGS},

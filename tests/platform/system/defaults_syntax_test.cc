@@ -51,6 +51,30 @@ TEST(DefaultsSyntax, LiteralsAreWrittenAsDocumentedAndReadBack) {
   EXPECT_TRUE(std::isnan(*parseDefaultsValue("nan").value.asReal()));
 }
 
+// A caller can nest values deeper than the stack holds frames: what the
+// reader would refuse has no literal, and writing it never recurses so far.
+TEST(DefaultsSyntax, NestingPastWhatReadsBackHasNoLiteral) {
+  auto chain = [](std::size_t depth) {
+    PropertyList root = PropertyList::array();
+    PropertyList at = root;
+    for (std::size_t i = 1; i < depth; ++i) {
+      PropertyList next = PropertyList::array();
+      at.addObject(next);
+      at = next;
+    }
+    return root;
+  };
+  const std::optional<std::string> deepest = defaultsLiteral(chain(kMaxPropertyListDepth));
+  ASSERT_TRUE(deepest);
+  EXPECT_EQ(parseDefaultsValue(*deepest).value, chain(kMaxPropertyListDepth));
+  EXPECT_EQ(defaultsLiteral(chain(kMaxPropertyListDepth + 1)), std::nullopt);
+  EXPECT_EQ(defaultsLiteral(chain(200000)), std::nullopt);
+  PropertyList loop = PropertyList::dictionary();
+  loop.setObjectForKey(loop, u"self");
+  EXPECT_EQ(formatDefaultsEntry("k", loop), std::nullopt);
+  loop.removeObjectForKey(u"self");
+}
+
 TEST(DefaultsSyntax, TypedLiteralsTakeTheFormsOfTheirType) {
   struct Case {
     const char* text;

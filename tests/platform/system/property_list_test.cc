@@ -317,6 +317,16 @@ TEST(PropertyList, RefusesBadInputWithAReason) {
       {"invalid UTF-8 text", "<plist><string>caf\xE9</string></plist>", "UTF-8"},
       {"invalid UTF-8 key", "<plist><dict><key>\xFF</key><true/></dict></plist>", "UTF-8"},
       {"200,000 nested arrays in XML", deepXml, "nested deeper"},
+      // libplist would cut the key to "a".
+      {"NUL byte in an XML key", std::string("<plist><dict><key>a\0b</key><true/></dict></plist>", 48), "NUL"},
+      {"NUL byte in an XML text", std::string("<plist><string>a\0b</string></plist>", 36), "NUL"},
+      // libplist wraps the fields into 9998-12-31.
+      {"date with every field out of range", "<plist><date>99999-99-99T99:99:99Z</date></plist>", "date"},
+      {"date on 30 February", "<plist><array><date>2024-02-30T00:00:00Z</date></array></plist>", "date"},
+      {"date at hour 24", "<plist><date>2024-01-01T24:00:00Z</date></plist>", "date"},
+      {"empty date", "<plist><date></date></plist>", "date"},
+      {"date with no contents", "<plist><array><date/></array></plist>", "date"},
+      {"date tag with a blank", "<plist><date >2024-13-01T00:00:00Z</date></plist>", "date"},
       {"100,000 nested arrays in binary", binaryChain(100000), "nested deeper"},
       {"binary arrays holding each other", binaryChain(3, true), "refers back"},
       // libplist asserts on such a key and would end the process.
@@ -375,6 +385,151 @@ TEST(PropertyList, RefusesToWriteWhatWouldBeCutOrLost) {
   }
   // The binary form holds any date.
   EXPECT_EQ(roundTrip(PropertyList::date(Date{3e11}), PropertyListFormat::binary), PropertyList::date(Date{3e11}));
+}
+
+TEST(PropertyList, ReadsXmlDatesByTheStrictReader) {
+  struct Case {
+    const char* xml;
+    const char* date;
+  } cases[] = {
+      // libplist alone reads the bare day as 1970-01-01.
+      {"<plist><date>2024-03-05</date></plist>", "2024-03-05T00:00:00Z"},
+      {"<plist><date>\n 2024-03-05T14:07:09Z\t</date></plist>", "2024-03-05T14:07:09Z"},
+      {"<plist><array><!-- <date>99-99</date> --><date>0001-01-01T00:00:00Z</date></array></plist>",
+       "0001-01-01T00:00:00Z"},
+      // As libplist writes the years before 1000.
+      {"<plist><date>999-12-31T23:59:59Z</date></plist>", "0999-12-31T23:59:59Z"},
+      {"<plist><date>9999-12-31T23:59:59Z</date></plist>", "9999-12-31T23:59:59Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    const PropertyListReadResult r = readPropertyList(c.xml);
+    ASSERT_TRUE(r.ok()) << r.error;
+    const PropertyList date = r.value.type() == Type::array ? r.value.objectAtIndex(r.value.count() - 1) : r.value;
+    ASSERT_TRUE(date.asDate());
+    EXPECT_EQ(iso8601StringFromDate(*date.asDate()), std::string(c.date));
+  }
+}
+
+// A binary list of `levels` arrays, each referring `fanOut` times to the
+// next, the last referring `fanOut` times to one data object of `dataSize`
+// bytes: few bytes that stand for a tree of fanOut^levels values.
+std::string binarySharedReferences(std::size_t levels, std::size_t fanOut, std::size_t dataSize) {
+  std::string b = "bplist00";
+  auto put = [&](std::uint64_t v, int bytes) {
+    for (int s = (bytes - 1) * 8; s >= 0; s -= 8) b.push_back(static_cast<char>(v >> s & 0xFF));
+  };
+  auto marker = [&](unsigned kind, std::uint64_t count) {
+    if (count < 15) {
+      b.push_back(static_cast<char>(kind << 4 | count));
+    } else {
+      b.push_back(static_cast<char>(kind << 4 | 0xF));
+      b.push_back('\x13');
+      put(count, 8);
+    }
+  };
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t i = 0; i < levels; ++i) {
+    offsets.push_back(b.size());
+    marker(0xA, fanOut);
+    for (std::size_t k = 0; k < fanOut; ++k) put(i + 1, 4);
+  }
+  offsets.push_back(b.size());
+  marker(0x4, dataSize);
+  b.append(dataSize, 'd');
+  const std::uint64_t table = b.size();
+  for (std::uint64_t o : offsets) put(o, 8);
+  b.append(6, '\0');
+  b.push_back(8);
+  b.push_back(4);
+  put(offsets.size(), 8);
+  put(0, 8);
+  put(table, 8);
+  return b;
+}
+
+TEST(PropertyList, BoundsWhatSharedReferencesExpandTo) {
+  // Each of 60 arrays refers twice to the next: 2^61 values from 1 KB.
+  const std::string bomb = binarySharedReferences(60, 2, 5);
+  ASSERT_LT(bomb.size(), 1500u);
+  const PropertyListReadResult refused = readPropertyList(bomb);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_NE(refused.error.find("shared values"), std::string::npos) << refused.error;
+
+  // Modest sharing reads, and every place gets a value of its own.
+  const PropertyListReadResult shared = readPropertyList(binarySharedReferences(8, 2, 3));
+  ASSERT_TRUE(shared.ok()) << shared.error;
+  PropertyList left = shared.value.objectAtIndex(0), right = shared.value.objectAtIndex(1);
+  EXPECT_EQ(left, right);
+  EXPECT_FALSE(left.isIdenticalTo(right));
+  left.addObject(PropertyList::integer(1));
+  EXPECT_EQ(right.count(), 2u);
+
+  // The bound is the documented one, to the byte: one array referring n
+  // times to one data object of 64 KiB, on both sides of it.
+  constexpr std::size_t kDataSize = 64 * 1024;
+  auto cost = [&](std::size_t n) {
+    return kPropertyListValueCost + n * (kPropertyListValueCost + kDataSize);
+  };
+  std::size_t n = 1;
+  while (cost(n + 1) <= kPropertyListExpansionBase +
+                            kPropertyListExpansionFactor * binarySharedReferences(1, n + 1, kDataSize).size())
+    ++n;
+  for (std::size_t fanOut : {n, n + 1}) {
+    SCOPED_TRACE(fanOut);
+    const std::string bytes = binarySharedReferences(1, fanOut, kDataSize);
+    const bool within = cost(fanOut) <= kPropertyListExpansionBase + kPropertyListExpansionFactor * bytes.size();
+    EXPECT_EQ(within, fanOut == n);
+    const PropertyListReadResult r = readPropertyList(bytes);
+    EXPECT_EQ(r.ok(), within) << r.error;
+    if (r.ok()) EXPECT_EQ(r.value.count(), fanOut);
+  }
+}
+
+TEST(PropertyList, LetsGoOfAndCopiesNestingDeeperThanTheStack) {
+  constexpr std::size_t kDepth = 200000;
+  for (bool dictionaries : {false, true}) {
+    SCOPED_TRACE(dictionaries ? "dictionaries" : "arrays");
+    PropertyList root = dictionaries ? PropertyList::dictionary() : PropertyList::array();
+    PropertyList at = root;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+      PropertyList next = dictionaries ? PropertyList::dictionary() : PropertyList::array();
+      if (dictionaries) {
+        at.setObjectForKey(next, u"k");
+        at.setObjectForKey(PropertyList::integer(static_cast<std::int64_t>(i)), u"i");
+      } else {
+        at.addObject(next);
+      }
+      at = next;
+    }
+    at = PropertyList();
+    const PropertyList copy = root.deepCopy();
+    std::size_t depth = 0;
+    for (PropertyList a = root, b = copy; !a.isNone(); ++depth) {
+      ASSERT_FALSE(b.isNone());
+      ASSERT_FALSE(a.isIdenticalTo(b));
+      ASSERT_EQ(a.count(), b.count());
+      if (dictionaries && a.count() == 2) ASSERT_EQ(b.objectForKey(u"i").asInteger(), a.objectForKey(u"i").asInteger());
+      a = dictionaries ? a.objectForKey(u"k") : a.objectAtIndex(0);
+      b = dictionaries ? b.objectForKey(u"k") : b.objectAtIndex(0);
+    }
+    EXPECT_EQ(depth, kDepth + 1);
+    // Past the bound the writers refuse, and equality answers without recursing further.
+    EXPECT_FALSE(writePropertyList(root, PropertyListFormat::binary).bytes);
+    EXPECT_NE(root, copy);
+  }  // both let go here
+
+  // A container that holds itself has no deep copy.
+  PropertyList loop = PropertyList::array({PropertyList::integer(1)});
+  loop.addObject(PropertyList::array({loop}));
+  EXPECT_TRUE(loop.deepCopy().isNone());
+  loop.asArray()->clear();
+  // The same container in two places is copied into each.
+  const PropertyList twice = PropertyList::array();
+  const PropertyList holder = PropertyList::array({twice, twice});
+  const PropertyList copied = holder.deepCopy();
+  EXPECT_EQ(copied, holder);
+  EXPECT_FALSE(copied.objectAtIndex(0).isIdenticalTo(copied.objectAtIndex(1)));
 }
 
 TEST(Iso8601, ReadsAndWritesTheFormsWeUse) {

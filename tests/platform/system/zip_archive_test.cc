@@ -3,14 +3,17 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/system/file_metadata.h"
@@ -341,6 +344,76 @@ TEST_F(ZipArchiveTest, ManyEntriesCheckedBeforeAnyIsWritten) {
   EXPECT_EQ(extractZipArchive(dir.u16("many.zip"), dir.u16("dest")).status, ZipStatus::Refused);
   EXPECT_TRUE(tree(dir / "dest").empty());
   EXPECT_FALSE(fs::exists(dir / "escape"));
+}
+
+// Extraction leaves the process's working folder alone: other threads go on
+// resolving relative paths while two extractions run side by side.
+TEST_F(ZipArchiveTest, ExtractionLeavesTheWorkingFolderToOtherThreads) {
+  testing::ScopedEnv utc({{"TZ", "UTC0"}});
+  std::vector<RawEntry> entries;
+  for (int i = 0; i < 400; ++i) entries.push_back(file("d" + std::to_string(i % 7) + "/f" + std::to_string(i), "x"));
+  writeRawArchive(dir / "many.zip", entries, false);
+  const std::string home = dir.folder("home");
+  dir.file("home/probe", "here");
+  char previous[4096];
+  ASSERT_TRUE(::getcwd(previous, sizeof previous));
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0}, looks{0};
+  std::thread watcher([&] {
+    char cwd[4096];
+    while (!done.load()) {
+      ++looks;
+      if (!::getcwd(cwd, sizeof cwd) || home != cwd || readFile("probe") != "here") ++wrong;
+    }
+  });
+  std::atomic<int> failures{0};
+  auto extractSeveral = [&](const std::string& prefix) {
+    for (int round = 0; round < 4; ++round) {
+      const std::string to = dir / (prefix + std::to_string(round));
+      if (!extractZipArchive(dir.u16("many.zip"), utf16FromUtf8(to)) || tree(to).size() != 407) ++failures;
+    }
+  };
+  std::thread first(extractSeveral, "a"), second(extractSeveral, "b");
+  first.join();
+  second.join();
+  done = true;
+  watcher.join();
+  ASSERT_EQ(::chdir(previous), 0);
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(wrong.load(), 0) << "of " << looks.load();
+  // Relative archive and destination paths still mean the caller's folder.
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  const bool relative = static_cast<bool>(extractZipArchive(u"many.zip", u"relative/out"));
+  ASSERT_EQ(::chdir(previous), 0);
+  EXPECT_TRUE(relative);
+  EXPECT_EQ(tree(dir / "relative/out").size(), 407u);
+}
+
+TEST_F(ZipArchiveTest, ExtractionKeepsPermissionsAndTimes) {
+  dir.file("src/Project/private", "p");
+  ASSERT_EQ(::chmod((dir / "src/Project/private").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod((dir / "src/Project/sub").c_str(), 0750), 0);
+  const timespec when[2] = {{1500000000, 0}, {1500000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "src/Project/a.txt").c_str(), when, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "src/Project/sub").c_str(), when, 0), 0);
+  ASSERT_TRUE(zipItemAtPath(project, dir.u16("modes.zip")));
+  ASSERT_TRUE(extractZipArchive(dir.u16("modes.zip"), dir.u16("out")));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "out/private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((dir / "out/a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+  ASSERT_EQ(::stat((dir / "out/sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777 & ~0022u, 0750u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);  // kept, though b.txt was written into it
+  EXPECT_EQ(fs::read_symlink(dir / "out/link"), "a.txt");
+  // Nothing of the temporary names stays behind.
+  std::vector<std::string> names;
+  for (auto& e : fs::recursive_directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "empty", "link", "private", "sub"}));
 }
 
 TEST_F(ZipArchiveTest, TheArchiveInsideItsOwnFolderIsLeftOut) {
