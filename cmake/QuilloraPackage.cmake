@@ -84,6 +84,14 @@ endfunction()
 
 set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quillora)
 set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The .pc files find the prefix from their own folder, however deep the
+# library folder is (lib, or lib/x86_64-linux-gnu below /usr).
+if(IS_ABSOLUTE "${pc_dir}")
+  set(QUILLORA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  string(REGEX REPLACE "[^/]+" ".." QUILLORA_PC_PREFIX "${pc_dir}")
+  set(QUILLORA_PC_PREFIX "\${pcfiledir}/${QUILLORA_PC_PREFIX}")
+endif()
 set(generated ${PROJECT_BINARY_DIR}/package)
 set(everything_needs "")
 foreach(component IN LISTS quillora_components)
