@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/date_formatter.h"
 
 namespace quillora {
@@ -43,18 +44,18 @@ inline constexpr std::u16string_view kCalendarDateDescriptionFormat = u"%Y-%m-%d
 // "de_DE") or the user's, and the given time-zone id ("Europe/Berlin", "UTC")
 // or the process's. An empty format gives the empty text. An unknown locale id
 // gets ICU's root data and an unknown zone GMT, as everywhere in ICU.
-[[nodiscard]] std::u16string descriptionWithCalendarFormat(TimePoint date, std::u16string_view format,
+[[nodiscard]] QUILLORA_API std::u16string descriptionWithCalendarFormat(TimePoint date, std::u16string_view format,
                                                            std::optional<std::string_view> localeId,
                                                            std::optional<std::u16string_view> timeZoneId = {});
 // The same in the user's locale.
-[[nodiscard]] std::u16string descriptionWithCalendarFormat(TimePoint date, std::u16string_view format);
+[[nodiscard]] QUILLORA_API std::u16string descriptionWithCalendarFormat(TimePoint date, std::u16string_view format);
 // The plain description (kCalendarDateDescriptionFormat) in a locale.
-[[nodiscard]] std::u16string descriptionWithLocale(TimePoint date, std::string_view localeId);
+[[nodiscard]] QUILLORA_API std::u16string descriptionWithLocale(TimePoint date, std::string_view localeId);
 
 // The text of a formatter made with the format, in the user's locale: the
 // description above. `allowNaturalLanguage` matters only to parsing and has no
 // effect here. None when ICU can make no formatter.
-[[nodiscard]] std::optional<std::u16string> localizedDescriptionWithCalendarFormat(TimePoint date,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedDescriptionWithCalendarFormat(TimePoint date,
                                                                                    std::u16string_view format,
                                                                                    bool allowNaturalLanguage = false);
 
@@ -62,12 +63,12 @@ inline constexpr std::u16string_view kCalendarDateDescriptionFormat = u"%Y-%m-%d
 // (date_formatter.h): timeFormatter, shortDateFormatter, dateFormatter,
 // longDateFormatter, shortDateTimeFormatter, dateTimeFormatter and
 // longDateTimeFormatter in turn. None when that formatter could not be made.
-[[nodiscard]] std::optional<std::u16string> localizedTimeDescription(TimePoint date);
-[[nodiscard]] std::optional<std::u16string> localizedShortDateDescription(TimePoint date);
-[[nodiscard]] std::optional<std::u16string> localizedDateDescription(TimePoint date);
-[[nodiscard]] std::optional<std::u16string> localizedLongDateDescription(TimePoint date);
-[[nodiscard]] std::optional<std::u16string> localizedShortDateTimeDescription(TimePoint date);
-[[nodiscard]] std::optional<std::u16string> localizedDateTimeDescription(TimePoint date);
-[[nodiscard]] std::optional<std::u16string> localizedLongDateTimeDescription(TimePoint date);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedTimeDescription(TimePoint date);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedShortDateDescription(TimePoint date);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedDateDescription(TimePoint date);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedLongDateDescription(TimePoint date);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedShortDateTimeDescription(TimePoint date);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedDateTimeDescription(TimePoint date);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> localizedLongDateTimeDescription(TimePoint date);
 
 }  // namespace quillora

@@ -28,13 +28,15 @@
 
 #include <unicode/uversion.h>
 
+#include "quillora/platform/base/export.h"
+
 U_NAMESPACE_BEGIN
 class DecimalFormat;
 U_NAMESPACE_END
 
 namespace quillora {
 
-class NumberFormatter {
+class QUILLORA_API NumberFormatter {
  public:
   // `format` as above; `localeId` an ICU locale id ("de_DE"; "" is the root
   // locale). `allowsFloats` is whether the formatter is meant for values with
@@ -83,18 +85,18 @@ class NumberFormatter {
 
 // The integer formatter ("#,###;0;-#,###", no floats). intFormatter and
 // integerFormatter are the very same object.
-[[nodiscard]] const NumberFormatter& intFormatter();
-[[nodiscard]] const NumberFormatter& integerFormatter();
+[[nodiscard]] QUILLORA_API const NumberFormatter& intFormatter();
+[[nodiscard]] QUILLORA_API const NumberFormatter& integerFormatter();
 // The float formatter ("#,###.##;0;-#,###.##").
-[[nodiscard]] const NumberFormatter& floatFormatter();
+[[nodiscard]] QUILLORA_API const NumberFormatter& floatFormatter();
 
 // The integer formatter's text of the value converted to 32-bit floating
 // point: above 2^24 it may be rounded (16,777,217 gives 16,777,216).
-[[nodiscard]] std::u16string stringForInt(std::int32_t value);
+[[nodiscard]] QUILLORA_API std::u16string stringForInt(std::int32_t value);
 // The integer formatter's text of the value, exactly.
-[[nodiscard]] std::u16string stringForInteger(std::int64_t value);
+[[nodiscard]] QUILLORA_API std::u16string stringForInteger(std::int64_t value);
 // The float formatter's text of the value.
-[[nodiscard]] std::u16string stringForFloat(float value);
+[[nodiscard]] QUILLORA_API std::u16string stringForFloat(float value);
 
 // A byte count for people: below 1,024 the localised "%d bytes"; else the
 // count in KB, MB, GB or TB (powers of 1,024), computed in 32-bit floating
@@ -102,6 +104,6 @@ class NumberFormatter {
 // thousands, in the localised "%@ KB", "%@ MB", "%@ GB" or "%@ TB". The unit
 // texts are looked up once in the installed bundle (Bundle::defaultRoot); an
 // untranslated key is used as it stands.
-[[nodiscard]] std::u16string stringForSize(std::uint64_t bytes);
+[[nodiscard]] QUILLORA_API std::u16string stringForSize(std::uint64_t bytes);
 
 }  // namespace quillora

@@ -10,13 +10,14 @@
 // word wrapping to 5 for truncating in the middle.
 #pragma once
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributes.h"
 
 namespace quillora {
 
 // A copy of the default paragraph style with `mode`.
-[[nodiscard]] ParagraphStyle defaultParagraphStyleWithLineBreakMode(LineBreakMode mode);
+[[nodiscard]] QUILLORA_API ParagraphStyle defaultParagraphStyleWithLineBreakMode(LineBreakMode mode);
 // The same with LineBreakMode::WordWrapping.
-[[nodiscard]] ParagraphStyle defaultParagraphStyleWithWordWrapping();
+[[nodiscard]] QUILLORA_API ParagraphStyle defaultParagraphStyleWithWordWrapping();
 
 }  // namespace quillora

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Removes every path that lies in a folder named by another element: every
@@ -18,6 +20,6 @@ namespace quillora {
 // occurrence stays). The survivors keep their order. Elements that name no
 // folder (empty, or only slashes) contain nothing and stay. O(n log n)
 // comparisons for n paths.
-void minimumCoverOfPaths(std::vector<std::u16string>& paths);
+QUILLORA_API void minimumCoverOfPaths(std::vector<std::u16string>& paths);
 
 }  // namespace quillora

@@ -15,27 +15,29 @@
 #include <cstddef>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Exactly, by code unit value; a proper prefix sorts first.
-[[nodiscard]] int sortAscending(std::u16string_view a, std::u16string_view b);
-[[nodiscard]] int sortDescending(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API int sortAscending(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API int sortDescending(std::u16string_view a, std::u16string_view b);
 
 // By code unit value after mapping both through upperCharsTable (the units
 // that are equal ignoring case compare equal); a proper prefix sorts first.
-[[nodiscard]] int sortCaseInsensitiveAscending(std::u16string_view a, std::u16string_view b);
-[[nodiscard]] int sortCaseInsensitiveDescending(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API int sortCaseInsensitiveAscending(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API int sortCaseInsensitiveDescending(std::u16string_view a, std::u16string_view b);
 
 // The user's collation ignoring case (compareLocalizedCaseInsensitive of
 // unicode.h, the comparison of the sort services).
-[[nodiscard]] int sortLocalizedCaseInsensitiveAscending(std::u16string_view a, std::u16string_view b);
-[[nodiscard]] int sortLocalizedCaseInsensitiveDescending(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API int sortLocalizedCaseInsensitiveAscending(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API int sortLocalizedCaseInsensitiveDescending(std::u16string_view a, std::u16string_view b);
 
 // a's length minus b's when they differ, else sortCaseInsensitiveAscending:
 // shorter texts first, equal lengths alphabetically ignoring case.
-[[nodiscard]] std::ptrdiff_t sortAscendingByLength(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API std::ptrdiff_t sortAscendingByLength(std::u16string_view a, std::u16string_view b);
 // b's length minus a's when they differ, else sortCaseInsensitiveAscending
 // (not negated): longer texts first, equal lengths alphabetically ignoring case.
-[[nodiscard]] std::ptrdiff_t sortDescendingByLength(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API std::ptrdiff_t sortDescendingByLength(std::u16string_view a, std::u16string_view b);
 
 }  // namespace quillora

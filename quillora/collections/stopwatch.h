@@ -23,34 +23,36 @@
 #include <functional>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
 // Starts (or restarts) the watch.
-void startTimer();
+QUILLORA_API void startTimer();
 // Stops the watch; later readings answer 0.0 until it is started again.
-void stopTimer();
+QUILLORA_API void stopTimer();
 
 // When the watch runs: the seconds since it was started, logged with "%fs"
 // (or "%@: %fs" with the label). When it is stopped: 0.0, nothing logged.
-double measureTimer();
-double measureTimer(std::u16string_view label);
+QUILLORA_API double measureTimer();
+QUILLORA_API double measureTimer(std::u16string_view label);
 // measureTimer(label), then the watch restarts in every case (a stopped watch
 // starts).
-double measureAndRestartTimer(std::u16string_view label);
+QUILLORA_API double measureAndRestartTimer(std::u16string_view label);
 // measureTimer(label), then the watch stops in every case.
-double measureAndStopTimer(std::u16string_view label);
+QUILLORA_API double measureAndStopTimer(std::u16string_view label);
 
 // The seconds from `date` until now (negative for a date in the future).
-[[nodiscard]] double ellapsedTime(TimePoint date);
+[[nodiscard]] QUILLORA_API double ellapsedTime(TimePoint date);
 // ellapsedTime(date), also logged with "%fs" or "%@: %fs".
-double measureTimer(TimePoint date);
-double measureTimer(TimePoint date, std::u16string_view label);
+QUILLORA_API double measureTimer(TimePoint date);
+QUILLORA_API double measureTimer(TimePoint date, std::u16string_view label);
 
 // Where the readings go: `log` receives each line instead of the system log;
 // an empty function restores the system log. For programs that keep their
 // own log, and for tests.
-void setTimerLog(std::function<void(std::u16string_view line)> log);
+QUILLORA_API void setTimerLog(std::function<void(std::u16string_view line)> log);
 
 }  // namespace quillora

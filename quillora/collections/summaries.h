@@ -37,15 +37,17 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // The min(n, available) most important sentences, each trimmed of white
 // space, in their order in the text, joined by one space. None when the text
 // holds no sentence; the empty text for n = 0.
-[[nodiscard]] std::optional<std::u16string> summarizeInSentences(std::u16string_view text, std::size_t n);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> summarizeInSentences(std::u16string_view text, std::size_t n);
 
 // The same with paragraphs, joined by a blank line ("\n\n"); each keeps its
 // inner line breaks.
-[[nodiscard]] std::optional<std::u16string> summarizeInParagraphs(std::u16string_view text, std::size_t n);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> summarizeInParagraphs(std::u16string_view text, std::size_t n);
 
 }  // namespace quillora

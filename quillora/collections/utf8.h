@@ -13,11 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/utf8_door.h"
 
 namespace quillora {
 
-[[nodiscard]] std::optional<std::string> summarizeInSentences(std::string_view text, std::size_t n);
-[[nodiscard]] std::optional<std::string> summarizeInParagraphs(std::string_view text, std::size_t n);
+[[nodiscard]] QUILLORA_API std::optional<std::string> summarizeInSentences(std::string_view text, std::size_t n);
+[[nodiscard]] QUILLORA_API std::optional<std::string> summarizeInParagraphs(std::string_view text, std::size_t n);
 
 }  // namespace quillora

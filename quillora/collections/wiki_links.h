@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // The prefix of the older wiki links.
@@ -27,27 +29,27 @@ inline constexpr std::u16string_view VEZORUrora = u"VEZORUrora";
 inline constexpr std::u16string_view kDefaultVezoruRoraScheme = u"x-velmor-wiki";
 
 // The replacement scheme when one is set, else "x-velmor-wiki".
-[[nodiscard]] std::u16string vezoruRoraScheme();
+[[nodiscard]] QUILLORA_API std::u16string vezoruRoraScheme();
 // Keeps a copy of `scheme` as the replacement; none removes it and the default
 // applies again. An empty scheme names no scheme (every text would begin with
 // it) and removes the replacement too.
-void setVezoruRoraScheme(std::optional<std::u16string_view> scheme);
+QUILLORA_API void setVezoruRoraScheme(std::optional<std::u16string_view> scheme);
 
 // `text` without a leading "http://" when what remains begins with VEZORUrora
 // or with the wiki scheme; none otherwise.
-[[nodiscard]] std::optional<std::u16string_view> isVezoruRoraStringURL(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string_view> isVezoruRoraStringURL(std::u16string_view text);
 // The same for VEZORUrora alone.
-[[nodiscard]] std::optional<std::u16string_view> isOldVezoruRoraStringURL(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string_view> isOldVezoruRoraStringURL(std::u16string_view text);
 
 // The page identifier: after the first colon and the slashes right behind it,
 // or, without a colon, after the first low line; up to the first "?" behind
 // that start or the end. None for an empty text, a text with neither colon nor
 // low line, or one where nothing is left after the start.
-[[nodiscard]] std::optional<std::u16string_view> vezoruRoraID(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string_view> vezoruRoraID(std::u16string_view text);
 
 // Whether the scheme of the address (the text before its first colon, when
 // that is a scheme: a letter, then letters, digits, "+", "-" or ".") equals
 // the wiki scheme ignoring letter case.
-[[nodiscard]] bool isVezoruRoraURL(std::u16string_view url);
+[[nodiscard]] QUILLORA_API bool isVezoruRoraURL(std::u16string_view url);
 
 }  // namespace quillora

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <variant>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/rich/html_reader.h"
 #include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/system/url.h"
@@ -54,8 +55,8 @@ namespace quillora {
 // Plain text through the character view (it takes the attributes the
 // inheritance rule gives), styled text with its own attributes, a number as
 // its decimal description. The index is cut at the end of the text.
-void insertString(AttributedText& text, std::u16string_view item, std::size_t index);
-void insertString(AttributedText& text, const AttributedText& item, std::size_t index);
+QUILLORA_API void insertString(AttributedText& text, std::u16string_view item, std::size_t index);
+QUILLORA_API void insertString(AttributedText& text, const AttributedText& item, std::size_t index);
 template <class T>
   requires((std::integral<T> && !std::same_as<T, char16_t> && !std::same_as<T, char> && !std::same_as<T, bool>) ||
            std::floating_point<T>)
@@ -63,8 +64,8 @@ void insertString(AttributedText& text, T item, std::size_t index) {
   insertString(text, std::u16string_view(attributed_editing_internal::description(item)), index);
 }
 // The whole text replaced in the same three ways.
-void setString(AttributedText& text, std::u16string_view item);
-void setString(AttributedText& text, const AttributedText& item);
+QUILLORA_API void setString(AttributedText& text, std::u16string_view item);
+QUILLORA_API void setString(AttributedText& text, const AttributedText& item);
 template <class T>
   requires((std::integral<T> && !std::same_as<T, char16_t> && !std::same_as<T, char> && !std::same_as<T, bool>) ||
            std::floating_point<T>)
@@ -73,13 +74,13 @@ void setString(AttributedText& text, T item) {
 }
 
 // The text with the given attributes, inserted, appended or set.
-void insertString(AttributedText& text, std::u16string_view item, std::size_t index, const Attributes& attributes);
+QUILLORA_API void insertString(AttributedText& text, std::u16string_view item, std::size_t index, const Attributes& attributes);
 // Absent text: nothing.
-void appendString(AttributedText& text, std::optional<std::u16string_view> item, const Attributes& attributes);
-void setString(AttributedText& text, std::u16string_view item, const Attributes& attributes);
+QUILLORA_API void appendString(AttributedText& text, std::optional<std::u16string_view> item, const Attributes& attributes);
+QUILLORA_API void setString(AttributedText& text, std::u16string_view item, const Attributes& attributes);
 // Formats the values (formatString, %@ and the rest) and appends the result
 // with the attributes; nothing for an absent format or an empty result.
-void appendFormat(AttributedText& text, const Attributes& attributes, std::optional<std::u16string_view> format,
+QUILLORA_API void appendFormat(AttributedText& text, const Attributes& attributes, std::optional<std::u16string_view> format,
                   std::initializer_list<FormatArgument> args = {});
 
 // ---- Links -----------------------------------------------------------------
@@ -88,30 +89,30 @@ void appendFormat(AttributedText& text, const Attributes& attributes, std::optio
 using LinkTarget = std::variant<URL, std::u16string>;
 
 // The address of a link: a URL's absolute text, or the text itself.
-[[nodiscard]] std::u16string linkAddress(const LinkTarget& link);
+[[nodiscard]] QUILLORA_API std::u16string linkAddress(const LinkTarget& link);
 
 // The standard link set for `link`; `background`, when given, adds
 // NSBackgroundColor.
-[[nodiscard]] Attributes standardLinkAttributes(const LinkTarget& link, std::optional<Color> background = std::nullopt);
+[[nodiscard]] QUILLORA_API Attributes standardLinkAttributes(const LinkTarget& link, std::optional<Color> background = std::nullopt);
 // The explicit link set (see above).
-[[nodiscard]] Attributes explicitLinkAttributes(const std::optional<LinkTarget>& link, const std::optional<Font>& font,
+[[nodiscard]] QUILLORA_API Attributes explicitLinkAttributes(const std::optional<LinkTarget>& link, const std::optional<Font>& font,
                                                 const std::optional<Color>& color, bool underlined,
                                                 const std::optional<Color>& background);
 
 // The text with the standard link set, linked to itself.
-void insertStringAsLink(AttributedText& text, std::u16string_view item, std::size_t index);
-void appendStringAsLink(AttributedText& text, std::u16string_view item, std::optional<Color> background);
+QUILLORA_API void insertStringAsLink(AttributedText& text, std::u16string_view item, std::size_t index);
+QUILLORA_API void appendStringAsLink(AttributedText& text, std::u16string_view item, std::optional<Color> background);
 // The text with the explicit link set.
-void insertString(AttributedText& text, std::u16string_view item, const std::optional<LinkTarget>& link,
+QUILLORA_API void insertString(AttributedText& text, std::u16string_view item, const std::optional<LinkTarget>& link,
                   const std::optional<Font>& font, const std::optional<Color>& color, bool underlined,
                   const std::optional<Color>& background, std::size_t index);
-void appendString(AttributedText& text, std::u16string_view item, const std::optional<LinkTarget>& link,
+QUILLORA_API void appendString(AttributedText& text, std::u16string_view item, const std::optional<LinkTarget>& link,
                   const std::optional<Font>& font, const std::optional<Color>& color, bool underlined,
                   const std::optional<Color>& background);
 
 // The description (or, when absent or empty, the link's address) with the
 // standard link set; none for an absent link.
-[[nodiscard]] std::optional<AttributedText> attributedStringWithLink(const std::optional<LinkTarget>& link,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> attributedStringWithLink(const std::optional<LinkTarget>& link,
                                                                      std::optional<std::u16string_view> description);
 
 // ---- Attachments -------------------------------------------------------------
@@ -119,18 +120,18 @@ void appendString(AttributedText& text, std::u16string_view item, const std::opt
 // One U+FFFC holding the file as an attachment: its bytes and its name, as
 // RTFD attachments hold them. None for an empty path, a missing file, or
 // anything but a regular file (a folder cannot travel as one attachment here).
-[[nodiscard]] std::optional<AttributedText> attributedStringWithAttachmentAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> attributedStringWithAttachmentAtPath(std::u16string_view path);
 [[nodiscard]] inline std::optional<AttributedText> attributedStringWithImageAtPath(std::u16string_view path) {
   return attributedStringWithAttachmentAtPath(path);
 }
 // The same from bytes and a file name; none when either is empty.
-[[nodiscard]] std::optional<AttributedText> attributedStringWithAttachmentContents(std::string_view data,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> attributedStringWithAttachmentContents(std::string_view data,
                                                                                    std::u16string_view fileName);
 
 // ---- Queries -----------------------------------------------------------------
 
 // Whether the characters hold `target`; false for absent or empty targets.
-[[nodiscard]] bool containsSubstring(const AttributedText& text, std::optional<std::u16string_view> target);
+[[nodiscard]] QUILLORA_API bool containsSubstring(const AttributedText& text, std::optional<std::u16string_view> target);
 
 // ---- Loading -----------------------------------------------------------------
 
@@ -138,34 +139,34 @@ void appendString(AttributedText& text, std::u16string_view item, const std::opt
 inline constexpr StringEncoding kNoParticularEncoding = 0xFFFFFFFF;
 // The encoding of the user's locale (the codeset LC_ALL, LC_CTYPE or LANG
 // name, in that order), UTF-8 when none names one.
-[[nodiscard]] StringEncoding defaultCStringEncoding();
+[[nodiscard]] QUILLORA_API StringEncoding defaultCStringEncoding();
 
 // Plain text from the bytes of a memory handle (a resource) in `encoding`: a
 // byte-order mark at the start decides the byte order of the Unicode
 // encodings and is dropped. None when the bytes do not decode; `out` is then
 // left as it was.
-[[nodiscard]] std::optional<AttributedText> initWithHandle(std::string_view bytes, StringEncoding encoding,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithHandle(std::string_view bytes, StringEncoding encoding,
                                                            std::optional<DocumentAttributes>* out = nullptr);
 // The text of the file's resource fork, as above; `out` is set to none
 // first.
-[[nodiscard]] std::optional<AttributedText> initWithContentsOfResourceFork(std::u16string_view path,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithContentsOfResourceFork(std::u16string_view path,
                                                                            StringEncoding encoding,
                                                                            std::optional<DocumentAttributes>* out = nullptr);
 // A text clipping's text (isTextClippingFile), from its fork or its property
 // list; none, with `out` none, for anything else.
-[[nodiscard]] std::optional<AttributedText> initWithContentsOfTextClipping(std::u16string_view path,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithContentsOfTextClipping(std::u16string_view path,
                                                                            StringEncoding encoding,
                                                                            std::optional<DocumentAttributes>* out = nullptr);
 // The same from a clipping's contents: its data and, when it has one, its
 // fork's bytes (a resource map).
-[[nodiscard]] std::optional<AttributedText> initWithTextClippingContents(
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithTextClippingContents(
     std::string_view data, std::optional<std::string_view> resourceFork, StringEncoding encoding,
     std::optional<DocumentAttributes>* out = nullptr);
 // HTML with html_reader.h: the base URL resolves links and bounds the images
 // read, the delegate may refuse them, and the timeout is 60 seconds. (The
 // desktop's importer also took "UseWebKit": there is one importer here, so
 // it has nothing to choose.) `out` is left as it was on failure.
-[[nodiscard]] std::optional<AttributedText> initWithHTML(std::string_view data, const std::optional<URL>& baseURL,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithHTML(std::string_view data, const std::optional<URL>& baseURL,
                                                          HTMLResourceLoadDelegate* delegate,
                                                          std::optional<DocumentAttributes>* out = nullptr);
 

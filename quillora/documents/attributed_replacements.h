@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "quillora/documents/attributed_documents.h"
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/platform/text/attributed_text.h"
 
@@ -31,17 +32,17 @@ namespace quillora {
 // nothing changed, for an absent or empty target.
 
 // By the replacement's characters (absent: deleted).
-std::size_t replaceString(AttributedText& text, std::optional<std::u16string_view> target,
+QUILLORA_API std::size_t replaceString(AttributedText& text, std::optional<std::u16string_view> target,
                           std::optional<std::u16string_view> replacement, bool caseSensitive = true);
 // By the description (or, when absent or empty, the link's address), which
 // then gets NSLink = the link; nothing else changes. 0 for an absent link.
-std::size_t replaceStringWithLink(AttributedText& text, std::optional<std::u16string_view> target,
+QUILLORA_API std::size_t replaceStringWithLink(AttributedText& text, std::optional<std::u16string_view> target,
                                   const std::optional<LinkTarget>& link,
                                   std::optional<std::u16string_view> description, bool caseSensitive = true);
 // By the styled text with its own attributes, and then the paragraph style
 // that stood at the occurrence's first character, when there was one, over
 // it. 0 for absent styled text.
-std::size_t replaceStringWithAttributedString(AttributedText& text, std::optional<std::u16string_view> target,
+QUILLORA_API std::size_t replaceStringWithAttributedString(AttributedText& text, std::optional<std::u16string_view> target,
                                               const AttributedText* replacement, bool caseSensitive = true);
 
 // ---- Small edits, as their plain forms (strings/text_edits.h,
@@ -49,20 +50,20 @@ std::size_t replaceStringWithAttributedString(AttributedText& text, std::optiona
 
 // Appends other[range]; false, with nothing appended, when the range reaches
 // outside `other`.
-bool appendSubstring(AttributedText& text, std::u16string_view other, Range range);
+QUILLORA_API bool appendSubstring(AttributedText& text, std::u16string_view other, Range range);
 // Deletes every occurrence of `target`; the number deleted.
-std::size_t deleteString(AttributedText& text, std::u16string_view target);
+QUILLORA_API std::size_t deleteString(AttributedText& text, std::u16string_view target);
 // Deletes the unit at `index`; false when there is none.
-bool removeCharacterAtIndex(AttributedText& text, std::size_t index);
-void appendUnichar(AttributedText& text, char16_t c);
+QUILLORA_API bool removeCharacterAtIndex(AttributedText& text, std::size_t index);
+QUILLORA_API void appendUnichar(AttributedText& text, char16_t c);
 // Nothing for null units or length 0.
-void appendUnichars(AttributedText& text, const char16_t* units, std::size_t length);
+QUILLORA_API void appendUnichars(AttributedText& text, const char16_t* units, std::size_t length);
 // `other` without its leading and trailing white units; nothing for none.
-void appendTrimmedString(AttributedText& text, std::optional<std::u16string_view> other);
+QUILLORA_API void appendTrimmedString(AttributedText& text, std::optional<std::u16string_view> other);
 // Before the unit at `index` (at the end for the length); false past the end.
-bool insertCharacter(AttributedText& text, char16_t c, std::size_t index);
+QUILLORA_API bool insertCharacter(AttributedText& text, char16_t c, std::size_t index);
 // Every unit matching `from` (as the plain form matches) becomes `to`; each
 // keeps its attributes. The number that matched.
-std::size_t replaceCharacter(AttributedText& text, char16_t from, char16_t to, bool caseSensitive = true);
+QUILLORA_API std::size_t replaceCharacter(AttributedText& text, char16_t from, char16_t to, bool caseSensitive = true);
 
 }  // namespace quillora

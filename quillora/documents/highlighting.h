@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/text/layout_manager.h"
@@ -48,20 +49,20 @@ using HighlightHandler =
 // The highlight set: NSColor the foreground, NSBackgroundColor the
 // background; an absent colour is kHighlightForegroundColor or
 // kHighlightBackgroundColor.
-[[nodiscard]] Attributes highlightAttributesWithForeground(std::optional<Color> foreground,
+[[nodiscard]] QUILLORA_API Attributes highlightAttributesWithForeground(std::optional<Color> foreground,
                                                            std::optional<Color> background);
 // The set the short forms of highlightLinks and highlightMashedWordsInRange
 // use: a link to the URL "VEZORUrora", a single underline, and
 // kAutoLinkColor as text and underline colour.
-[[nodiscard]] Attributes autoLinkAttributes();
+[[nodiscard]] QUILLORA_API Attributes autoLinkAttributes();
 
 // Merges `attributes` over the whole text, or over `range` (cut at the end of
 // the text), run by run. Absent or empty: nothing.
-void overrideAttributes(AttributedText& text, const std::optional<Attributes>& attributes);
-void overrideAttributes(AttributedText& text, const std::optional<Attributes>& attributes, Range range);
+QUILLORA_API void overrideAttributes(AttributedText& text, const std::optional<Attributes>& attributes);
+QUILLORA_API void overrideAttributes(AttributedText& text, const std::optional<Attributes>& attributes, Range range);
 // The same over many ranges at once (in any order, overlapping or not), in
 // one pass over the text and its runs: linear however many ranges there are.
-void overrideAttributesInRanges(AttributedText& text, const Attributes& attributes, std::vector<Range> ranges);
+QUILLORA_API void overrideAttributesInRanges(AttributedText& text, const Attributes& attributes, std::vector<Range> ranges);
 
 // Marks every hit of the terms (term_finder.h rules), left to right, hits not
 // overlapping. Without a layout manager the marks go into the text together
@@ -69,24 +70,24 @@ void overrideAttributesInRanges(AttributedText& text, const Attributes& attribut
 // before the call. With ignoreDiacritics both the text and the terms are compared
 // through umlautsCharsTable (one unit for one, so positions stay). Absent
 // set, no terms or empty text: {kNotFound, 0}.
-Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms, std::optional<Color> foreground,
+QUILLORA_API Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms, std::optional<Color> foreground,
                        std::optional<Color> background, bool caseSensitive, bool ignoreDiacritics, bool anchored,
                        bool exactPhrase);
-Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms,
+QUILLORA_API Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms,
                        const std::optional<Attributes>& attributes, bool caseSensitive, bool ignoreDiacritics,
                        bool anchored, bool exactPhrase, const HighlightHandler& handler);
-Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms,
+QUILLORA_API Range highlightStrings(AttributedText& text, std::span<const std::u16string> terms,
                        const std::optional<Attributes>& attributes, bool caseSensitive, bool ignoreDiacritics,
                        bool anchored, bool exactPhrase, const HighlightHandler& handler, LayoutManager* layoutManager);
 
 // Marks every word that matches a pattern (wildcard_finder.h rules).
-Range highlightWildcards(AttributedText& text, std::span<const std::u16string> patterns,
+QUILLORA_API Range highlightWildcards(AttributedText& text, std::span<const std::u16string> patterns,
                          std::optional<Color> foreground, std::optional<Color> background, unsigned comparison,
                          std::size_t minimumCharacters);
-Range highlightWildcards(AttributedText& text, std::span<const std::u16string> patterns,
+QUILLORA_API Range highlightWildcards(AttributedText& text, std::span<const std::u16string> patterns,
                          const std::optional<Attributes>& attributes, unsigned comparison,
                          std::size_t minimumCharacters, const HighlightHandler& handler);
-Range highlightWildcards(AttributedText& text, std::span<const std::u16string> patterns,
+QUILLORA_API Range highlightWildcards(AttributedText& text, std::span<const std::u16string> patterns,
                          const std::optional<Attributes>& attributes, unsigned comparison,
                          std::size_t minimumCharacters, const HighlightHandler& handler, LayoutManager* layoutManager);
 
@@ -102,15 +103,15 @@ inline constexpr std::size_t kMaxLinkNameWork = 2'000'000'000;
 // Each mark goes through setAttributesOfLinkInRange. With a layout manager
 // the set gains NSCursor = the pointing hand. The range is cut at the text's
 // end; one shorter than 2 units does nothing.
-void highlightLinks(AttributedText& text, std::span<const std::u16string> linkNames, bool mashedWords);
-void highlightLinks(AttributedText& text, std::span<const std::u16string> linkNames, bool mashedWords, Range range,
+QUILLORA_API void highlightLinks(AttributedText& text, std::span<const std::u16string> linkNames, bool mashedWords);
+QUILLORA_API void highlightLinks(AttributedText& text, std::span<const std::u16string> linkNames, bool mashedWords, Range range,
                     const std::optional<Attributes>& attributes, LayoutManager* layoutManager);
 
 // Marks the mashed words (runs of letters and digits that pass
 // isMashedWordCharacters) of the range. Nothing for a range that reaches past
 // the text, one shorter than 4 units, or an absent set.
-void highlightMashedWordsInRange(AttributedText& text, Range range);
-void highlightMashedWordsInRange(AttributedText& text, Range range, const std::optional<Attributes>& attributes,
+QUILLORA_API void highlightMashedWordsInRange(AttributedText& text, Range range);
+QUILLORA_API void highlightMashedWordsInRange(AttributedText& text, Range range, const std::optional<Attributes>& attributes,
                                  LayoutManager* layoutManager);
 
 // Marks one stretch as a link without covering a link that is there.
@@ -119,7 +120,7 @@ void highlightMashedWordsInRange(AttributedText& text, Range range, const std::o
 // link at `location`; else the set goes into its temporary attributes.
 // Without one: the set is merged over the stretch in the text, whatever is
 // there.
-void setAttributesOfLinkInRange(LayoutManager* layoutManager, AttributedText& text, std::size_t location,
+QUILLORA_API void setAttributesOfLinkInRange(LayoutManager* layoutManager, AttributedText& text, std::size_t location,
                                 std::size_t length, const Attributes& attributes);
 
 }  // namespace quillora

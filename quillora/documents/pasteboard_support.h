@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 #include "quillora/platform/rich/image.h"
 #include "quillora/platform/system/property_list.h"
@@ -35,52 +36,52 @@ namespace quillora {
 
 // The first of `types` the pasteboard holds, in the order of `types`; none
 // when it holds none of them.
-[[nodiscard]] std::optional<std::string_view> availableTypeFromArray(const Pasteboard& pboard,
+[[nodiscard]] QUILLORA_API std::optional<std::string_view> availableTypeFromArray(const Pasteboard& pboard,
                                                                     std::span<const std::string_view> types);
 // Whether the pasteboard holds `type`; false for an absent name.
-[[nodiscard]] bool availableType(const Pasteboard& pboard, std::optional<std::string_view> type);
+[[nodiscard]] QUILLORA_API bool availableType(const Pasteboard& pboard, std::optional<std::string_view> type);
 
 // URL names: CorePasteboardFlavorTypeURLName, then "public.url-name".
-[[nodiscard]] bool containsURLName(const Pasteboard& pboard);
+[[nodiscard]] QUILLORA_API bool containsURLName(const Pasteboard& pboard);
 // The text of the first URL-name type held; none when there is none.
-[[nodiscard]] std::optional<std::u16string> URLName(const Pasteboard& pboard);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> URLName(const Pasteboard& pboard);
 // URLs: NSURLPboardType, CorePasteboardFlavorTypeURL, "Apple URL pasteboard
 // type", "public.url".
-[[nodiscard]] bool containsURL(const Pasteboard& pboard);
+[[nodiscard]] QUILLORA_API bool containsURL(const Pasteboard& pboard);
 // The text of the first URL type held. (Named URLString, not URL, because
 // the URL type has that name.)
-[[nodiscard]] std::optional<std::u16string> URLString(const Pasteboard& pboard);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> URLString(const Pasteboard& pboard);
 
 // Whether the pasteboard holds something to open as a URL: a URL type; else
 // the first held of URLs-with-titles (always true), file names (true when one
 // of them is an internet-location file that resolves to an address), plain
 // text (true when it holds a possible internet location that makes a URL).
-[[nodiscard]] bool containsURLs(const Pasteboard& pboard);
+[[nodiscard]] QUILLORA_API bool containsURLs(const Pasteboard& pboard);
 
 // The URLs the pasteboard holds under `type`: NSURLPboardType gives its URL,
 // NSStringPboardType the URL its text points to (pasteboard_urls.h), each as
 // a list of one or none; NSFilenamesPboardType gives, in order, the
 // addresses of the internet-location files among the paths (maybe none: an
 // empty list). Any other type, or an absent one: none.
-[[nodiscard]] std::optional<std::vector<URL>> URLsFromPasteboard(const Pasteboard& pboard,
+[[nodiscard]] QUILLORA_API std::optional<std::vector<URL>> URLsFromPasteboard(const Pasteboard& pboard,
                                                                           std::optional<std::string_view> type);
 
 // The URL NSURLPboardType holds; none when it holds none or no URL.
-[[nodiscard]] std::optional<URL> URLFromPasteboard(const Pasteboard& pboard);
+[[nodiscard]] QUILLORA_API std::optional<URL> URLFromPasteboard(const Pasteboard& pboard);
 // Stores the URL's absolute address under NSURLPboardType, which must be
 // declared; false when it is not.
-bool writeToPasteboard(const URL& url, Pasteboard& pboard);
+QUILLORA_API bool writeToPasteboard(const URL& url, Pasteboard& pboard);
 
 // No URLs: nothing. One: copyToPasteboard with the first title (or none) and
 // no bookmark. Several: declares URLs-with-titles and plain text, stores the
 // addresses with the titles (given, or else each URL's proposedName; given
 // titles are used as they are, however many), and as text each URL's
 // absoluteStringOrPath followed by "\n".
-void copyURLsToPasteboard(std::span<const URL> urls, Pasteboard& pboard,
+QUILLORA_API void copyURLsToPasteboard(std::span<const URL> urls, Pasteboard& pboard,
                           std::optional<std::span<const std::u16string>> titles = std::nullopt);
 // Declares NSURLPboardType and plain text: the URL, and its
 // absoluteStringOrPath as the text.
-void copyToPasteboard(const URL& url, Pasteboard& pboard);
+QUILLORA_API void copyToPasteboard(const URL& url, Pasteboard& pboard);
 // Declares, in this order, plain text, NSURLPboardType, the two
 // CorePasteboardFlavor types, URLs-with-titles and, with a bookmark,
 // BookmarksPboardType. The text and the URL flavour hold the absolute address;
@@ -88,28 +89,28 @@ void copyToPasteboard(const URL& url, Pasteboard& pboard);
 // trimmed of the characters file names cannot begin or end with; the
 // URLs-with-titles list the address with the untrimmed title; the bookmark
 // type the bookmark's XML property list.
-void copyToPasteboard(const URL& url, Pasteboard& pboard, std::optional<std::u16string_view> title,
+QUILLORA_API void copyToPasteboard(const URL& url, Pasteboard& pboard, std::optional<std::u16string_view> title,
                       const std::optional<PropertyList>& bookmark);
 // Declares plain text only and stores the text.
-void copyToPasteboard(std::u16string_view text, Pasteboard& pboard);
+QUILLORA_API void copyToPasteboard(std::u16string_view text, Pasteboard& pboard);
 // RTFD when the text holds attachments, else RTF, as the only type; nothing
 // when the text cannot be written so.
-void copyToPasteboard(const AttributedText& text, Pasteboard& pboard);
+QUILLORA_API void copyToPasteboard(const AttributedText& text, Pasteboard& pboard);
 // The image as TIFF with LZW compression, the only type; nothing when no
 // TIFF can be made.
-void copyToPasteboard(const Image& image, Pasteboard& pboard);
+QUILLORA_API void copyToPasteboard(const Image& image, Pasteboard& pboard);
 
 // The text under the first held of plain text, tabular text and HTML; none
 // for no pasteboard or none of them.
-[[nodiscard]] std::optional<std::u16string> stringFromPasteboard(const Pasteboard* pboard);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> stringFromPasteboard(const Pasteboard* pboard);
 // The styled text of RTFD, else RTF data; none for no pasteboard, no such
 // data or data that does not read. A platform exception on the way is
 // logged ("%@ (%@):\n%@\n%@\n%@") and answers none.
-[[nodiscard]] std::optional<AttributedText> attributedStringFromPasteboard(const Pasteboard* pboard);
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> attributedStringFromPasteboard(const Pasteboard* pboard);
 
 // The file-name extension for data of a pasteboard type: "tiff", "png",
 // "jp2", "jpeg", "pdf", "ps", "html", "rtf", "rtfd", "txt", "csv", "vcf",
 // "url" or "webarchive"; none for an absent or unknown name.
-[[nodiscard]] std::optional<std::string_view> fileTypeForPboardType(std::optional<std::string_view> type);
+[[nodiscard]] QUILLORA_API std::optional<std::string_view> fileTypeForPboardType(std::optional<std::string_view> type);
 
 }  // namespace quillora

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/url.h"
 
 namespace quillora {
@@ -30,27 +31,27 @@ namespace quillora {
 //   - is a mail address (something@host.tld): "mailto:" is put before it;
 //   - is an absolute path ("/...", "~/..." or "~"): answered as it stands.
 // None for anything else: empty text, several lines, prose, a bare word.
-[[nodiscard]] std::optional<std::u16string> possibleInternetLocation(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> possibleInternetLocation(std::u16string_view text);
 
 // A URL from a location as possibleInternetLocation gives it: a path ("/" or
 // "~" first) becomes a file URL (the tilde expanded), anything else must be
 // an absolute URL (with a scheme). None otherwise.
-[[nodiscard]] std::optional<URL> URLWithStringOrPath(std::u16string_view location);
+[[nodiscard]] QUILLORA_API std::optional<URL> URLWithStringOrPath(std::u16string_view location);
 
 // The path of a file URL, else the absolute address. A file URL whose path
 // cannot be decoded gives its address.
-[[nodiscard]] std::u16string absoluteStringOrPath(const URL& url);
+[[nodiscard]] QUILLORA_API std::u16string absoluteStringOrPath(const URL& url);
 
 // A short name for a URL, for a title or a file name: the last component of
 // its path, percent-decoded ("Tide Table.pdf"), else its host
 // ("example.org"), else the address after its scheme ("ann@example.org" for
 // mailto:ann@example.org), else the whole address.
-[[nodiscard]] std::u16string proposedName(const URL& url);
+[[nodiscard]] QUILLORA_API std::u16string proposedName(const URL& url);
 
 // The URL as people read it: a file URL as its path; any other with its
 // percent-encoded UTF-8 sequences of characters beyond ASCII decoded, and
 // "%20" shown as a blank. Escapes of other ASCII characters stay, so the
 // text reads back as the same URL.
-[[nodiscard]] std::u16string displayString(const URL& url);
+[[nodiscard]] QUILLORA_API std::u16string displayString(const URL& url);
 
 }  // namespace quillora

@@ -31,11 +31,12 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
 
-class QueryTermFinder {
+class QUILLORA_API QueryTermFinder {
  public:
   QueryTermFinder(std::span<const std::u16string> terms, bool caseSensitive, bool anchored, bool exactPhrase);
 
@@ -62,7 +63,7 @@ class QueryTermFinder {
 };
 
 // One search: the first hit of any term in `range` of the units.
-[[nodiscard]] Range findNextQueryTerm(std::span<const std::u16string> terms, const char16_t* units,
+[[nodiscard]] QUILLORA_API Range findNextQueryTerm(std::span<const std::u16string> terms, const char16_t* units,
                                       std::size_t length, Range range, bool caseSensitive, bool anchored,
                                       bool exactPhrase);
 

@@ -28,30 +28,31 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/property_list.h"
 
 namespace quillora {
 
 // The custom plain-text extensions, as read from the user default.
-[[nodiscard]] const std::vector<std::u16string>& CustomTextFileTypes();
+[[nodiscard]] QUILLORA_API const std::vector<std::u16string>& CustomTextFileTypes();
 // The extensions a value of that default names: the parts of a text split at
 // every ".", or the texts of a list; only valid ones, in order. Empty for
 // none or a value of another kind.
-[[nodiscard]] std::vector<std::u16string> plainTextExtensionsOfDefault(const PropertyList& value);
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> plainTextExtensionsOfDefault(const PropertyList& value);
 
 // The lists; each call answers a new list.
 // What this library loads as styled text: rtf, rtfd, html, htm and the RTF
 // type code.
-[[nodiscard]] std::vector<std::u16string> AttributedFileTypes();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> AttributedFileTypes();
 // "'TERO'", "'TEXT'", "'ttro'", "'sEXT'", then each of the 116 plain-text
 // extensions and its upper-case form, then each custom one and its upper-case
 // form.
-[[nodiscard]] std::vector<std::u16string> TextFileTypes();
-[[nodiscard]] std::vector<std::u16string> OpenOfficeFileTypes();
-[[nodiscard]] std::vector<std::u16string> WordFileTypes();
-[[nodiscard]] std::vector<std::u16string> RTFFileTypes();
-[[nodiscard]] std::vector<std::u16string> MarkDownFileTypes();
-[[nodiscard]] std::vector<std::u16string> TextClippingTypes();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> TextFileTypes();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> OpenOfficeFileTypes();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> WordFileTypes();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> RTFFileTypes();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> MarkDownFileTypes();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> TextClippingTypes();
 
 // The tests on an extension (without the dot; none or empty for none) and a
 // quoted type code (none for none).
@@ -59,37 +60,37 @@ namespace quillora {
 // Text: a plain-text or custom extension; else, with a text type code
 // ('TEXT', 'ttro', 'sEXT', 'TERO'), any extension but svg, eps, hqx, bin,
 // zip, skp, ps and ai.
-[[nodiscard]] bool isTextExtension(std::optional<std::u16string_view> extension,
+[[nodiscard]] QUILLORA_API bool isTextExtension(std::optional<std::u16string_view> extension,
                                    std::optional<std::u16string_view> type);
 // Styled text: txt and text only with the type codes 'ttro' and 'sEXT';
 // never with 'TEXT'; else what AttributedFileTypes holds.
-[[nodiscard]] bool isAttributedExtension(std::optional<std::u16string_view> extension,
+[[nodiscard]] QUILLORA_API bool isAttributedExtension(std::optional<std::u16string_view> extension,
                                          std::optional<std::u16string_view> type);
 // odt, ott, stw, sxw.
-[[nodiscard]] bool isOpenOfficeExtension(std::optional<std::u16string_view> extension);
+[[nodiscard]] QUILLORA_API bool isOpenOfficeExtension(std::optional<std::u16string_view> extension);
 // doc, dot, docx, dotx, docm, dotm; or the type codes 'W8TN', 'W8BN'.
-[[nodiscard]] bool isWordExtension(std::optional<std::u16string_view> extension,
+[[nodiscard]] QUILLORA_API bool isWordExtension(std::optional<std::u16string_view> extension,
                                    std::optional<std::u16string_view> type);
-[[nodiscard]] bool isWordExtension(std::optional<std::u16string_view> extension);
+[[nodiscard]] QUILLORA_API bool isWordExtension(std::optional<std::u16string_view> extension);
 // rtf, rtfd; or 'RTF ', 'ttro', 'sEXT'.
-[[nodiscard]] bool isRTFExtension(std::optional<std::u16string_view> extension,
+[[nodiscard]] QUILLORA_API bool isRTFExtension(std::optional<std::u16string_view> extension,
                                   std::optional<std::u16string_view> type);
 // md, mmd, mdwn, mark, mdown, mdtext, mkdown, textile, markdown; the type is
 // not looked at.
-[[nodiscard]] bool isMarkDownExtension(std::optional<std::u16string_view> extension,
+[[nodiscard]] QUILLORA_API bool isMarkDownExtension(std::optional<std::u16string_view> extension,
                                        std::optional<std::u16string_view> type = std::nullopt);
 // textClipping, clipping; or 'clpt'.
-[[nodiscard]] bool isTextClippingExtension(std::optional<std::u16string_view> extension,
+[[nodiscard]] QUILLORA_API bool isTextClippingExtension(std::optional<std::u16string_view> extension,
                                            std::optional<std::u16string_view> type);
 
 // The same tests on a file: its path's extension and, where the family uses
 // them, its type code.
-[[nodiscard]] bool isTextFile(std::u16string_view path);
-[[nodiscard]] bool isAttributedFile(std::u16string_view path);
-[[nodiscard]] bool isOpenOfficeFile(std::u16string_view path);
-[[nodiscard]] bool isWordFile(std::u16string_view path);
-[[nodiscard]] bool isRTFFile(std::u16string_view path);
-[[nodiscard]] bool isMarkDownFile(std::u16string_view path);
-[[nodiscard]] bool isTextClippingFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isTextFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isAttributedFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isOpenOfficeFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isWordFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isRTFFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isMarkDownFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isTextClippingFile(std::u16string_view path);
 
 }  // namespace quillora

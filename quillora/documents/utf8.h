@@ -15,10 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // None where the reader gives none (not HTML or RTF, or a timeout passed).
-[[nodiscard]] std::optional<std::string> plainTextOfHTML(std::string_view html);
-[[nodiscard]] std::optional<std::string> plainTextOfRTF(std::string_view rtf);
+[[nodiscard]] QUILLORA_API std::optional<std::string> plainTextOfHTML(std::string_view html);
+[[nodiscard]] QUILLORA_API std::optional<std::string> plainTextOfRTF(std::string_view rtf);
 
 }  // namespace quillora

@@ -35,11 +35,12 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
 
-class WildcardFinder {
+class QUILLORA_API WildcardFinder {
  public:
   WildcardFinder(std::span<const std::u16string> patterns, unsigned comparison, std::size_t minimumCharacters);
 
@@ -63,7 +64,7 @@ class WildcardFinder {
 };
 
 // One search: the first word in `range` that matches any pattern.
-[[nodiscard]] Range rangeOfNextWildcard(std::span<const std::u16string> patterns, const char16_t* units,
+[[nodiscard]] QUILLORA_API Range rangeOfNextWildcard(std::span<const std::u16string> patterns, const char16_t* units,
                                         std::size_t length, Range range, unsigned comparison,
                                         std::size_t minimumCharacters);
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/encoding.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
@@ -30,17 +31,17 @@ namespace quillora {
 // The bytes encoded, 4 characters for every 3 bytes. When the length is not
 // a multiple of 3 the last group is shorter (2 or 3 characters), followed by
 // `pad` twice or once unless pad is 0. None for no bytes.
-[[nodiscard]] std::optional<std::u16string> encodeBase64Bytes(std::string_view bytes, char16_t pad);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> encodeBase64Bytes(std::string_view bytes, char16_t pad);
 
 // The UTF-8 bytes of text up to its first U+0000 (a lone surrogate counts as
 // U+FFFD), encoded without padding. None when that leaves no bytes.
-[[nodiscard]] std::optional<std::u16string> encodebase64(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> encodebase64(std::u16string_view text);
 
 // The bytes encoded, padded with "=". None for no bytes.
-[[nodiscard]] std::optional<std::u16string> encodedBase64Data(std::string_view data);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> encodedBase64Data(std::string_view data);
 
 // decodebase64UsingEncoding with UTF-8.
-[[nodiscard]] std::optional<std::u16string> decodebase64(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> decodebase64(std::u16string_view text);
 
 // The text read four units at a time (missing units at the end count as 0),
 // each group giving three bytes, up to the first zero byte, which ends the
@@ -48,12 +49,12 @@ namespace quillora {
 // of the encodings of encoding.h). Empty text gives empty text; none when no
 // byte comes before a zero, when the bytes are not valid in the encoding or
 // the encoding is not known.
-[[nodiscard]] std::optional<std::u16string> decodebase64UsingEncoding(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> decodebase64UsingEncoding(std::u16string_view text,
                                                                       StringEncoding encoding);
 
 // The text read four units at a time, every group's three bytes kept (zero
 // bytes too), then as many bytes dropped from the end as the text ends with
 // "=". None for empty text or when nothing is left.
-[[nodiscard]] std::optional<Data> decodedBase64Data(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<Data> decodedBase64Data(std::u16string_view text);
 
 }  // namespace quillora

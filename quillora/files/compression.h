@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/property_list.h"
 
 namespace quillora {
@@ -32,7 +33,7 @@ namespace quillora {
 // An archive of the file or folder at source: a folder's contents, or with
 // keepParent the folder itself. False for an empty source or destination,
 // nothing at source, or a failed write (the destination is then as it was).
-bool compressFileAtPath(std::u16string_view source, std::u16string_view destination, bool keepParent = false);
+QUILLORA_API bool compressFileAtPath(std::u16string_view source, std::u16string_view destination, bool keepParent = false);
 
 // An archive of the named items of folder, stored by their names relative to
 // it, folders with their contents. Unless append, the destination is removed
@@ -40,7 +41,7 @@ bool compressFileAtPath(std::u16string_view source, std::u16string_view destinat
 // existing archive keeps its entries but those the new items replace. False
 // for no names, an empty destination or folder, a folder that is not one,
 // and a name that is not there (nothing is written then).
-bool compressFiles(const std::vector<std::u16string>& names, std::u16string_view folder,
+QUILLORA_API bool compressFiles(const std::vector<std::u16string>& names, std::u16string_view folder,
                    std::u16string_view destination, bool append = false);
 
 // Unpacks the archive into the destination folder (made if missing), with
@@ -49,7 +50,7 @@ bool compressFiles(const std::vector<std::u16string>& names, std::u16string_view
 // and one stopped part way (past the size limit, a write error) leaves
 // nothing it made. `maximumBytes`: the most it may write, by default ten
 // times the archive's size and at least 1 GiB.
-bool decompressFileAtPath(std::u16string_view archive, std::u16string_view destination,
+QUILLORA_API bool decompressFileAtPath(std::u16string_view archive, std::u16string_view destination,
                           std::optional<std::uint64_t> maximumBytes = std::nullopt);
 
 // The name for the next archive in folder, prefix + " %Y-%m-%d %H-%M-%S" of
@@ -57,7 +58,7 @@ bool decompressFileAtPath(std::u16string_view archive, std::u16string_view desti
 // deleting the oldest entries named prefix* (letter case ignored) beyond
 // `maximum`, by content-modification date (failures to delete ignored).
 // None for a maximum of 0 or an empty prefix.
-[[nodiscard]] std::optional<std::u16string> archiveDirectoryContentsAtPath(std::u16string_view folder,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> archiveDirectoryContentsAtPath(std::u16string_view folder,
                                                                           std::u16string_view prefix,
                                                                           std::size_t maximum);
 
@@ -65,34 +66,34 @@ bool decompressFileAtPath(std::u16string_view archive, std::u16string_view desti
 // followed). True when it is gone, also when nothing was there. Otherwise
 // tries unlinkFileAtPath, and when that fails too logs "Couldn't remove path
 // %@" and answers false. False for an empty path.
-bool removePath(std::u16string_view path);
+QUILLORA_API bool removePath(std::u16string_view path);
 // unlink(2) of the path; false for an empty path, one that cannot be given to
 // the file system (it holds U+0000 or a lone surrogate: logged as
 // "getFileSystemRepresentation '%@':\n%@\n%@" with the path, a name and a
 // reason), or when unlink fails.
-bool unlinkFileAtPath(std::u16string_view path);
+QUILLORA_API bool unlinkFileAtPath(std::u16string_view path);
 
 // The names in folder (hidden ones included, in the file manager's order)
 // that match the wildcard ignoring letter case, as names or, with fullPath,
 // as paths joined to the folder. Empty for no wildcard or an unreadable
 // folder.
-[[nodiscard]] std::vector<std::u16string> directoryContentsAtPath(std::u16string_view folder,
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> directoryContentsAtPath(std::u16string_view folder,
                                                                   std::optional<std::u16string_view> wildcard,
                                                                   bool fullPath);
 
 // The content-modification and creation dates (links not followed); none
 // for an empty path, nothing there, or a file system that keeps no
 // creation date.
-[[nodiscard]] std::optional<Date> fileModificationDateAtPath(std::u16string_view path);
-[[nodiscard]] std::optional<Date> fileCreationDateAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<Date> fileModificationDateAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<Date> fileCreationDateAtPath(std::u16string_view path);
 // Newest first: whether the second path's modification date is before the
 // first's (an entry without a date counts as the oldest).
-[[nodiscard]] bool sortByModificationDate(std::u16string_view first, std::u16string_view second);
+[[nodiscard]] QUILLORA_API bool sortByModificationDate(std::u16string_view first, std::u16string_view second);
 
 // Starts the program at launchPath with the arguments (no shell sees them)
 // in workingFolder (ours when not given), and waits until it ends. True when
 // it could be started and exited with status 0.
-bool launchAndWaitUntilExit(const std::string& launchPath, const std::vector<std::string>& arguments,
+QUILLORA_API bool launchAndWaitUntilExit(const std::string& launchPath, const std::vector<std::string>& arguments,
                             std::optional<std::string> workingFolder = std::nullopt);
 
 }  // namespace quillora

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/four_char_code.h"
 
 namespace quillora {
@@ -31,7 +32,7 @@ inline constexpr FourCharCode kBusyTypeCode = fourCharCode("brok");
 // Locked: immutable, or the owner lacks read or write permission (mode &
 // 0600 is not 0600). False when the entry cannot be examined. Links are not
 // followed.
-[[nodiscard]] bool isFileLockedAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isFileLockedAtPath(std::u16string_view path);
 
 // Locking takes the owner's write permission away and sets the immutable
 // flag where the process may; unlocking clears the flag and gives the owner
@@ -40,23 +41,23 @@ inline constexpr FourCharCode kBusyTypeCode = fourCharCode("brok");
 // the flag): the permissions alone then lock the file. False when the
 // permissions could not be changed, or a set immutable flag could not be
 // cleared.
-bool setFileLocked(bool locked, std::u16string_view path);
+QUILLORA_API bool setFileLocked(bool locked, std::u16string_view path);
 
 // The immutable flag of a regular file or folder; false when it cannot be
 // read.
-[[nodiscard]] bool isFileImmutableAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isFileImmutableAtPath(std::u16string_view path);
 // True at once when the flag is as asked; else sets or clears it and answers
 // whether that worked (false without CAP_LINUX_IMMUTABLE, on file systems
 // without the flag, and for anything but a regular file or folder).
-bool setFileImmutable(bool immutable, std::u16string_view path);
+QUILLORA_API bool setFileImmutable(bool immutable, std::u16string_view path);
 
 // Whether the type code is 'brok'.
-[[nodiscard]] bool isFileBusyAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isFileBusyAtPath(std::u16string_view path);
 // Sets the type code to 'brok', or to 0 (none) to clear the mark.
-bool setFileBusy(bool busy, std::u16string_view path);
+QUILLORA_API bool setFileBusy(bool busy, std::u16string_view path);
 
 // The number that identifies this process in lock files: its process ID.
-[[nodiscard]] long processNumber();
+[[nodiscard]] QUILLORA_API long processNumber();
 
 // Takes the lock of path: the file path + ".lock", a dictionary of
 // "userName" (the login name of the process's user) and "processNumber".
@@ -66,11 +67,11 @@ bool setFileBusy(bool busy, std::u16string_view path);
 // file that is no dictionary counts as no lock and is replaced. With
 // `override` any lock is replaced. Answers the lock file's path, or none
 // when someone holds the lock or it cannot be written.
-[[nodiscard]] std::optional<std::u16string> lockFileAtPath(std::u16string_view path, bool override);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> lockFileAtPath(std::u16string_view path, bool override);
 
 // Releases a lock this process took: false when the file is no lock
 // dictionary, names another user (exactly) or another process, or cannot be
 // removed.
-bool unlockFileAtPath(std::u16string_view lockPath);
+QUILLORA_API bool unlockFileAtPath(std::u16string_view lockPath);
 
 }  // namespace quillora

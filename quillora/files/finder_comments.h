@@ -30,6 +30,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/property_list.h"
 
 namespace quillora {
@@ -53,53 +54,53 @@ inline constexpr double kDeferredWriteDelay = 0.2;  // seconds
 // The pending tables, made on first use and kept for the life of the
 // process: path to comment (absent comments as the empty text) for folders
 // and for files, path to label number. Dictionaries that keep their order.
-[[nodiscard]] PropertyList containerComments();
-[[nodiscard]] PropertyList fileComments();
-[[nodiscard]] PropertyList finderLabels();
+[[nodiscard]] QUILLORA_API PropertyList containerComments();
+[[nodiscard]] QUILLORA_API PropertyList fileComments();
+[[nodiscard]] QUILLORA_API PropertyList finderLabels();
 
 // The comment of the item at path; none for an empty path, nothing there,
 // or no comment. `useScript` is accepted for callers of the desktop's form:
 // the metadata store answers for every item here, so there is nothing to ask
 // a script.
-[[nodiscard]] std::optional<std::u16string> finderComment(std::u16string_view path, bool useScript = true);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> finderComment(std::u16string_view path, bool useScript = true);
 
 // Sets the comment (none or empty removes it). At once: false for an empty
 // path or nothing there, else whether it was stored. Asynchronous: false for
 // an empty path or nothing there; else it is put in the folder or file
 // table, the table's batch is (re)scheduled 0.2 s ahead, and the answer is
 // true.
-bool setFinderComment(std::optional<std::u16string_view> comment, std::u16string_view path,
+QUILLORA_API bool setFinderComment(std::optional<std::u16string_view> comment, std::u16string_view path,
                       bool asynchronous = false);
 // The single write: false when nothing is at path.
-bool _setFinderComment(std::optional<std::u16string_view> comment, std::u16string_view path);
+QUILLORA_API bool _setFinderComment(std::optional<std::u16string_view> comment, std::u16string_view path);
 
 // One batch of the file or folder table: the first 25 entries in the
 // table's order are taken out and written; if entries are left, the same
 // batch is scheduled 0.2 s ahead.
-void setFileComments(PropertyList table);
-void setContainerComments(PropertyList table);
+QUILLORA_API void setFileComments(PropertyList table);
+QUILLORA_API void setContainerComments(PropertyList table);
 // The worker of both; `operation` is what is scheduled for what is left.
-void _setFinderComments(PropertyList table, void (*operation)(PropertyList), bool isFolder);
+QUILLORA_API void _setFinderComments(PropertyList table, void (*operation)(PropertyList), bool isFolder);
 
 // The label number, 0 when none (or nothing at path).
-[[nodiscard]] int finderLabel(std::u16string_view path);
+[[nodiscard]] QUILLORA_API int finderLabel(std::u16string_view path);
 // Sets the label (0 none, 1-7 the colours). At once: false for an empty path
 // and whatever _setFinderLabel answers. Asynchronous: false for an empty
 // path; else the label is put in the table, the batch (re)scheduled 0.2 s
 // ahead, and the answer is true.
-bool setFinderLabel(int label, std::u16string_view path, bool asynchronous = false);
+QUILLORA_API bool setFinderLabel(int label, std::u16string_view path, bool asynchronous = false);
 // The single write: false for a label outside 0-7, nothing at path, or a
 // failed write.
-bool _setFinderLabel(int label, std::u16string_view path);
+QUILLORA_API bool _setFinderLabel(int label, std::u16string_view path);
 // One batch of labels: the first 10, then again 0.2 s later while any are left.
-void setFinderLabels(PropertyList table);
+QUILLORA_API void setFinderLabels(PropertyList table);
 
 // The value of a resource key (above) for the entry at path, links not
 // followed; none for an empty path, nothing there (`error` set to
 // no_such_file_or_directory), an unknown key (invalid_argument), or a value
 // the entry does not have (a creation date the file system does not keep).
 // `error` is cleared first.
-[[nodiscard]] PropertyList getResourceForKey(std::string_view key, std::u16string_view path,
+[[nodiscard]] QUILLORA_API PropertyList getResourceForKey(std::string_view key, std::u16string_view path,
                                              std::error_code* error = nullptr);
 
 }  // namespace quillora

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/four_char_code.h"
 #include "quillora/platform/system/url.h"
 
@@ -36,35 +37,35 @@ namespace quillora {
 // "'ilft'", "'ilfi'", "'ilma'", "'ilnw'", "'ilaf'", "'ilat'", "'ilns'",
 // "'ilge'", "'ilvn'", "webloc", "mailloc", "newsloc", "fileloc", "ftploc",
 // "inetloc", "vncloc", "url", "URL", "'LINK'". Built once.
-[[nodiscard]] const std::vector<std::u16string>& InternetLocationTypes();
+[[nodiscard]] QUILLORA_API const std::vector<std::u16string>& InternetLocationTypes();
 
 // True when `type` (quoted) is one of the type codes above, else when the
 // extension is one of "webloc", "mailloc", "ftploc", "inetloc", "newsloc",
 // "fileloc", "vncloc", "url" in any letter case. False when neither is given.
-[[nodiscard]] bool isInternetLocationExtension(std::optional<std::u16string_view> extension,
+[[nodiscard]] QUILLORA_API bool isInternetLocationExtension(std::optional<std::u16string_view> extension,
                                                std::optional<std::u16string_view> type);
 
 // isInternetLocationExtension of the path's extension and the file's type
 // code; also true for a `.desktop` file of Type=Link.
-[[nodiscard]] bool isInternetLocationFile(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isInternetLocationFile(std::u16string_view path);
 
 // The address the file stands for, or none: not a location file, nothing
 // there, no form holds an address, or the one found is not text (a "URL"
 // entry that is data, a resource that is not UTF-8).
-[[nodiscard]] std::optional<std::u16string> resolveInternetLocation(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> resolveInternetLocation(std::u16string_view path);
 
 // The extension for a new location file: "fileloc" for a file URL, "webloc"
 // for http(s), "ftploc" for ftp, sftp and ftps, "mailloc" for mailto,
 // "newsloc" for news and nntp, "vncloc" for vnc, "inetloc" for any other
 // scheme or none. Plain text is classified by the address predicates of
 // url.h in that order ("vnc://" by its prefix); empty text gives none.
-[[nodiscard]] std::u16string pathExtensionForInternetLocation(const URL& address);
-[[nodiscard]] std::optional<std::u16string> pathExtensionForInternetLocation(std::u16string_view address);
+[[nodiscard]] QUILLORA_API std::u16string pathExtensionForInternetLocation(const URL& address);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> pathExtensionForInternetLocation(std::u16string_view address);
 
 // The type code createInternetLocation gives an address: 'ilfi', 'ilht',
 // 'ilft', 'ilnw', 'ilma', else 'ilge'.
-[[nodiscard]] FourCharCode internetLocationTypeCode(const URL& address);
-[[nodiscard]] FourCharCode internetLocationTypeCode(std::u16string_view address);
+[[nodiscard]] QUILLORA_API FourCharCode internetLocationTypeCode(const URL& address);
+[[nodiscard]] QUILLORA_API FourCharCode internetLocationTypeCode(std::u16string_view address);
 
 // Writes the location file at path: the property list {"URL": address} as
 // the data (XML), the address's UTF-8 as the 'TEXT' and 'url ' resources
@@ -76,11 +77,11 @@ namespace quillora {
 // cannot be opened (the property list then stays), and when the type code
 // cannot be set. The data is replaced whole: a reader sees the old file or
 // the new one.
-bool createInternetLocation(const URL& address, std::u16string_view path);
-bool createInternetLocation(std::u16string_view address, std::u16string_view path);
+QUILLORA_API bool createInternetLocation(const URL& address, std::u16string_view path);
+QUILLORA_API bool createInternetLocation(std::u16string_view address, std::u16string_view path);
 
 // One resource a 'drag' resource lists.
-struct DragEntry {
+struct QUILLORA_API DragEntry {
   FourCharCode type = 0;
   std::int16_t id = 0;
   friend bool operator==(const DragEntry&, const DragEntry&) = default;
@@ -90,20 +91,20 @@ struct DragEntry {
 // bytes count the 16-byte entries that follow. Read in either byte order:
 // the one in which the count agrees with the size, and where both do, the
 // one in which the version reads 1. None when neither order fits.
-[[nodiscard]] std::optional<std::vector<DragEntry>> dragResourceEntries(std::string_view bytes);
+[[nodiscard]] QUILLORA_API std::optional<std::vector<DragEntry>> dragResourceEntries(std::string_view bytes);
 
 // Writes the shortcut text "[InternetShortCut]\nURL=address\n" at path, whole,
 // in UTF-8; no type code. False for an empty path or address, for text
 // holding a line break (it would add lines of its own to the file), and when
 // the file cannot be written.
-bool createURL(const URL& address, std::u16string_view path);
-bool createURL(std::u16string_view address, std::u16string_view path);
+QUILLORA_API bool createURL(const URL& address, std::u16string_view path);
+QUILLORA_API bool createURL(std::u16string_view address, std::u16string_view path);
 
 // The file's type code in its quoted form ("'ilht'", "''" for none); none
 // for an empty path or nothing there.
-[[nodiscard]] std::optional<std::u16string> fileHFSTypeCodeAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> fileHFSTypeCodeAtPath(std::u16string_view path);
 // Sets the type code; false for an empty path, nothing there, or when the
 // attribute could not be written.
-bool setFileHFSTypeCode(FourCharCode code, std::u16string_view path);
+QUILLORA_API bool setFileHFSTypeCode(FourCharCode code, std::u16string_view path);
 
 }  // namespace quillora

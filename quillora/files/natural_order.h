@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Exact, ignoring case, or ignoring case and diacritics.
@@ -41,14 +43,14 @@ enum class NaturalOrder { Exact, CaseInsensitive, NonUmlautedCaseInsensitive };
 // and 1 the result may be the difference of two mapped units or of the two
 // lengths. No other text (nullopt) gives -1; an empty text against another
 // gives the difference of the lengths. O(min(na, nb)), no allocation.
-[[nodiscard]] int compareWithLastPathComponent(std::u16string_view a, std::optional<std::u16string_view> b);
-[[nodiscard]] int caseInsensitiveCompareWithLastPathComponent(std::u16string_view a,
+[[nodiscard]] QUILLORA_API int compareWithLastPathComponent(std::u16string_view a, std::optional<std::u16string_view> b);
+[[nodiscard]] QUILLORA_API int caseInsensitiveCompareWithLastPathComponent(std::u16string_view a,
                                                               std::optional<std::u16string_view> b);
-[[nodiscard]] int nonUmlautedCaseInsensitiveCompareWithLastPathComponent(std::u16string_view a,
+[[nodiscard]] QUILLORA_API int nonUmlautedCaseInsensitiveCompareWithLastPathComponent(std::u16string_view a,
                                                                          std::optional<std::u16string_view> b);
 
 // The comparison of `order` above.
-[[nodiscard]] int compareNaturally(std::u16string_view a, std::optional<std::u16string_view> b, NaturalOrder order);
+[[nodiscard]] QUILLORA_API int compareNaturally(std::u16string_view a, std::optional<std::u16string_view> b, NaturalOrder order);
 
 // A strict total order that keeps every decision the comparison of `order`
 // makes from the characters and numbers of the two texts. Where one text's
@@ -56,15 +58,15 @@ enum class NaturalOrder { Exact, CaseInsensitive, NonUmlautedCaseInsensitive };
 // comes first (where the comparison above would answer by code-unit length,
 // which is what makes it inconsistent: "a001" before "a1b"); equal sequences
 // are ordered by length and then by code units. Safe for std::sort.
-[[nodiscard]] bool naturalOrderBefore(std::u16string_view a, std::u16string_view b,
+[[nodiscard]] QUILLORA_API bool naturalOrderBefore(std::u16string_view a, std::u16string_view b,
                                       NaturalOrder order = NaturalOrder::Exact);
 
 // Sorts names by naturalOrderBefore: one sort key per name is built first
 // and the keys are compared bytewise, O(total length) extra memory and
 // O(n log n) comparisons. The views form sorts views into text kept
 // elsewhere (the lines of one buffer) without copying it.
-void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order = NaturalOrder::Exact);
-void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order = NaturalOrder::Exact);
+QUILLORA_API void sortByLastPathComponent(std::vector<std::u16string>& names, NaturalOrder order = NaturalOrder::Exact);
+QUILLORA_API void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrder order = NaturalOrder::Exact);
 
 // The permutation that sorts the lines of `text` by naturalOrderBefore:
 // line i runs from starts[i] to starts[i + 1] (starts: the lines' offsets
@@ -73,7 +75,7 @@ void sortByLastPathComponent(std::vector<std::u16string_view>& names, NaturalOrd
 // names, with nothing copied from the text and the records sorted where they
 // lie, without a second array of them (a little slower). Fewer than 2^32
 // lines.
-[[nodiscard]] std::vector<std::uint32_t> naturalOrderOfLines(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::vector<std::uint32_t> naturalOrderOfLines(std::u16string_view text,
                                                              const std::vector<std::size_t>& starts,
                                                              NaturalOrder order = NaturalOrder::Exact);
 
@@ -82,7 +84,7 @@ namespace natural_order_internal {
 // The sort split over `parts` threads (1 to 16) whatever the list's size,
 // for tests of the split on small lists. sortByLastPathComponent takes one
 // part per 65,536 names.
-void sortByLastPathComponentInParts(std::vector<std::u16string>& names, NaturalOrder order, unsigned parts);
+QUILLORA_API void sortByLastPathComponentInParts(std::vector<std::u16string>& names, NaturalOrder order, unsigned parts);
 
 }  // namespace natural_order_internal
 

@@ -24,13 +24,14 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/system/resource_map.h"
 
 namespace quillora {
 
 // The platform's reference to an existing file.
-struct FSRef {
+struct QUILLORA_API FSRef {
   std::u16string path;
   dev_t device = 0;
   ino_t inode = 0;
@@ -39,12 +40,12 @@ struct FSRef {
 // Makes a reference to the entry at path (a link is followed, as file
 // references do). False, with `ref` untouched, for no reference, an empty
 // path or nothing there.
-bool getFSRef(FSRef* ref, std::u16string_view path);
+QUILLORA_API bool getFSRef(FSRef* ref, std::u16string_view path);
 // The path of a reference; none when the entry there is no longer the one
 // it was made for (removed or replaced).
-[[nodiscard]] std::optional<std::u16string> getPathFromFSRef(const FSRef& ref);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> getPathFromFSRef(const FSRef& ref);
 
-class ResourceFork {
+class QUILLORA_API ResourceFork {
  public:
   // The fork of the file at path: none when nothing is there, the file has
   // no fork, or its fork is not a resource map.

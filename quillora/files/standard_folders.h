@@ -28,46 +28,48 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // "/tmp", whatever $TMPDIR says.
-[[nodiscard]] std::u16string temporaryDirectory();
+[[nodiscard]] QUILLORA_API std::u16string temporaryDirectory();
 
 // The home folder, looked up on every call.
-[[nodiscard]] std::u16string homeDirectory();
+[[nodiscard]] QUILLORA_API std::u16string homeDirectory();
 // homeDirectory + "/" + name.
-[[nodiscard]] std::u16string pathInHomeDirectory(std::u16string_view name);
+[[nodiscard]] QUILLORA_API std::u16string pathInHomeDirectory(std::u16string_view name);
 
 // The cached folders (above). The references stay valid for the process.
-[[nodiscard]] const std::u16string& desktopDirectory();
-[[nodiscard]] const std::u16string& downloadsDirectory();
-[[nodiscard]] const std::u16string& libraryDirectory();
-[[nodiscard]] const std::u16string& preferencesDirectory();
-[[nodiscard]] const std::u16string& cachesDirectory();
-[[nodiscard]] const std::u16string& applicationSupportDirectory();
+[[nodiscard]] QUILLORA_API const std::u16string& desktopDirectory();
+[[nodiscard]] QUILLORA_API const std::u16string& downloadsDirectory();
+[[nodiscard]] QUILLORA_API const std::u16string& libraryDirectory();
+[[nodiscard]] QUILLORA_API const std::u16string& preferencesDirectory();
+[[nodiscard]] QUILLORA_API const std::u16string& cachesDirectory();
+[[nodiscard]] QUILLORA_API const std::u16string& applicationSupportDirectory();
 
 // That folder + "/" + name.
-[[nodiscard]] std::u16string pathInLibraryDirectory(std::u16string_view name);
-[[nodiscard]] std::u16string pathInPreferencesDirectory(std::u16string_view name);
-[[nodiscard]] std::u16string pathInCachesDirectory(std::u16string_view name);
-[[nodiscard]] std::u16string pathInApplicationSupportDirectory(std::u16string_view name);
+[[nodiscard]] QUILLORA_API std::u16string pathInLibraryDirectory(std::u16string_view name);
+[[nodiscard]] QUILLORA_API std::u16string pathInPreferencesDirectory(std::u16string_view name);
+[[nodiscard]] QUILLORA_API std::u16string pathInCachesDirectory(std::u16string_view name);
+[[nodiscard]] QUILLORA_API std::u16string pathInApplicationSupportDirectory(std::u16string_view name);
 
 // The user's real home folder, cached. Inside a Snap, $HOME is the snap's
 // own ~/snap/NAME/REVISION: the real one is $SNAP_REAL_HOME, or else the home
 // path cut before "/snap/NAME/". Outside a Snap, homeDirectory.
-[[nodiscard]] const std::u16string& userHomeDirectory();
+[[nodiscard]] QUILLORA_API const std::u16string& userHomeDirectory();
 // userHomeDirectory + "/" + name.
-[[nodiscard]] std::u16string pathInUserHome(std::u16string_view name);
+[[nodiscard]] QUILLORA_API std::u16string pathInUserHome(std::u16string_view name);
 // The real home's library + "/" + name: libraryDirectory outside a Snap,
 // userHomeDirectory + ".local/share" inside one (where $XDG_DATA_HOME is the
 // snap's too).
-[[nodiscard]] std::u16string pathInUserLibrary(std::u16string_view name);
+[[nodiscard]] QUILLORA_API std::u16string pathInUserLibrary(std::u16string_view name);
 
 namespace standard_folders_internal {
 
 // What the folders are made from: the environment variables (none when not
 // set) and the password database's home.
-struct FolderEnvironment {
+struct QUILLORA_API FolderEnvironment {
   std::optional<std::string> home, passwordHome;
   std::optional<std::string> xdgConfigHome, xdgDataHome, xdgCacheHome;
   std::optional<std::string> snap, snapName, snapInstanceName, snapRealHome;
@@ -77,19 +79,19 @@ struct FolderEnvironment {
 };
 
 // The folders of an environment, not cached.
-[[nodiscard]] std::u16string homeFolder(const FolderEnvironment& env);
-[[nodiscard]] std::u16string desktopFolder(const FolderEnvironment& env);
-[[nodiscard]] std::u16string downloadsFolder(const FolderEnvironment& env);
-[[nodiscard]] std::u16string libraryFolder(const FolderEnvironment& env);
-[[nodiscard]] std::u16string cachesFolder(const FolderEnvironment& env);
-[[nodiscard]] std::u16string realHomeFolder(const FolderEnvironment& env);
-[[nodiscard]] std::u16string realLibraryFolder(const FolderEnvironment& env);
+[[nodiscard]] QUILLORA_API std::u16string homeFolder(const FolderEnvironment& env);
+[[nodiscard]] QUILLORA_API std::u16string desktopFolder(const FolderEnvironment& env);
+[[nodiscard]] QUILLORA_API std::u16string downloadsFolder(const FolderEnvironment& env);
+[[nodiscard]] QUILLORA_API std::u16string libraryFolder(const FolderEnvironment& env);
+[[nodiscard]] QUILLORA_API std::u16string cachesFolder(const FolderEnvironment& env);
+[[nodiscard]] QUILLORA_API std::u16string realHomeFolder(const FolderEnvironment& env);
+[[nodiscard]] QUILLORA_API std::u16string realLibraryFolder(const FolderEnvironment& env);
 
 // The XDG user directory `key` ("DESKTOP", "DOWNLOAD", ...) from the
 // user-dirs.dirs of the environment; none when the file, the line or an
 // absolute path is missing, or the entry names the home folder itself
 // (which is how a user turns one off).
-[[nodiscard]] std::optional<std::u16string> userDirectory(const FolderEnvironment& env, std::string_view key);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> userDirectory(const FolderEnvironment& env, std::string_view key);
 
 }  // namespace standard_folders_internal
 

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "quillora/files/natural_order.h"
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/utf8_door.h"
 
 namespace quillora {
 
-[[nodiscard]] int compareNaturally(std::string_view a, std::string_view b, NaturalOrder order = NaturalOrder::Exact);
-void sortByLastPathComponent(std::vector<std::string>& names, NaturalOrder order = NaturalOrder::Exact);
+[[nodiscard]] QUILLORA_API int compareNaturally(std::string_view a, std::string_view b, NaturalOrder order = NaturalOrder::Exact);
+QUILLORA_API void sortByLastPathComponent(std::vector<std::string>& names, NaturalOrder order = NaturalOrder::Exact);
 
 }  // namespace quillora

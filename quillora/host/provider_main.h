@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/desktop.h"
 #include "quillora/host/service.h"
 
@@ -24,13 +25,13 @@ namespace quillora {
 inline constexpr std::string_view kPortName = "Quillora";
 inline constexpr int kSliceCount = 30;
 
-struct ProviderHooks {
+struct QUILLORA_API ProviderHooks {
   // Makes the provider object (one Quillora).
   std::function<std::unique_ptr<Service>(Desktop&)> makeProvider;
   // Read once before registering (Quillora::tabs).
   std::function<void()> readSettings;
 };
 
-int providerMain(Desktop& desktop, const ProviderHooks& hooks);
+QUILLORA_API int providerMain(Desktop& desktop, const ProviderHooks& hooks);
 
 }  // namespace quillora

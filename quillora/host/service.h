@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/desktop.h"
 #include "quillora/platform/desktop/pasteboard.h"
 #include "quillora/platform/rich/rich_text.h"
@@ -28,7 +29,7 @@ namespace quillora {
 // The lines of plain text as ranges over the text they were cut from, which
 // the list owns: four million lines cost two allocations, not four million
 // (bench/cleanup_bench.cc). Ranges, not views, so moving the list is safe.
-struct PlainLines {
+struct QUILLORA_API PlainLines {
   std::u16string text;
   std::vector<Range> ranges;
 
@@ -40,7 +41,7 @@ struct PlainLines {
 
 using LineList = std::variant<std::monostate, PlainLines, std::vector<AttributedText>>;
 
-class Service : public ServicesProvider {
+class QUILLORA_API Service : public ServicesProvider {
  public:
   explicit Service(Desktop& desktop) : desktop_(desktop) {}
   ~Service() override = default;

@@ -19,27 +19,29 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // The text up to the end of its n-th word, then "...", when it has more than
 // n words; otherwise (also for n = 0, or a text of at most n units) the text.
-[[nodiscard]] std::u16string stringByEllipsizingAfterNWords(std::u16string_view text, std::size_t n);
+[[nodiscard]] QUILLORA_API std::u16string stringByEllipsizingAfterNWords(std::u16string_view text, std::size_t n);
 
 // The text up to the last word end that leaves the word the limit touches
 // out, then "...", when the text is longer than n units and such an end
 // exists; otherwise (also for n = 0) the text.
-[[nodiscard]] std::u16string stringByEllipsizingAfterNCharacters(std::u16string_view text, std::size_t n);
+[[nodiscard]] QUILLORA_API std::u16string stringByEllipsizingAfterNCharacters(std::u16string_view text, std::size_t n);
 
 // At most `lines` non-empty lines, each shortened by
 // stringByEllipsizingAfterNCharacters(n), joined by LINE FEED. Any feed
 // character ends a line, CR LF as one; empty lines are dropped. An empty text
 // or lines = 0 gives the text.
-[[nodiscard]] std::u16string stringByEllipsizingNLines(std::u16string_view text, std::size_t lines,
+[[nodiscard]] QUILLORA_API std::u16string stringByEllipsizingNLines(std::u16string_view text, std::size_t lines,
                                                        std::size_t n);
 
 // Appends the shortened non-empty lines of units[0, length) to `list`,
 // stopping after `lines` of them (0: no limit).
-void ellipsizeLines(std::vector<std::u16string>& list, const char16_t* units, std::size_t length,
+QUILLORA_API void ellipsizeLines(std::vector<std::u16string>& list, const char16_t* units, std::size_t length,
                     std::size_t lines, std::size_t n);
 
 }  // namespace quillora

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/text/character_classes.h"
 
 namespace quillora {
@@ -52,20 +53,20 @@ inline constexpr std::array<char16_t, 7> kDefaultLineSeparatorCharacters = {
 // above, U+D800..U+DFFE, U+F400..U+F8FE, and among U+0000..U+FFFE every
 // punctuation (P), unassigned (Cn), control or format (Cc, Cf) and symbol (S)
 // character.
-[[nodiscard]] const std::uint8_t* defaultWordSeparators();
+[[nodiscard]] QUILLORA_API const std::uint8_t* defaultWordSeparators();
 // Component separators: . , : ; ! ? LF CR FF U+FFFC U+FEFF U+2029 U+2028 U+0003.
-[[nodiscard]] const std::uint8_t* defaultComponentSeparators();
+[[nodiscard]] QUILLORA_API const std::uint8_t* defaultComponentSeparators();
 // Sentence separators: the component separators without ',' and ';'.
-[[nodiscard]] const std::uint8_t* defaultSentenceSeparators();
+[[nodiscard]] QUILLORA_API const std::uint8_t* defaultSentenceSeparators();
 // Line separators: CR LF FF U+2029 U+2028 U+0003 U+FFFC.
-[[nodiscard]] const std::uint8_t* defaultLineSeparators();
+[[nodiscard]] QUILLORA_API const std::uint8_t* defaultLineSeparators();
 // Wildcard separators: the word separators without '*', '?', '[' and ']', so
 // that a wildcard pattern stays one word.
-[[nodiscard]] const std::uint8_t* defaultWildcardSeparators();
+[[nodiscard]] QUILLORA_API const std::uint8_t* defaultWildcardSeparators();
 
 // Build the word, component and line separators now; the wildcard separators.
-void initSeparators();
-void initWildcardSeparators();
+QUILLORA_API void initSeparators();
+QUILLORA_API void initWildcardSeparators();
 
 [[nodiscard]] constexpr bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

@@ -22,16 +22,17 @@
 #include <cstddef>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
 
-struct IdentityMap {
+struct QUILLORA_API IdentityMap {
   [[nodiscard]] constexpr char16_t operator()(char16_t c) const { return c; }
 };
 
 // Units through a 65,536-entry conversion table (character_classes.h).
-struct TableMap {
+struct QUILLORA_API TableMap {
   const char16_t* table;
   [[nodiscard]] char16_t operator()(char16_t c) const { return table[c]; }
 };

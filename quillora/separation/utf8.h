@@ -16,19 +16,20 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/utf8_door.h"
 
 namespace quillora {
 
-[[nodiscard]] std::size_t numberOfWordsUsingDefaultSeparation(std::string_view text, std::size_t minimumLength = 1);
+[[nodiscard]] QUILLORA_API std::size_t numberOfWordsUsingDefaultSeparation(std::string_view text, std::size_t minimumLength = 1);
 // None where the UTF-16 form answers none.
-[[nodiscard]] std::optional<std::vector<std::string>> wordsUsingDefaultSeparation(std::string_view text,
+[[nodiscard]] QUILLORA_API std::optional<std::vector<std::string>> wordsUsingDefaultSeparation(std::string_view text,
                                                                                   std::size_t minimumLength = 1);
-[[nodiscard]] std::vector<std::string> componentsUsingDefaultSeparation(std::string_view text);
+[[nodiscard]] QUILLORA_API std::vector<std::string> componentsUsingDefaultSeparation(std::string_view text);
 
-[[nodiscard]] bool isLikeWildcard(std::string_view text, std::string_view pattern);
-[[nodiscard]] bool isLikeUnixWildcard(std::string_view text, std::string_view pattern);
-[[nodiscard]] bool isCaseInsensitiveLikeWildcard(std::string_view text, std::string_view pattern);
-[[nodiscard]] bool isCaseInsensitiveLikeUnixWildcard(std::string_view text, std::string_view pattern);
+[[nodiscard]] QUILLORA_API bool isLikeWildcard(std::string_view text, std::string_view pattern);
+[[nodiscard]] QUILLORA_API bool isLikeUnixWildcard(std::string_view text, std::string_view pattern);
+[[nodiscard]] QUILLORA_API bool isCaseInsensitiveLikeWildcard(std::string_view text, std::string_view pattern);
+[[nodiscard]] QUILLORA_API bool isCaseInsensitiveLikeUnixWildcard(std::string_view text, std::string_view pattern);
 
 }  // namespace quillora

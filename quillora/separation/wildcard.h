@@ -36,6 +36,7 @@
 #include <optional>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
@@ -44,14 +45,14 @@ namespace quillora {
 
 // The whole text matches the pattern. An empty pattern matches only the
 // empty text; "*" matches every text, the empty one included.
-[[nodiscard]] bool stringMatchesWildcard(const char16_t* textBegin, const char16_t* textEnd,
+[[nodiscard]] QUILLORA_API bool stringMatchesWildcard(const char16_t* textBegin, const char16_t* textEnd,
                                          const char16_t* patternBegin, const char16_t* patternEnd);
-[[nodiscard]] bool stringMatchesWildcardUsingUnicharTable(const char16_t* textBegin, const char16_t* textEnd,
+[[nodiscard]] QUILLORA_API bool stringMatchesWildcardUsingUnicharTable(const char16_t* textBegin, const char16_t* textEnd,
                                                           const char16_t* patternBegin,
                                                           const char16_t* patternEnd, const char16_t* table);
-[[nodiscard]] bool stringMatchesUnixWildcard(const char16_t* textBegin, const char16_t* textEnd,
+[[nodiscard]] QUILLORA_API bool stringMatchesUnixWildcard(const char16_t* textBegin, const char16_t* textEnd,
                                              const char16_t* patternBegin, const char16_t* patternEnd);
-[[nodiscard]] bool stringMatchesUnixWildcardUsingUnicharTable(const char16_t* textBegin, const char16_t* textEnd,
+[[nodiscard]] QUILLORA_API bool stringMatchesUnixWildcardUsingUnicharTable(const char16_t* textBegin, const char16_t* textEnd,
                                                               const char16_t* patternBegin,
                                                               const char16_t* patternEnd, const char16_t* table);
 
@@ -59,13 +60,13 @@ namespace quillora {
 
 // Whether the whole text matches; false for an absent or empty pattern and
 // for an empty text (even against "*").
-[[nodiscard]] bool isLikeWildcard(std::u16string_view text, std::optional<std::u16string_view> pattern);
-[[nodiscard]] bool isLikeUnixWildcard(std::u16string_view text, std::optional<std::u16string_view> pattern);
+[[nodiscard]] QUILLORA_API bool isLikeWildcard(std::u16string_view text, std::optional<std::u16string_view> pattern);
+[[nodiscard]] QUILLORA_API bool isLikeUnixWildcard(std::u16string_view text, std::optional<std::u16string_view> pattern);
 // Ignoring case: pattern and text units compared through upperCharsTable,
 // so U+00DF, whose upper case is two units, matches only itself.
-[[nodiscard]] bool isCaseInsensitiveLikeWildcard(std::u16string_view text,
+[[nodiscard]] QUILLORA_API bool isCaseInsensitiveLikeWildcard(std::u16string_view text,
                                                  std::optional<std::u16string_view> pattern);
-[[nodiscard]] bool isCaseInsensitiveLikeUnixWildcard(std::u16string_view text,
+[[nodiscard]] QUILLORA_API bool isCaseInsensitiveLikeUnixWildcard(std::u16string_view text,
                                                      std::optional<std::u16string_view> pattern);
 
 // ---- Analysis ------------------------------------------------------------------
@@ -94,28 +95,28 @@ enum WildcardKind : unsigned {
 // inside one, a class never closed), which is kind 10 like a pattern
 // without literals and one with a '*' and fewer than `minimumLength`
 // literals. One pass, O(m).
-unsigned optimizeWildcard(char16_t* begin, char16_t* end, Range* core, std::size_t minimumLength);
+QUILLORA_API unsigned optimizeWildcard(char16_t* begin, char16_t* end, Range* core, std::size_t minimumLength);
 
 // The kind optimizeWildcard gives a copy of the pattern with minimum 1; 0
 // for the empty pattern. The pattern is not changed.
-[[nodiscard]] unsigned wildcardType(std::u16string_view pattern);
+[[nodiscard]] QUILLORA_API unsigned wildcardType(std::u16string_view pattern);
 
 // Whether the text matches a pattern that optimizeWildcard has rewritten:
 // `pattern` is its start, `kind` and `core` what it answered. Kinds 0 to 4
 // are a length check and a comparison or a linear-time search of the core;
 // kinds 5 to 9 the Unix matcher on the normalised pattern; kind 10 matches
 // nothing. `table` as for the table matchers (the pattern converted first).
-[[nodiscard]] bool stringMatchesOptimizedWildcard(const char16_t* textBegin, const char16_t* textEnd,
+[[nodiscard]] QUILLORA_API bool stringMatchesOptimizedWildcard(const char16_t* textBegin, const char16_t* textEnd,
                                                   const char16_t* pattern, unsigned kind, Range core,
                                                   const char16_t* table = nullptr);
 
 // The units a text needs at least: every unit but '*', a class from '[' to
 // the next ']' as one, and a class never closed as one that ends the count.
-[[nodiscard]] std::size_t minWildcardLen(const char16_t* begin, const char16_t* end);
-[[nodiscard]] std::size_t wildcardLength(std::u16string_view pattern);
+[[nodiscard]] QUILLORA_API std::size_t minWildcardLen(const char16_t* begin, const char16_t* end);
+[[nodiscard]] QUILLORA_API std::size_t wildcardLength(std::u16string_view pattern);
 // The units a text may have at most: 0 for the empty pattern, kNotFound
 // (unbounded) with any '*', else minWildcardLen.
-[[nodiscard]] std::size_t maxWildcardLen(const char16_t* begin, const char16_t* end);
+[[nodiscard]] QUILLORA_API std::size_t maxWildcardLen(const char16_t* begin, const char16_t* end);
 
 // ---- Tables ------------------------------------------------------------------------
 
@@ -123,21 +124,21 @@ unsigned optimizeWildcard(char16_t* begin, char16_t* end, Range* core, std::size
 // 1 ignore case (upperCharsTable), 2 ignore diacritics (umlautsCharsTable),
 // 3 both (upperUmlautsCharsTable). Answered as the table stands: nullptr
 // while it has not been built; initWildcardTables builds them all.
-[[nodiscard]] const char16_t* unicharTableForWildcardComparison(unsigned options);
+[[nodiscard]] QUILLORA_API const char16_t* unicharTableForWildcardComparison(unsigned options);
 // Whether converting with `b` includes the conversion `a`: the same table,
 // lower in lowerUmlauts, upper in upperUmlauts, umlauts in either of those.
 // False when either is nullptr.
-[[nodiscard]] bool isUnicharTablePartOfConversionTable(const char16_t* a, const char16_t* b);
+[[nodiscard]] QUILLORA_API bool isUnicharTablePartOfConversionTable(const char16_t* a, const char16_t* b);
 // Every unit of [begin, end) replaced by its table entry; nothing for nullptr.
-void prepareWildcardUsingUnicharTable(char16_t* begin, char16_t* end, const char16_t* table);
+QUILLORA_API void prepareWildcardUsingUnicharTable(char16_t* begin, char16_t* end, const char16_t* table);
 
 // Builds upperUmlautsCharsTable and the tables it rests on.
-void initWildcardTables();
+QUILLORA_API void initWildcardTables();
 // initSeparators, initWildcardSeparators (separator_sets.h), initWildcardTables.
-void initSeparatorsAndTables();
+QUILLORA_API void initSeparatorsAndTables();
 
 // A threshold kept for callers, initially 0.75; nothing here reads it.
-[[nodiscard]] double minWildcardFuzzyAnalogy();
-void setMinWildcardFuzzyAnalogy(double analogy);
+[[nodiscard]] QUILLORA_API double minWildcardFuzzyAnalogy();
+QUILLORA_API void setMinWildcardFuzzyAnalogy(double analogy);
 
 }  // namespace quillora

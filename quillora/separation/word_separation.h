@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/separation/separator_sets.h"
 
@@ -48,19 +49,19 @@ inline constexpr std::size_t kSeparatorRunBit = std::size_t{1} << 31;
 // The components of units[0, length) with their separators (default set:
 // component separators). With `ranges`, which must have room for `length`
 // ranges, their ranges are written in order. Absent units or length 0 give 0.
-std::size_t componentsOfCharacters(const char16_t* units, std::size_t length, const std::uint8_t* separators,
+QUILLORA_API std::size_t componentsOfCharacters(const char16_t* units, std::size_t length, const std::uint8_t* separators,
                                    Range* ranges = nullptr);
-[[nodiscard]] std::size_t numberOfComponentsOfCharacters(const char16_t* units, std::size_t length,
+[[nodiscard]] QUILLORA_API std::size_t numberOfComponentsOfCharacters(const char16_t* units, std::size_t length,
                                                          const std::uint8_t* separators);
 
 // The words of units[0, length) (default set: word separators), with the
 // separator runs as pieces of their own when `withSeparators`. Returns the
 // number of pieces; with `ranges` (room for `length` ranges) writes theirs.
-std::size_t wordsOfCharacters(const char16_t* units, std::size_t length, const std::uint8_t* separators,
+QUILLORA_API std::size_t wordsOfCharacters(const char16_t* units, std::size_t length, const std::uint8_t* separators,
                               bool withSeparators, std::size_t minimumLength, bool wildcard,
                               Range* ranges = nullptr);
 // wordsOfCharacters with the word separators, minimum 1, no separators, no wildcard.
-[[nodiscard]] std::size_t numberOfWordsOfCharacters(const char16_t* units, std::size_t length);
+[[nodiscard]] QUILLORA_API std::size_t numberOfWordsOfCharacters(const char16_t* units, std::size_t length);
 
 // The words as new texts, in order; the same pieces as wordsOfCharacters.
 // `separators` must not be nullptr. `hyphenated`, when given, is set to
@@ -69,7 +70,7 @@ std::size_t wordsOfCharacters(const char16_t* units, std::size_t length, const s
 // word a single letter ("well-known", "U.S.A"; not "U.S.Army"). With
 // separators only the first unit of each run counts for that, and the
 // separator pieces are no words.
-[[nodiscard]] std::vector<std::u16string> separatedWords(const char16_t* units, std::size_t length,
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> separatedWords(const char16_t* units, std::size_t length,
                                                          const std::uint8_t* separators, bool withSeparators,
                                                          std::size_t minimumLength, bool wildcard,
                                                          bool* hyphenated = nullptr);
@@ -89,15 +90,15 @@ using MutableSeparationHandler = void (*)(std::u16string_view text, char16_t* un
 
 // Components as steps of componentsOfCharacters; returns the number of calls.
 // An empty text or an absent handler gives 0 without a call.
-std::size_t parseComponentsWithHandler(std::u16string_view text, SeparationHandler handler, void* context,
+QUILLORA_API std::size_t parseComponentsWithHandler(std::u16string_view text, SeparationHandler handler, void* context,
                                        const std::uint8_t* separators = nullptr);
-std::size_t parseComponentsWithHandler(std::u16string_view text, MutableSeparationHandler handler, void* context,
+QUILLORA_API std::size_t parseComponentsWithHandler(std::u16string_view text, MutableSeparationHandler handler, void* context,
                                        const std::uint8_t* separators = nullptr);
 // Words (no separator pieces); a text shorter than the minimum gives 0.
-std::size_t parseWordsWithHandler(std::u16string_view text, SeparationHandler handler, void* context,
+QUILLORA_API std::size_t parseWordsWithHandler(std::u16string_view text, SeparationHandler handler, void* context,
                                   const std::uint8_t* separators = nullptr, std::size_t minimumLength = 1,
                                   bool wildcard = false);
-std::size_t parseWordsWithHandler(std::u16string_view text, MutableSeparationHandler handler, void* context,
+QUILLORA_API std::size_t parseWordsWithHandler(std::u16string_view text, MutableSeparationHandler handler, void* context,
                                   const std::uint8_t* separators = nullptr, std::size_t minimumLength = 1,
                                   bool wildcard = false);
 
@@ -105,41 +106,41 @@ std::size_t parseWordsWithHandler(std::u16string_view text, MutableSeparationHan
 
 // The components as new texts; empty for an empty text. Without separators,
 // the runs are dropped and only the non-empty pieces between them are kept.
-[[nodiscard]] std::vector<std::u16string> componentsUsingSeparators(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> componentsUsingSeparators(std::u16string_view text,
                                                                     const std::uint8_t* separators,
                                                                     bool withSeparators = true);
-[[nodiscard]] std::vector<std::u16string> componentsUsingDefaultSeparation(std::u16string_view text);
-[[nodiscard]] std::size_t numberOfComponentsUsingSeparators(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> componentsUsingDefaultSeparation(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::size_t numberOfComponentsUsingSeparators(std::u16string_view text,
                                                             const std::uint8_t* separators);
 // The components of text[location, location + length); a length past the
 // end is cut to it; a location at or past the end, or length 0, gives 0.
-[[nodiscard]] std::size_t numberOfComponentsInRange(std::u16string_view text, std::size_t location,
+[[nodiscard]] QUILLORA_API std::size_t numberOfComponentsInRange(std::u16string_view text, std::size_t location,
                                                     std::size_t length, const std::uint8_t* separators);
 
 // The words as new texts; none (nullopt) for an empty text, which also sets
 // `hyphenated` to false. A text of separators only gives an empty list.
-[[nodiscard]] std::optional<std::vector<std::u16string>> wordsUsingSeparators(
+[[nodiscard]] QUILLORA_API std::optional<std::vector<std::u16string>> wordsUsingSeparators(
     std::u16string_view text, const std::uint8_t* separators, bool withSeparators = false,
     std::size_t minimumLength = 1, bool wildcard = false, bool* hyphenated = nullptr);
 // Word separators, no separator pieces, no wildcard.
-[[nodiscard]] std::optional<std::vector<std::u16string>> wordsUsingDefaultSeparation(
+[[nodiscard]] QUILLORA_API std::optional<std::vector<std::u16string>> wordsUsingDefaultSeparation(
     std::u16string_view text, std::size_t minimumLength = 1);
 // Wildcard separators, minimum 1, wildcard option: patterns stay one word.
-[[nodiscard]] std::optional<std::vector<std::u16string>> wordsUsingWildcardSeparation(
+[[nodiscard]] QUILLORA_API std::optional<std::vector<std::u16string>> wordsUsingWildcardSeparation(
     std::u16string_view text, bool* hyphenated = nullptr);
 
 // Numbers of words (without separator pieces); 0 for an empty text.
-[[nodiscard]] std::size_t numberOfWordsUsingSeparators(std::u16string_view text, const std::uint8_t* separators,
+[[nodiscard]] QUILLORA_API std::size_t numberOfWordsUsingSeparators(std::u16string_view text, const std::uint8_t* separators,
                                                        std::size_t minimumLength = 1, bool wildcard = false);
-[[nodiscard]] std::size_t numberOfWordsUsingDefaultSeparation(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::size_t numberOfWordsUsingDefaultSeparation(std::u16string_view text,
                                                               std::size_t minimumLength = 1);
-[[nodiscard]] std::size_t numberOfWordsUsingWildcardSeparation(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::size_t numberOfWordsUsingWildcardSeparation(std::u16string_view text);
 // The words of text[location, location + length), clipped as for
 // numberOfComponentsInRange; no wildcard option.
-[[nodiscard]] std::size_t numberOfWordsInRange(std::u16string_view text, std::size_t location, std::size_t length,
+[[nodiscard]] QUILLORA_API std::size_t numberOfWordsInRange(std::u16string_view text, std::size_t location, std::size_t length,
                                                const std::uint8_t* separators, std::size_t minimumLength = 1);
 
-struct ParagraphCount {
+struct QUILLORA_API ParagraphCount {
   std::size_t paragraphs = 0;
   std::size_t words = 0;
   friend bool operator==(const ParagraphCount&, const ParagraphCount&) = default;
@@ -149,7 +150,7 @@ struct ParagraphCount {
 // numberOfComponentsInRange (both 0 for an empty range). Words: the word
 // separators and the minimum. Paragraphs: the components by the line
 // separators, so any run of line ends, blank lines included, closes one.
-[[nodiscard]] ParagraphCount numberOfParagraphs(std::u16string_view text, std::size_t location,
+[[nodiscard]] QUILLORA_API ParagraphCount numberOfParagraphs(std::u16string_view text, std::size_t location,
                                                 std::size_t length, std::size_t minimumLength = 1);
 
 }  // namespace quillora

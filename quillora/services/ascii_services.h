@@ -23,36 +23,38 @@
 #include <cstddef>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // True when every byte is below 0x80. Eight bytes at a time.
-[[nodiscard]] bool isAsciiText(std::string_view bytes);
+[[nodiscard]] QUILLORA_API bool isAsciiText(std::string_view bytes);
 
-std::size_t asciiUppercase(char* data, std::size_t size);
-std::size_t asciiLowercase(char* data, std::size_t size);
-std::size_t asciiRotate13(char* data, std::size_t size);
+QUILLORA_API std::size_t asciiUppercase(char* data, std::size_t size);
+QUILLORA_API std::size_t asciiLowercase(char* data, std::size_t size);
+QUILLORA_API std::size_t asciiRotate13(char* data, std::size_t size);
 
 // Every terminator becomes `substitute` (one byte: LF, CR or a space).
-std::size_t asciiReplaceLineEndings(char* data, std::size_t size, char substitute);
+QUILLORA_API std::size_t asciiReplaceLineEndings(char* data, std::size_t size, char substitute);
 
 // The trim services, line by line.
-std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right);
+QUILLORA_API std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right);
 
 // Runs of spaces become one space; runs of feeds one LF.
-std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size);
-std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size);
+QUILLORA_API std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size);
+QUILLORA_API std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size);
 
 // Every terminator becomes CR LF.
-[[nodiscard]] std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size);
-std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out);
+[[nodiscard]] QUILLORA_API std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size);
+QUILLORA_API std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out);
 
 // Detab and entab with stops at the multiples of `width` (0 is taken as 1),
 // the column restarting after every feed: as decodeTabs and encodeTabs
 // (text/tabs.h) on the same text.
-[[nodiscard]] std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width);
-std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out);
-[[nodiscard]] std::size_t asciiEntabRoom(const char* data, std::size_t size);
-std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out);
+[[nodiscard]] QUILLORA_API std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width);
+QUILLORA_API std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out);
+[[nodiscard]] QUILLORA_API std::size_t asciiEntabRoom(const char* data, std::size_t size);
+QUILLORA_API std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out);
 
 // Whether the byte is an ASCII feed.
 [[nodiscard]] constexpr bool isAsciiFeed(unsigned char c) { return c < 0x20 && ((0x3408u >> c) & 1u); }

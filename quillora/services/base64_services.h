@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/services/byte_stream.h"
 
 namespace quillora {
@@ -29,7 +30,7 @@ namespace quillora {
 // The UTF-8 bytes (a lone surrogate as U+FFFD) in Base64, padded with "=",
 // on one line. Empty text gives empty text. The text goes through UTF-8 in
 // pieces that stay in the cache, into a result sized once.
-[[nodiscard]] std::u16string base64EncodedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string base64EncodedString(std::u16string_view text);
 
 // The text whose UTF-8 bytes `text` holds in Base64 (the standard alphabet).
 // White space anywhere is skipped, and the padding may be left out. None
@@ -38,7 +39,7 @@ namespace quillora {
 // the bytes are not UTF-8. Blank text gives empty text. One pass into the
 // bytes (runs of digits through the codec's vector blocks), one to check
 // them, one to decode them into the storage of `text`.
-[[nodiscard]] std::optional<std::u16string> base64DecodedString(std::u16string text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> base64DecodedString(std::u16string text);
 
 // doEncodeBase64Service and doDecodeBase64Service on plain text given as a
 // stream of UTF-8 bytes (byte_stream.h), for `quillora run`: the same result
@@ -47,7 +48,7 @@ namespace quillora {
 // group; the decoder carries a group of digits begun and a UTF-8 sequence
 // of decoded bytes cut short, and fails at the first unit that cannot be
 // Base64.
-[[nodiscard]] std::unique_ptr<ByteStream> base64EncodingStream();
-[[nodiscard]] std::unique_ptr<ByteStream> base64DecodingStream();
+[[nodiscard]] QUILLORA_API std::unique_ptr<ByteStream> base64EncodingStream();
+[[nodiscard]] QUILLORA_API std::unique_ptr<ByteStream> base64DecodingStream();
 
 }  // namespace quillora

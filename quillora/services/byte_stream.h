@@ -17,9 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-class ByteStream {
+class QUILLORA_API ByteStream {
  public:
   virtual ~ByteStream() = default;
 

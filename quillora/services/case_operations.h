@@ -12,24 +12,25 @@
 
 #include <string>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora {
 
-void uppercase(std::u16string& text);
-void lowercase(std::u16string& text);
-void capitalize(std::u16string& text);
+QUILLORA_API void uppercase(std::u16string& text);
+QUILLORA_API void lowercase(std::u16string& text);
+QUILLORA_API void capitalize(std::u16string& text);
 
-void uppercase(AttributedText& text);
-void lowercase(AttributedText& text);
-void capitalize(AttributedText& text);
+QUILLORA_API void uppercase(AttributedText& text);
+QUILLORA_API void lowercase(AttributedText& text);
+QUILLORA_API void capitalize(AttributedText& text);
 
 // Mode 0 upper, 1 lower, 2 capitalise; any other mode changes nothing.
-void _changeCase(AttributedText& text, int mode);
+QUILLORA_API void _changeCase(AttributedText& text, int mode);
 
 // Upper-cases the first letter of each sentence of an already lower-cased
 // text, in place (see doCapitalizeSentencesService).
-void capitalizeSentences(std::u16string& text);
+QUILLORA_API void capitalizeSentences(std::u16string& text);
 
 }  // namespace quillora

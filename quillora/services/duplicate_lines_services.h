@@ -20,11 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 enum class LineSameness { Exact, IgnoringCase };
 
-void removeDuplicateLines(std::u16string& text, LineSameness sameness);
-[[nodiscard]] std::u16string stringByRemovingDuplicateLines(std::u16string_view text, LineSameness sameness);
+QUILLORA_API void removeDuplicateLines(std::u16string& text, LineSameness sameness);
+[[nodiscard]] QUILLORA_API std::u16string stringByRemovingDuplicateLines(std::u16string_view text, LineSameness sameness);
 
 }  // namespace quillora

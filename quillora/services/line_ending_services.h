@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Every terminator (CR LF, a lone CR or LF, U+000C, U+0003, U+2028, U+2029,
 // U+FEFF, U+FFFC) becomes exactly one `substitute`; a last line without
 // terminator gets none; the contents of the lines stay as they are.
-void replaceLineEndings(std::u16string& text, std::u16string_view substitute);
+QUILLORA_API void replaceLineEndings(std::u16string& text, std::u16string_view substitute);
 
 }  // namespace quillora

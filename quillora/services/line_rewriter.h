@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/memory.h"
 #include "quillora/text/line_model.h"
 
@@ -23,7 +24,7 @@ namespace quillora {
 // Appends to the front of the text it is reading. Every piece appended for a
 // line must lie inside that line or be at most as long as what the line gives
 // up, so the written part never overtakes the unread part.
-class InPlaceLineWriter {
+class QUILLORA_API InPlaceLineWriter {
  public:
   explicit InPlaceLineWriter(std::u16string& text) : text_(text) {}
 

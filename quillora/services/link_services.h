@@ -22,22 +22,23 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
 
-struct FoundLink {
+struct QUILLORA_API FoundLink {
   Range range;       // where the address stands in the text
   std::u16string url;  // what it points to
   friend bool operator==(const FoundLink&, const FoundLink&) = default;
 };
 
 // The links, in text order, none overlapping. Linear in the text.
-[[nodiscard]] std::vector<FoundLink> linksOfString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::vector<FoundLink> linksOfString(std::u16string_view text);
 
 // Sets a link attribute on every link of linksOfString; a range that holds a
 // link attribute already keeps it. Nothing else changes.
-void makeLinksClickable(AttributedText& text);
+QUILLORA_API void makeLinksClickable(AttributedText& text);
 
 }  // namespace quillora

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 class UserDefaults;
 
 // How many sentences a summary keeps: the user default SummarySentences,
 // read on every request; 3 when it is absent, not a number or below 1.
-[[nodiscard]] std::size_t summarySentenceCount(UserDefaults& defaults);
+[[nodiscard]] QUILLORA_API std::size_t summarySentenceCount(UserDefaults& defaults);
 
 }  // namespace quillora

@@ -13,15 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Ascending, or descending (the ascending order reversed). One sort key per
 // line (naturalOrderOfLines), linear in memory.
-[[nodiscard]] std::u16string naturallySortedLines(std::u16string_view text, bool descending);
+[[nodiscard]] QUILLORA_API std::u16string naturallySortedLines(std::u16string_view text, bool descending);
 
 // The same in place, for a text the caller lets go of: the lines are ordered
 // by their offsets and the result is built as sortLines builds its own, in
 // about three times the text's UTF-8 size for ASCII.
-void sortLinesNaturally(std::u16string& text, bool descending);
+QUILLORA_API void sortLinesNaturally(std::u16string& text, bool descending);
 
 }  // namespace quillora

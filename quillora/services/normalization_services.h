@@ -7,6 +7,7 @@
 //   convertLigaturesToCharacters(t);         // U+FB01 -> "fi" in its run's style
 #pragma once
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
@@ -15,10 +16,10 @@ namespace quillora {
 // so every run keeps its attributes over the same units. Where composing
 // joins a letter and a mark of two runs, the joined letter takes the
 // attributes of its first unit (normalizeString).
-[[nodiscard]] AttributedText nonUmlautedNormalizedString(const AttributedText& text);
+[[nodiscard]] QUILLORA_API AttributedText nonUmlautedNormalizedString(const AttributedText& text);
 
 // The ligatures of every run spelled out in that run's attributes; text
 // without ligatures is left as it is. Linear in the length.
-void convertLigaturesToCharacters(AttributedText& text);
+QUILLORA_API void convertLigaturesToCharacters(AttributedText& text);
 
 }  // namespace quillora

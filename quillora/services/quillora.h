@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/user_defaults.h"
 #include "quillora/host/service.h"
 #include "quillora/services/sort_services.h"
@@ -27,7 +28,7 @@ class DateFormatter;
 enum class LineSameness;
 enum class NormalizationForm : int;
 
-class Quillora : public Service {
+class QUILLORA_API Quillora : public Service {
  public:
   using Error = std::optional<std::u16string>;
   using Handler = void (Quillora::*)(Pasteboard&, std::u16string_view, Error&);

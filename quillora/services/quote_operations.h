@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
@@ -18,10 +19,10 @@ namespace quillora {
 // Typographic single quotes and accents (U+00B4, U+0060, U+2018, U+2019)
 // become U+0027; typographic double quotes (U+201C, U+201D, U+201E, U+00AB,
 // U+00BB) become U+0022. Nothing else changes; the length stays.
-void straightenQuotes(std::u16string& text);
-void straightenQuotes(AttributedText& text);
+QUILLORA_API void straightenQuotes(std::u16string& text);
+QUILLORA_API void straightenQuotes(AttributedText& text);
 
-struct SmartQuotes {
+struct QUILLORA_API SmartQuotes {
   std::u16string_view opening;     // for the 1st, 3rd, ... U+0022 of the text
   std::u16string_view closing;     // for the 2nd, 4th, ...
   std::u16string_view apostrophe;  // for every U+0027
@@ -32,10 +33,10 @@ struct SmartQuotes {
 // reset it), and every U+0027 by the apostrophe. The replacements may be of
 // any length, the empty text included; their own characters are not
 // converted again.
-void smartenQuotes(std::u16string& text, const SmartQuotes& quotes);
-void smartenQuotes(AttributedText& text, const SmartQuotes& quotes);
+QUILLORA_API void smartenQuotes(std::u16string& text, const SmartQuotes& quotes);
+QUILLORA_API void smartenQuotes(AttributedText& text, const SmartQuotes& quotes);
 
 // The typographic apostrophe U+2019, built from its UTF-8 bytes.
-[[nodiscard]] const std::u16string& typographicApostrophe();
+[[nodiscard]] QUILLORA_API const std::u16string& typographicApostrophe();
 
 }  // namespace quillora

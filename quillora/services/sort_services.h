@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "quillora/collections/sort_comparisons.h"
+#include "quillora/platform/base/export.h"
 
 namespace quillora {
 
@@ -35,19 +36,19 @@ using LineComparison = int (*)(std::u16string_view receiver, std::u16string_view
 // (bench/compare_lines.sh); any other comparison is called pairwise, by
 // the merge sort of collections/merge_sort.h: one that is no consistent
 // order still gives the same lines in some order.
-[[nodiscard]] std::u16string sortedLines(std::u16string_view text, LineComparison comparison);
+[[nodiscard]] QUILLORA_API std::u16string sortedLines(std::u16string_view text, LineComparison comparison);
 
 // The same in place, for a text the caller lets go of: while the result is
 // built the lines are held as UTF-8, not beside it as a second UTF-16 copy,
 // so that sorting large ASCII text peaks near three times its UTF-8 size
 // instead of four (bench/compare_memory.sh).
-void sortLines(std::u16string& text, LineComparison comparison);
+QUILLORA_API void sortLines(std::u16string& text, LineComparison comparison);
 
 // The lines of a text as the offsets where they start, and one more where
 // the text ends: eight bytes a line, where a list of views takes sixteen and
 // copies of the lines take the text again. Views into the text, which must
 // outlive the table.
-class LineTable {
+class QUILLORA_API LineTable {
  public:
   explicit LineTable(std::u16string_view text);
   [[nodiscard]] std::size_t size() const { return starts_.size() - 1; }
@@ -67,7 +68,7 @@ class LineTable {
 // The contents of `lines` in `order` (position i gets the content of line
 // order[i]), every position keeping its own terminator; `size` is the size
 // of the text the table was made from.
-[[nodiscard]] std::u16string gatheredLines(const LineTable& lines, const std::vector<std::uint32_t>& order,
+[[nodiscard]] QUILLORA_API std::u16string gatheredLines(const LineTable& lines, const std::vector<std::uint32_t>& order,
                                            std::size_t size);
 
 // Puts the contents of the lines of `text`, which `lines` was made from, in
@@ -76,6 +77,6 @@ class LineTable {
 // result is built the lines are kept as UTF-8 and the text is freed, so that
 // for ASCII the result and the lines take three times the text's UTF-8 size
 // rather than four. Releases `lines`.
-void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order);
+QUILLORA_API void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order);
 
 }  // namespace quillora

@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 class Bundle;
 
 // All in UTF-16 code units. 64 bits wide, so a selection past 2^31 units is
 // still counted right.
-struct TextStatistics {
+struct QUILLORA_API TextStatistics {
   std::int64_t characters = 0;  // units outside the white set
   std::int64_t spaces = 0;      // units in the white set
   std::int64_t total = 0;       // characters + spaces: the length
@@ -24,10 +26,10 @@ struct TextStatistics {
   friend bool operator==(const TextStatistics&, const TextStatistics&) = default;
 };
 
-[[nodiscard]] TextStatistics textStatistics(std::u16string_view text);
+[[nodiscard]] QUILLORA_API TextStatistics textStatistics(std::u16string_view text);
 
 // The alert's message: three counts, an empty line, two counts, each label
 // (looked up in the bundle) followed directly by its number.
-[[nodiscard]] std::u16string statisticsMessage(const TextStatistics& counts, const Bundle& bundle);
+[[nodiscard]] QUILLORA_API std::u16string statisticsMessage(const TextStatistics& counts, const Bundle& bundle);
 
 }  // namespace quillora

@@ -32,12 +32,13 @@
 #include <variant>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/services/byte_stream.h"
 #include "quillora/services/quillora.h"
 
 namespace quillora {
 
-struct StreamedService {
+struct QUILLORA_API StreamedService {
   std::string_view handler;
   // The byte form for pieces that are all ASCII; null when there is none.
   std::size_t (*ascii)(char* data, std::size_t size) = nullptr;
@@ -57,15 +58,15 @@ struct StreamedService {
 };
 
 // The table, one entry per streamed handler.
-[[nodiscard]] std::span<const StreamedService> streamedServices();
+[[nodiscard]] QUILLORA_API std::span<const StreamedService> streamedServices();
 // The entry of `handler`, or null when it does not stream.
-[[nodiscard]] const StreamedService* streamedService(std::string_view handler);
+[[nodiscard]] QUILLORA_API const StreamedService* streamedService(std::string_view handler);
 // Whether the chain of these handlers, in this order, streams: every member
 // is in the table and only the last may lose line ends; or the chain is one
 // byte-stream service.
-[[nodiscard]] bool streamsChain(std::span<const std::string> handlers);
+[[nodiscard]] QUILLORA_API bool streamsChain(std::span<const std::string> handlers);
 
-class StreamedChain {
+class QUILLORA_API StreamedChain {
  public:
   // `handlers` must stream as a chain (streamsChain) of services served
   // through their handlers.

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Trims every line, keeping its terminator:
@@ -19,6 +21,6 @@ namespace quillora {
 //               U+0003, U+FEFF or U+FFFC, which the platform trimmer does not
 //               take for white space.
 // Neither flag leaves the text as it is.
-void trimLines(std::u16string& text, bool left, bool right);
+QUILLORA_API void trimLines(std::u16string& text, bool left, bool right);
 
 }  // namespace quillora

@@ -20,30 +20,32 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // The significant lines in order: each piece between feeds, trimmed of
 // white characters at both ends, unless its first one is '#' or fewer than
 // two units remain. Empty for an empty text. One pass, no copy of the text.
-[[nodiscard]] std::vector<std::u16string> configLines(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> configLines(std::u16string_view text);
 
 // The value of the setting `line` holds for `key`: the line must start with
 // the keyword (ignoring case) followed by a white character; the value is
 // the rest, trimmed (trimming.h, stringByTrimmingWhiteSpaces). None when the
 // key is absent or empty, the line no longer than the key, the keyword
 // followed by anything but white ("Port=80", "Portal 1"), or the value empty.
-[[nodiscard]] std::optional<std::u16string> configValueForKey(std::u16string_view line,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> configValueForKey(std::u16string_view line,
                                                               std::optional<std::u16string_view> key);
 
 // The index of the first keyword equal to the word ignoring case (lengths
 // equal, full case folding); kNotFound when none is, or there are none.
-[[nodiscard]] std::size_t typedValueForKeys(std::u16string_view word, std::span<const std::u16string_view> keys);
-[[nodiscard]] std::size_t typedValueForKeys(std::u16string_view word,
+[[nodiscard]] QUILLORA_API std::size_t typedValueForKeys(std::u16string_view word, std::span<const std::u16string_view> keys);
+[[nodiscard]] QUILLORA_API std::size_t typedValueForKeys(std::u16string_view word,
                                             std::initializer_list<std::u16string_view> keys);
 
 // True when the text's integer reading (leading blanks, an optional sign,
 // decimal digits; 0 without digits) is not 0 ("2abc" reads as 2), or when
 // the whole text is "true", "yes" or "on", ignoring case.
-[[nodiscard]] bool boolValue(std::u16string_view value);
+[[nodiscard]] QUILLORA_API bool boolValue(std::u16string_view value);
 
 }  // namespace quillora

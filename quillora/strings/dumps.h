@@ -22,13 +22,15 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-void dump(std::u16string_view text);
-void dumpAsArray(std::u16string_view text);
+QUILLORA_API void dump(std::u16string_view text);
+QUILLORA_API void dumpAsArray(std::u16string_view text);
 
 // What dump and dumpAsArray log; none for the empty text.
-[[nodiscard]] std::optional<std::u16string> dumpText(std::u16string_view text);
-[[nodiscard]] std::optional<std::u16string> dumpAsArrayText(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> dumpText(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> dumpAsArrayText(std::u16string_view text);
 
 }  // namespace quillora

@@ -37,6 +37,7 @@
 #include <optional>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
@@ -45,85 +46,85 @@ namespace quillora {
 
 // Same length in units, and equal under full case folding. Two empty texts
 // are equal; a text and none are not.
-[[nodiscard]] bool isEqualToStringNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
+[[nodiscard]] QUILLORA_API bool isEqualToStringNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
 // Same length, every pair of units equal under F (see above).
-[[nodiscard]] bool isAsciiEqualToStringNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
+[[nodiscard]] QUILLORA_API bool isAsciiEqualToStringNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
 // Same length, every pair equal through upperUmlautsCharsTable.
-[[nodiscard]] bool isNonUmlautedEqualToStringNoCase(std::u16string_view text,
+[[nodiscard]] QUILLORA_API bool isNonUmlautedEqualToStringNoCase(std::u16string_view text,
                                                     std::optional<std::u16string_view> other);
 // `other` is not empty, not longer, and the text's first (last) other.size()
 // units equal it under full case folding.
-[[nodiscard]] bool hasPrefixNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
-[[nodiscard]] bool hasSuffixNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
+[[nodiscard]] QUILLORA_API bool hasPrefixNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
+[[nodiscard]] QUILLORA_API bool hasSuffixNoCase(std::u16string_view text, std::optional<std::u16string_view> other);
 
 // text[range] against `other`. A range that does not lie inside the text
 // gives false. Exactly, and under full case folding: an absent `other`
 // counts as empty, so an empty range equals it.
-[[nodiscard]] bool rangeIsEqualTo(std::u16string_view text, Range range, std::optional<std::u16string_view> other);
-[[nodiscard]] bool rangeIsEqualToNoCase(std::u16string_view text, Range range,
+[[nodiscard]] QUILLORA_API bool rangeIsEqualTo(std::u16string_view text, Range range, std::optional<std::u16string_view> other);
+[[nodiscard]] QUILLORA_API bool rangeIsEqualToNoCase(std::u16string_view text, Range range,
                                         std::optional<std::u16string_view> other);
 // Unit by unit under F, or through upperUmlautsCharsTable; an absent `other`
 // gives false.
-[[nodiscard]] bool rangeIsAsciiEqualToNoCase(std::u16string_view text, Range range,
+[[nodiscard]] QUILLORA_API bool rangeIsAsciiEqualToNoCase(std::u16string_view text, Range range,
                                              std::optional<std::u16string_view> other);
-[[nodiscard]] bool rangeIsNonUmlautedEqualToNoCase(std::u16string_view text, Range range,
+[[nodiscard]] QUILLORA_API bool rangeIsNonUmlautedEqualToNoCase(std::u16string_view text, Range range,
                                                    std::optional<std::u16string_view> other);
 
 // Same length (absent counts as 0) and every pair equal through `table`;
 // exactly when `table` is nullptr.
-[[nodiscard]] bool equalStringsUsingConversionTable(std::optional<std::u16string_view> a,
+[[nodiscard]] QUILLORA_API bool equalStringsUsingConversionTable(std::optional<std::u16string_view> a,
                                                     std::optional<std::u16string_view> b, const char16_t* table);
 
 // ---- Comparing only the members of a set (8,192-byte bitmap) ---------------------
 
 // The two hold the same sequence of members, other units skipped; exactly,
 // or through upperCharsTable. Absent texts count as empty.
-[[nodiscard]] bool equalStringsUsingCharacterSetRep(std::optional<std::u16string_view> a,
+[[nodiscard]] QUILLORA_API bool equalStringsUsingCharacterSetRep(std::optional<std::u16string_view> a,
                                                     std::optional<std::u16string_view> b, const std::uint8_t* set);
-[[nodiscard]] bool equalStringsNoCaseUsingCharacterSetRep(std::optional<std::u16string_view> a,
+[[nodiscard]] QUILLORA_API bool equalStringsNoCaseUsingCharacterSetRep(std::optional<std::u16string_view> a,
                                                           std::optional<std::u16string_view> b,
                                                           const std::uint8_t* set);
 // The members of b are a prefix of those of a.
-[[nodiscard]] bool hasPrefixUsingCharacterSetRep(std::optional<std::u16string_view> a,
+[[nodiscard]] QUILLORA_API bool hasPrefixUsingCharacterSetRep(std::optional<std::u16string_view> a,
                                                  std::optional<std::u16string_view> b, const std::uint8_t* set);
-[[nodiscard]] bool hasPrefixNoCaseUsingCharacterSetRep(std::optional<std::u16string_view> a,
+[[nodiscard]] QUILLORA_API bool hasPrefixNoCaseUsingCharacterSetRep(std::optional<std::u16string_view> a,
                                                        std::optional<std::u16string_view> b,
                                                        const std::uint8_t* set);
 
 // The same on buffer runs.
-[[nodiscard]] bool equalCharsOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
+[[nodiscard]] QUILLORA_API bool equalCharsOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
                                                std::size_t nb, const std::uint8_t* set);
-[[nodiscard]] bool equalCharsNoCaseOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
+[[nodiscard]] QUILLORA_API bool equalCharsNoCaseOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
                                                      std::size_t nb, const std::uint8_t* set);
-[[nodiscard]] bool hasPrefixCharsOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
+[[nodiscard]] QUILLORA_API bool hasPrefixCharsOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
                                                    std::size_t nb, const std::uint8_t* set);
-[[nodiscard]] bool hasPrefixCharsNoCaseOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
+[[nodiscard]] QUILLORA_API bool hasPrefixCharsNoCaseOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
                                                          std::size_t nb, const std::uint8_t* set);
 
 namespace insensitive_comparison_internal {
 // The walk the four rest on: a's members against b's in turn; when b runs
 // out first the answer is `prefix`, when a does, whether b has no member left.
-[[nodiscard]] bool equalCharsOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
+[[nodiscard]] QUILLORA_API bool equalCharsOfCharacterSetRep(const char16_t* a, std::size_t na, const char16_t* b,
                                                std::size_t nb, const std::uint8_t* set, bool caseInsensitive,
                                                bool prefix);
 }  // namespace insensitive_comparison_internal
 
 // ---- Ordering of runs ------------------------------------------------------------------
 
-[[nodiscard]] std::int64_t fastCompareUnichars(const char16_t* a, std::size_t na, const char16_t* b,
+[[nodiscard]] QUILLORA_API std::int64_t fastCompareUnichars(const char16_t* a, std::size_t na, const char16_t* b,
                                                std::size_t nb);
-[[nodiscard]] std::int64_t fastCaseInsensitiveCompareUnichars(const char16_t* a, std::size_t na, const char16_t* b,
+[[nodiscard]] QUILLORA_API std::int64_t fastCaseInsensitiveCompareUnichars(const char16_t* a, std::size_t na, const char16_t* b,
                                                               std::size_t nb);
-[[nodiscard]] std::int64_t fastCompareUnicharsWithChars(const char16_t* a, std::size_t na, const char* b,
+[[nodiscard]] QUILLORA_API std::int64_t fastCompareUnicharsWithChars(const char16_t* a, std::size_t na, const char* b,
                                                         std::size_t nb);
-[[nodiscard]] std::int64_t fastCaseInsensitiveCompareUnicharsWithChars(const char16_t* a, std::size_t na,
+[[nodiscard]] QUILLORA_API std::int64_t fastCaseInsensitiveCompareUnicharsWithChars(const char16_t* a, std::size_t na,
                                                                        const char* b, std::size_t nb);
 // Bytes exactly as signed values, or as units through upperCharsTable.
-[[nodiscard]] std::int64_t fastCompareChars(const char* a, std::size_t na, const char* b, std::size_t nb);
-[[nodiscard]] std::int64_t fastCaseInsensitiveCompareChars(const char* a, std::size_t na, const char* b,
+[[nodiscard]] QUILLORA_API std::int64_t fastCompareChars(const char* a, std::size_t na, const char* b, std::size_t nb);
+[[nodiscard]] QUILLORA_API std::int64_t fastCaseInsensitiveCompareChars(const char* a, std::size_t na, const char* b,
                                                            std::size_t nb);
 // Through `table`; exactly when it is nullptr.
-[[nodiscard]] std::int64_t fastCompareUnicharsUsingConversionTable(const char16_t* a, std::size_t na,
+[[nodiscard]] QUILLORA_API std::int64_t fastCompareUnicharsUsingConversionTable(const char16_t* a, std::size_t na,
                                                                    const char16_t* b, std::size_t nb,
                                                                    const char16_t* table);
 
@@ -149,19 +150,19 @@ namespace insensitive_comparison_internal {
 
 // The first position of the needle in the haystack; kNotFound when there is
 // none, or the needle is empty or longer than the haystack.
-[[nodiscard]] std::size_t fastContainsUnichars(const char16_t* hay, std::size_t nh, const char16_t* needle,
+[[nodiscard]] QUILLORA_API std::size_t fastContainsUnichars(const char16_t* hay, std::size_t nh, const char16_t* needle,
                                                std::size_t nn);
-[[nodiscard]] std::size_t fastCaseInsensitiveContainsUnichars(const char16_t* hay, std::size_t nh,
+[[nodiscard]] QUILLORA_API std::size_t fastCaseInsensitiveContainsUnichars(const char16_t* hay, std::size_t nh,
                                                               const char16_t* needle, std::size_t nn);
-[[nodiscard]] std::size_t fastUnicharsContainChars(const char16_t* hay, std::size_t nh, const char* needle,
+[[nodiscard]] QUILLORA_API std::size_t fastUnicharsContainChars(const char16_t* hay, std::size_t nh, const char* needle,
                                                    std::size_t nn);
-[[nodiscard]] std::size_t fastCaseInsensitiveUnicharsContainChars(const char16_t* hay, std::size_t nh,
+[[nodiscard]] QUILLORA_API std::size_t fastCaseInsensitiveUnicharsContainChars(const char16_t* hay, std::size_t nh,
                                                                   const char* needle, std::size_t nn);
 // The byte needle in the haystack, exactly or through upperCharsTable.
-[[nodiscard]] std::size_t positionOfCharacters(const char* needle, std::size_t nn, const char16_t* hay,
+[[nodiscard]] QUILLORA_API std::size_t positionOfCharacters(const char* needle, std::size_t nn, const char16_t* hay,
                                                std::size_t nh, bool caseSensitive);
 
 // Every unit is white (whiteCharacterSetRep); true for an empty run.
-[[nodiscard]] bool onlyWhiteCharacters(const char16_t* units, std::size_t length);
+[[nodiscard]] QUILLORA_API bool onlyWhiteCharacters(const char16_t* units, std::size_t length);
 
 }  // namespace quillora

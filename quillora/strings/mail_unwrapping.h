@@ -20,12 +20,14 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // The unwrapped text; the empty text for an empty one.
-[[nodiscard]] std::u16string reformattedMailing(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string reformattedMailing(std::u16string_view text);
 
 // The same over the text itself, for a text the caller lets go of: no copy.
-void unwrapMailing(std::u16string& text);
+QUILLORA_API void unwrapMailing(std::u16string& text);
 
 }  // namespace quillora

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
@@ -41,26 +42,26 @@ enum class NormalizationForm : int { D = 0, KD = 1, C = 2, KC = 3 };
 // ---- In place ----------------------------------------------------------------
 
 // Normalises to `form`; nothing is written when the text is in it already.
-void normalizeString(std::u16string& text, NormalizationForm form = NormalizationForm::C);
+QUILLORA_API void normalizeString(std::u16string& text, NormalizationForm form = NormalizationForm::C);
 // The characters of styled text: each stretch that changes is replaced on
 // its own and takes the attributes of its first unit; the rest keeps its
 // attributes.
-void normalizeString(AttributedText& text, NormalizationForm form = NormalizationForm::C);
+QUILLORA_API void normalizeString(AttributedText& text, NormalizationForm form = NormalizationForm::C);
 // Form C, then lower case (full mappings, no locale: the length may change).
-void normalizeLowercaseString(std::u16string& text);
+QUILLORA_API void normalizeLowercaseString(std::u16string& text);
 // Form C, then upper case (full mappings, no locale: U+00DF becomes "SS").
-void normalizeUppercaseString(std::u16string& text);
+QUILLORA_API void normalizeUppercaseString(std::u16string& text);
 // Every U+0000, every surrogate unit (paired or not) and every unit of
 // U+F400..U+F8FF becomes U+0020; then form C.
-void fixAndNormalizeString(std::u16string& text);
+QUILLORA_API void fixAndNormalizeString(std::u16string& text);
 // Replaces the ligatures U+0132, U+0133 and U+FB00..U+FB06 by their letters
 // (U+FB05, long s t, becomes "ft"). A text without them is not rewritten.
-void convertLigaturesToCharacters(std::u16string& text);
+QUILLORA_API void convertLigaturesToCharacters(std::u16string& text);
 
 // ---- Copies ------------------------------------------------------------------------
 
 // The copy after the in-place operation of the same name; "" for "".
-[[nodiscard]] std::u16string normalizedString(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::u16string normalizedString(std::u16string_view text,
                                               NormalizationForm form = NormalizationForm::C);
 // Takes a text over instead (called with an rvalue std::u16string): text
 // already in the form comes back as it is, without a copy.
@@ -72,36 +73,36 @@ template <class Text>
   normalizeString(text, form);
   return std::move(text);
 }
-[[nodiscard]] std::u16string normalizedLowercaseString(std::u16string_view text);
-[[nodiscard]] std::u16string normalizedUppercaseString(std::u16string_view text);
-[[nodiscard]] std::u16string fixedAndNormalizedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string normalizedLowercaseString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string normalizedUppercaseString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string fixedAndNormalizedString(std::u16string_view text);
 
 // Whether the text is in `form` already (the check the operations above
 // start with). O(n), no allocation.
-[[nodiscard]] bool isNormalizedString(std::u16string_view text, NormalizationForm form = NormalizationForm::C);
+[[nodiscard]] QUILLORA_API bool isNormalizedString(std::u16string_view text, NormalizationForm form = NormalizationForm::C);
 
 // Every unit through umlautsCharsTable, lowerUmlautsCharsTable or
 // upperUmlautsCharsTable; no normalisation first.
-[[nodiscard]] std::u16string nonUmlautedString(std::u16string_view text);
-[[nodiscard]] std::u16string lowercaseNonUmlautedString(std::u16string_view text);
-[[nodiscard]] std::u16string uppercaseNonUmlautedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string nonUmlautedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string lowercaseNonUmlautedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string uppercaseNonUmlautedString(std::u16string_view text);
 // Form C first, then the table.
-[[nodiscard]] std::u16string nonUmlautedNormalizedString(std::u16string_view text);
-[[nodiscard]] std::u16string lowercaseNonUmlautedNormalizedString(std::u16string_view text);
-[[nodiscard]] std::u16string uppercaseNonUmlautedNormalizedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string nonUmlautedNormalizedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string lowercaseNonUmlautedNormalizedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string uppercaseNonUmlautedNormalizedString(std::u16string_view text);
 // Form C, then every unit u as t = umlautsCharsTable[u] when t is ASCII and
 // as U+0020 otherwise; the other two also map t to ASCII lower or upper case.
-[[nodiscard]] std::u16string asciiString(std::u16string_view text);
-[[nodiscard]] std::u16string lowercaseAsciiString(std::u16string_view text);
-[[nodiscard]] std::u16string uppercaseAsciiString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string asciiString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string lowercaseAsciiString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string uppercaseAsciiString(std::u16string_view text);
 // asciiString of UTF-8 text, as ASCII bytes; none when `utf8` is not UTF-8.
 // Read a run of lines at a time (form C never joins across a line feed),
 // so only the result is as large as the text.
-[[nodiscard]] std::optional<std::string> asciiStringOfUtf8(std::string_view utf8);
+[[nodiscard]] QUILLORA_API std::optional<std::string> asciiStringOfUtf8(std::string_view utf8);
 
 // The units of form C of the text in `buffer` (its former contents
 // replaced); returns their number.
-std::size_t getCharactersOfNormalizedString(std::u16string_view text, std::u16string& buffer);
+QUILLORA_API std::size_t getCharactersOfNormalizedString(std::u16string_view text, std::u16string& buffer);
 
 // A copy in storage of its own.
 [[nodiscard]] inline std::u16string optimizedString(std::u16string_view text) { return std::u16string(text); }

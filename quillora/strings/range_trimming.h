@@ -15,6 +15,7 @@
 
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
@@ -22,13 +23,13 @@ namespace quillora {
 // `range` without its leading and trailing white-set units. A range that is
 // empty or holds white units only gives the empty range at its end
 // ({location + length, 0}).
-[[nodiscard]] Range trimWhiteSpacesInRange(std::u16string_view text, Range range);
+[[nodiscard]] QUILLORA_API Range trimWhiteSpacesInRange(std::u16string_view text, Range range);
 
 // The same with the space set when `feeds` is false.
-[[nodiscard]] Range trimSpacesInRange(std::u16string_view text, Range range, bool feeds);
+[[nodiscard]] QUILLORA_API Range trimSpacesInRange(std::u16string_view text, Range range, bool feeds);
 
 // The text of trimSpacesInRange, as a view into `text`; empty when nothing
 // remains.
-[[nodiscard]] std::u16string_view stringByTrimmingSpacesInRange(std::u16string_view text, Range range, bool feeds);
+[[nodiscard]] QUILLORA_API std::u16string_view stringByTrimmingSpacesInRange(std::u16string_view text, Range range, bool feeds);
 
 }  // namespace quillora

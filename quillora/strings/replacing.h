@@ -27,43 +27,44 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/format.h"
 
 namespace quillora {
 
 // A copy with every unit matching `from` replaced by `to`; the text as it is
 // when it is empty or `from` equals `to`.
-[[nodiscard]] std::u16string stringByReplacingCharacter(std::u16string_view text, char16_t from, char16_t to,
+[[nodiscard]] QUILLORA_API std::u16string stringByReplacingCharacter(std::u16string_view text, char16_t from, char16_t to,
                                                         bool caseSensitive = true);
 
 // Replaces every unit matching `from` by `to` in place; the number of units
 // that matched (also when `from` equals `to`, which changes nothing).
-std::size_t replaceCharacter(std::u16string& text, char16_t from, char16_t to, bool caseSensitive = true);
+QUILLORA_API std::size_t replaceCharacter(std::u16string& text, char16_t from, char16_t to, bool caseSensitive = true);
 
 // Replaces every occurrence of `target` that does not overlap an earlier one,
 // from the start; an absent replacement is the empty text. The number of
 // replacements, or none (and the text untouched) when `target` is absent.
-std::optional<std::size_t> replaceString(std::u16string& text, std::optional<std::u16string_view> target,
+QUILLORA_API std::optional<std::size_t> replaceString(std::u16string& text, std::optional<std::u16string_view> target,
                                          std::optional<std::u16string_view> replacement,
                                          bool caseSensitive = true);
 
 // replaceString with formatString(format, args) as the replacement; 0 when
 // `target` or `format` is absent.
-std::size_t replaceStringWithFormat(std::u16string& text, std::optional<std::u16string_view> target,
+QUILLORA_API std::size_t replaceStringWithFormat(std::u16string& text, std::optional<std::u16string_view> target,
                                     std::optional<std::u16string_view> format,
                                     std::initializer_list<FormatArgument> args);
 
 // A copy after replaceString; the text as it is when `replacement` is absent
 // or `target` does not occur.
-[[nodiscard]] std::u16string stringByReplacingString(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::u16string stringByReplacingString(std::u16string_view text,
                                                      std::optional<std::u16string_view> target,
                                                      std::optional<std::u16string_view> replacement,
                                                      bool caseSensitive = true);
 
 // A copy without the unit `c`, or without every unit of `units` (none
 // removed for absent or empty units); see removeCharacters (text/collapsing.h).
-[[nodiscard]] std::u16string stringByRemovingCharacters(std::u16string_view text, char16_t c);
-[[nodiscard]] std::u16string stringByRemovingCharactersOfString(std::u16string_view text,
+[[nodiscard]] QUILLORA_API std::u16string stringByRemovingCharacters(std::u16string_view text, char16_t c);
+[[nodiscard]] QUILLORA_API std::u16string stringByRemovingCharactersOfString(std::u16string_view text,
                                                                 std::optional<std::u16string_view> units);
 
 }  // namespace quillora

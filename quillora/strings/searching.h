@@ -22,6 +22,7 @@
 #include <span>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
@@ -41,16 +42,16 @@ enum : std::uint32_t {
 // Whether every character named in `marks` occurs in the text; false for
 // marks 0, for a bit that names no marker, and for an empty text. Stops
 // where the last one is met.
-[[nodiscard]] bool containsCharacters(std::u16string_view text, std::uint32_t marks);
+[[nodiscard]] QUILLORA_API bool containsCharacters(std::u16string_view text, std::uint32_t marks);
 
 // The numbers of U+003C and of U+003E, stored where given; true when both
 // are equal and not 0.
-bool countLTGT(std::u16string_view text, std::size_t* lessThan, std::size_t* greaterThan);
+QUILLORA_API bool countLTGT(std::u16string_view text, std::size_t* lessThan, std::size_t* greaterThan);
 
 // The first occurrence of `target` inside `within` (clipped to the text), or
 // the last with `backwards`; {kNotFound, 0} when there is none. The building
 // block of the searches below.
-[[nodiscard]] Range rangeOfString(std::u16string_view text, std::u16string_view target, Range within,
+[[nodiscard]] QUILLORA_API Range rangeOfString(std::u16string_view text, std::u16string_view target, Range within,
                                   bool caseSensitive = true, bool backwards = false);
 
 // The next occurrence for a find panel, from the current selection `range`:
@@ -58,20 +59,20 @@ bool countLTGT(std::u16string_view text, std::size_t* lessThan, std::size_t* gre
 // start to its location; backward the last one before its location, then
 // with `wrap` the last one after its end. The selection itself is never
 // searched. No range for an absent target or a selection not inside the text.
-[[nodiscard]] Range findString(std::u16string_view text, std::optional<std::u16string_view> target, Range range,
+[[nodiscard]] QUILLORA_API Range findString(std::u16string_view text, std::optional<std::u16string_view> target, Range range,
                                bool caseSensitive, bool forward, bool wrap);
 
 // Whether `target` occurs; false for an absent or empty target or an empty text.
-[[nodiscard]] bool containsSubstring(std::u16string_view text, std::optional<std::u16string_view> target,
+[[nodiscard]] QUILLORA_API bool containsSubstring(std::u16string_view text, std::optional<std::u16string_view> target,
                                      bool caseSensitive = true);
 
 // The number of occurrences that do not overlap, counted from the start
 // ("aaa" holds "aa" once); 0 for an absent or empty target.
-[[nodiscard]] std::size_t countSubstring(std::u16string_view text, std::optional<std::u16string_view> target,
+[[nodiscard]] QUILLORA_API std::size_t countSubstring(std::u16string_view text, std::optional<std::u16string_view> target,
                                          bool caseSensitive = true);
 
 // Whether any of `targets` occurs; tries them in order and stops at the first.
-[[nodiscard]] bool containsSubstrings(std::u16string_view text, std::span<const std::u16string_view> targets,
+[[nodiscard]] QUILLORA_API bool containsSubstrings(std::u16string_view text, std::span<const std::u16string_view> targets,
                                       bool caseSensitive = true);
 [[nodiscard]] inline bool containsSubstrings(std::u16string_view text,
                                              std::initializer_list<std::u16string_view> targets,
@@ -83,7 +84,7 @@ bool countLTGT(std::u16string_view text, std::size_t* lessThan, std::size_t* gre
 // The same for 8-bit strings, read as UTF-8 (a string that is not valid
 // UTF-8 occurs nowhere). Ignoring case, both sides are compared through
 // lowerCharsTable.
-[[nodiscard]] bool containsSubCStrings(std::u16string_view text, std::span<const std::string_view> targets,
+[[nodiscard]] QUILLORA_API bool containsSubCStrings(std::u16string_view text, std::span<const std::string_view> targets,
                                        bool caseSensitive = true);
 [[nodiscard]] inline bool containsSubCStrings(std::u16string_view text,
                                               std::initializer_list<std::string_view> targets,
@@ -94,7 +95,7 @@ bool countLTGT(std::u16string_view text, std::size_t* lessThan, std::size_t* gre
 
 // Equality of two texts for the list look-ups: the lengths first, then the
 // units, exactly or through upperCharsTable.
-[[nodiscard]] bool isEqualToString(std::u16string_view a, std::u16string_view b, bool caseSensitive = true);
+[[nodiscard]] QUILLORA_API bool isEqualToString(std::u16string_view a, std::u16string_view b, bool caseSensitive = true);
 
 template <class List>
 concept TextList = std::ranges::input_range<List> &&

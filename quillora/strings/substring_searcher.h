@@ -23,12 +23,13 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/text/unit_scan.h"
 
 namespace quillora {
 
-class SubstringSearcher {
+class QUILLORA_API SubstringSearcher {
  public:
   // `fold`: null for an exact search, else a 65,536-entry conversion table
   // that both the target and the text pass through. The target is copied.

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/encoding.h"
 
 namespace quillora {
@@ -26,23 +27,23 @@ namespace quillora {
 
 // `first`, then each further text preceded by ".", up to the first none
 // among them; none when `first` is none.
-[[nodiscard]] std::optional<std::u16string> stringWithComponents(
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> stringWithComponents(
     std::optional<std::u16string_view> first, std::initializer_list<std::optional<std::u16string_view>> rest = {});
 
 // The text of `bytes` in `encoding`, or none.
-[[nodiscard]] std::optional<std::u16string> stringWithData(std::string_view bytes, StringEncoding encoding);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> stringWithData(std::string_view bytes, StringEncoding encoding);
 
 // A text of the one unit `c`.
 [[nodiscard]] inline std::u16string stringWithCharacter(char16_t c) { return std::u16string(1, c); }
 
 // The text of exactly `length` bytes at `bytes` (which may hold zero bytes);
 // none for null bytes.
-[[nodiscard]] std::optional<std::u16string> stringWithCString(const char* bytes, std::size_t length,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> stringWithCString(const char* bytes, std::size_t length,
                                                               StringEncoding encoding);
 // The text of the bytes up to the first zero byte; none for null bytes. For
 // the 8-bit encodings only: in UTF-16 and UTF-32 a zero byte is part of a
 // character.
-[[nodiscard]] std::optional<std::u16string> stringWithNullTerminatedCString(const char* bytes,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> stringWithNullTerminatedCString(const char* bytes,
                                                                             StringEncoding encoding);
 
 // The same under the names of the initialisers.

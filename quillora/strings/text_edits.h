@@ -15,32 +15,33 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
 
 // Appends other[range]; nothing for a range of length 0. False, with
 // nothing appended, when the range reaches outside `other`.
-bool appendSubstring(std::u16string& text, std::u16string_view other, Range range);
+QUILLORA_API bool appendSubstring(std::u16string& text, std::u16string_view other, Range range);
 
 // Deletes every occurrence of `target` (exact units, left to right, no
 // overlap); the number deleted, 0 for an empty text or target. Linear.
-std::size_t deleteString(std::u16string& text, std::u16string_view target);
+QUILLORA_API std::size_t deleteString(std::u16string& text, std::u16string_view target);
 
 // Deletes the unit at `index`; false when there is none.
-bool removeCharacterAtIndex(std::u16string& text, std::size_t index);
+QUILLORA_API bool removeCharacterAtIndex(std::u16string& text, std::size_t index);
 
 inline void appendUnichar(std::u16string& text, char16_t c) { text.push_back(c); }
 
 // Appends `length` units from `units`; nothing for null units or length 0.
-void appendUnichars(std::u16string& text, const char16_t* units, std::size_t length);
+QUILLORA_API void appendUnichars(std::u16string& text, const char16_t* units, std::size_t length);
 
 // Appends `other` without the leading and trailing units the platform
 // trimmer removes (trimmedWhiteSpaces, text/trimming.h); nothing for none.
-void appendTrimmedString(std::u16string& text, std::optional<std::u16string_view> other);
+QUILLORA_API void appendTrimmedString(std::u16string& text, std::optional<std::u16string_view> other);
 
 // Inserts `c` before the unit at `index` (at the end for the length); false
 // for an index past the end.
-bool insertCharacter(std::u16string& text, char16_t c, std::size_t index);
+QUILLORA_API bool insertCharacter(std::u16string& text, char16_t c, std::size_t index);
 
 }  // namespace quillora

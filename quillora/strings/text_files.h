@@ -34,21 +34,22 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/status.h"
 #include "quillora/platform/text/encoding.h"
 
 namespace quillora {
 
 // The process's default encoding, initially UTF-8 (4).
-[[nodiscard]] StringEncoding defaultEncoding();
-void setDefaultEncoding(StringEncoding encoding);
+[[nodiscard]] QUILLORA_API StringEncoding defaultEncoding();
+QUILLORA_API void setDefaultEncoding(StringEncoding encoding);
 
 // The text of the file at `path` in `encoding`, or detected (above) when it
 // is no particular encoding. `usedEncoding`, when given, gets the encoding
 // tried: `encoding` itself when it is a particular one, else the one that
 // read the text, or 1 when the ASCII step was reached. None when the file
 // cannot be read (missing, a folder, no permission) or its bytes are invalid.
-[[nodiscard]] std::optional<std::u16string> stringWithContentsOfFile(const std::filesystem::path& path,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> stringWithContentsOfFile(const std::filesystem::path& path,
                                                                      StringEncoding encoding,
                                                                      StringEncoding* usedEncoding = nullptr);
 [[nodiscard]] inline std::optional<std::u16string> initWithContentsOfFile(const std::filesystem::path& path,
@@ -61,35 +62,35 @@ void setDefaultEncoding(StringEncoding encoding);
 // notAFile (a folder, say), permissionDenied or ioError with the errno;
 // undecodable when the bytes are not valid in `encoding`; unknownEncoding
 // when no encoding was detected or `encoding` has no converter.
-[[nodiscard]] Result<std::u16string> readTextFile(const std::filesystem::path& path, StringEncoding encoding = 0,
+[[nodiscard]] QUILLORA_API Result<std::u16string> readTextFile(const std::filesystem::path& path, StringEncoding encoding = 0,
                                                   StringEncoding* usedEncoding = nullptr);
 
 // writeToFile with the reason when nothing was written: unencodable when a
 // character cannot be written in `encoding` (unknownEncoding when it has no
 // converter), else the errno of the failed step. The file is as it was.
-[[nodiscard]] Status writeTextFile(std::u16string_view text, const std::filesystem::path& path,
+[[nodiscard]] QUILLORA_API Status writeTextFile(std::u16string_view text, const std::filesystem::path& path,
                                    StringEncoding encoding);
 
 // The encoding that writes `text` with the least work: ASCII (1) for ASCII
 // text, else UTF-16 with its mark (10), the text's own form.
-[[nodiscard]] StringEncoding fastestEncoding(std::u16string_view text);
+[[nodiscard]] QUILLORA_API StringEncoding fastestEncoding(std::u16string_view text);
 // The encoding that writes `text` in the fewest bytes without loss: ASCII,
 // then ISO Latin 1, Windows-1252 or Mac OS Roman (one byte a character),
 // else the shorter of UTF-8 and UTF-16.
-[[nodiscard]] StringEncoding smallestEncoding(std::u16string_view text);
+[[nodiscard]] QUILLORA_API StringEncoding smallestEncoding(std::u16string_view text);
 
 // Writes `text` in `encoding` to `path`; false when the text cannot be
 // encoded without loss (a lone surrogate, a character the encoding lacks),
 // the encoding has no converter, or the file cannot be written.
-[[nodiscard]] bool writeToFile(std::u16string_view text, const std::filesystem::path& path, bool atomically,
+[[nodiscard]] QUILLORA_API bool writeToFile(std::u16string_view text, const std::filesystem::path& path, bool atomically,
                                StringEncoding encoding);
 // The same in defaultEncoding(), fastestEncoding(text) or
 // smallestEncoding(text), which is stored in `usedEncoding` first.
-[[nodiscard]] bool writeToFileUsingDefaultEncoding(std::u16string_view text, const std::filesystem::path& path,
+[[nodiscard]] QUILLORA_API bool writeToFileUsingDefaultEncoding(std::u16string_view text, const std::filesystem::path& path,
                                                    bool atomically, StringEncoding* usedEncoding = nullptr);
-[[nodiscard]] bool writeToFileUsingFastestEncoding(std::u16string_view text, const std::filesystem::path& path,
+[[nodiscard]] QUILLORA_API bool writeToFileUsingFastestEncoding(std::u16string_view text, const std::filesystem::path& path,
                                                    bool atomically, StringEncoding* usedEncoding = nullptr);
-[[nodiscard]] bool writeToFileUsingSmallestEncoding(std::u16string_view text, const std::filesystem::path& path,
+[[nodiscard]] QUILLORA_API bool writeToFileUsingSmallestEncoding(std::u16string_view text, const std::filesystem::path& path,
                                                     bool atomically, StringEncoding* usedEncoding = nullptr);
 
 }  // namespace quillora

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/platform/text/encoding.h"
 #include "quillora/platform/text/utf8_door.h"
@@ -30,25 +31,25 @@
 
 namespace quillora {
 
-[[nodiscard]] std::string normalizedString(std::string_view text, NormalizationForm form = NormalizationForm::C);
+[[nodiscard]] QUILLORA_API std::string normalizedString(std::string_view text, NormalizationForm form = NormalizationForm::C);
 
-[[nodiscard]] bool isEqualToStringNoCase(std::string_view text, std::string_view other);
-[[nodiscard]] bool hasPrefixNoCase(std::string_view text, std::string_view prefix);
-[[nodiscard]] bool hasSuffixNoCase(std::string_view text, std::string_view suffix);
+[[nodiscard]] QUILLORA_API bool isEqualToStringNoCase(std::string_view text, std::string_view other);
+[[nodiscard]] QUILLORA_API bool hasPrefixNoCase(std::string_view text, std::string_view prefix);
+[[nodiscard]] QUILLORA_API bool hasSuffixNoCase(std::string_view text, std::string_view suffix);
 
-[[nodiscard]] bool containsSubstring(std::string_view text, std::string_view target, bool caseSensitive = true);
-[[nodiscard]] std::size_t countSubstring(std::string_view text, std::string_view target, bool caseSensitive = true);
+[[nodiscard]] QUILLORA_API bool containsSubstring(std::string_view text, std::string_view target, bool caseSensitive = true);
+[[nodiscard]] QUILLORA_API std::size_t countSubstring(std::string_view text, std::string_view target, bool caseSensitive = true);
 // The bytes of the first occurrence of `target`; {kNotFound, 0} when there
 // is none (or `target` is empty).
-[[nodiscard]] Range rangeOfString(std::string_view text, std::string_view target, bool caseSensitive = true);
-[[nodiscard]] std::string stringByReplacingString(std::string_view text, std::string_view target,
+[[nodiscard]] QUILLORA_API Range rangeOfString(std::string_view text, std::string_view target, bool caseSensitive = true);
+[[nodiscard]] QUILLORA_API std::string stringByReplacingString(std::string_view text, std::string_view target,
                                                   std::string_view replacement, bool caseSensitive = true);
 
-[[nodiscard]] std::string reformattedMailing(std::string_view text);
+[[nodiscard]] QUILLORA_API std::string reformattedMailing(std::string_view text);
 
 // The file's text as UTF-8, read and detected as stringWithContentsOfFile
 // reads it; none where that gives none.
-[[nodiscard]] std::optional<std::string> utf8StringWithContentsOfFile(const std::filesystem::path& path,
+[[nodiscard]] QUILLORA_API std::optional<std::string> utf8StringWithContentsOfFile(const std::filesystem::path& path,
                                                                       StringEncoding encoding = 0,
                                                                       StringEncoding* usedEncoding = nullptr);
 

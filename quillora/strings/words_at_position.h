@@ -23,24 +23,25 @@
 #include <cstdint>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
 
 // The word that contains `index` (kNotFound for the last position); no range
 // when the unit there is no word character or `index` is outside the text.
-[[nodiscard]] Range getWordRangeAtIndex(std::u16string_view text, std::size_t index);
-[[nodiscard]] std::u16string_view getWordAtIndex(std::u16string_view text, std::size_t index);
+[[nodiscard]] QUILLORA_API Range getWordRangeAtIndex(std::u16string_view text, std::size_t index);
+[[nodiscard]] QUILLORA_API std::u16string_view getWordAtIndex(std::u16string_view text, std::size_t index);
 // The word at position 0, and at the last position.
-[[nodiscard]] std::u16string_view firstWord(std::u16string_view text);
-[[nodiscard]] std::u16string_view lastWord(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string_view firstWord(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string_view lastWord(std::u16string_view text);
 
 // The run of units outside `separators` (a character-set bitmap of
 // text/character_classes.h) that contains `index`; no range when the unit
 // there is a separator, `index` is outside the text or `separators` is null.
-[[nodiscard]] Range getSubstringRangeAtIndex(std::u16string_view text, std::size_t index,
+[[nodiscard]] QUILLORA_API Range getSubstringRangeAtIndex(std::u16string_view text, std::size_t index,
                                              const std::uint8_t* separators);
-[[nodiscard]] std::u16string_view getSubstringAtIndex(std::u16string_view text, std::size_t index,
+[[nodiscard]] QUILLORA_API std::u16string_view getSubstringAtIndex(std::u16string_view text, std::size_t index,
                                                       const std::uint8_t* separators);
 
 // The link that covers `index`. Scans from `index` to the first white
@@ -52,7 +53,7 @@ namespace quillora {
 // when nothing is left (a lone mark, "Wow !" at 4), when the result does not
 // contain `index` (a blank, a bracket or the trailing punctuation itself), or
 // for an at sign at index 0.
-[[nodiscard]] Range getLinkRangeAtIndex(std::u16string_view text, std::size_t index);
-[[nodiscard]] std::u16string_view getLinkAtIndex(std::u16string_view text, std::size_t index);
+[[nodiscard]] QUILLORA_API Range getLinkRangeAtIndex(std::u16string_view text, std::size_t index);
+[[nodiscard]] QUILLORA_API std::u16string_view getLinkAtIndex(std::u16string_view text, std::size_t index);
 
 }  // namespace quillora

@@ -22,15 +22,16 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
 
 // Index of the run of `text` that holds `index` (< its length); a binary
 // search over the run starts.
-[[nodiscard]] std::size_t runIndexAt(const AttributedText& text, std::size_t index);
+[[nodiscard]] QUILLORA_API std::size_t runIndexAt(const AttributedText& text, std::size_t index);
 
-class AttributedBuilder {
+class QUILLORA_API AttributedBuilder {
  public:
   explicit AttributedBuilder(const AttributedText& source) : source_(source) {}
 

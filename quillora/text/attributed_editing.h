@@ -25,6 +25,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/text/format.h"
 #include "quillora/platform/desktop/pasteboard.h"
@@ -35,31 +36,31 @@ namespace quillora {
 // attachments is left exactly as it was (its attributes are not even fixed);
 // otherwise the attributes are fixed first, so a U+FFFC without an attachment
 // stays. Plain text: nothing (a U+FFFC there stays).
-void removeAttachments(AttributedText& text);
+QUILLORA_API void removeAttachments(AttributedText& text);
 inline void removeAttachments(std::u16string&) {}
 
 // Fixes the attributes, then removes the link, the underline style and the
 // text colour from every link run; the characters stay, and underline or
 // colour outside link runs stay. Plain text: nothing.
-void removeLinks(AttributedText& text);
+QUILLORA_API void removeLinks(AttributedText& text);
 inline void removeLinks(std::u16string&) {}
 
 // Removes the attribute from the whole text; an absent name does nothing.
-void removeAttribute(AttributedText& text, std::optional<std::string_view> name);
+QUILLORA_API void removeAttribute(AttributedText& text, std::optional<std::string_view> name);
 inline void removeAttribute(std::u16string&, std::optional<std::string_view>) {}
 
 // Sets the attribute to `value` over `range`, run by run, keeping every other
 // attribute; an absent value removes the attribute there. The range is cut at
 // the end of the text; an absent name, or a range starting at or behind the
 // end, does nothing. Callers own any begin/end editing bracket.
-void setAttribute(AttributedText& text, const std::optional<AttributeValue>& value,
+QUILLORA_API void setAttribute(AttributedText& text, const std::optional<AttributeValue>& value,
                   std::optional<std::string_view> name, Range range);
 
 // Appends plain text through the character view: it takes the attributes of
 // the last character, or none when the text is empty.
-void appendString(AttributedText& text, std::u16string_view item);
+QUILLORA_API void appendString(AttributedText& text, std::u16string_view item);
 // Appends styled text with its own attributes.
-void appendString(AttributedText& text, const AttributedText& item);
+QUILLORA_API void appendString(AttributedText& text, const AttributedText& item);
 // Absent: nothing.
 inline void appendString(AttributedText&, std::nullopt_t) {}
 inline void appendString(std::u16string& text, std::u16string_view item) { text.append(item); }
@@ -97,9 +98,9 @@ void appendString(Text& text, T value) {
 // Appends the printf-style formatting of `args` (formatString of
 // host/platform/format.h: %d, %f, %@ and the rest) as plain text; an absent
 // format does nothing.
-void appendFormat(AttributedText& text, std::optional<std::u16string_view> format,
+QUILLORA_API void appendFormat(AttributedText& text, std::optional<std::u16string_view> format,
                   std::initializer_list<FormatArgument> args = {});
-void appendFormat(std::u16string& text, std::optional<std::u16string_view> format,
+QUILLORA_API void appendFormat(std::u16string& text, std::optional<std::u16string_view> format,
                   std::initializer_list<FormatArgument> args = {});
 
 }  // namespace quillora

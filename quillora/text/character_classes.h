@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Bitmaps: 8,192 bytes, the bit of code unit c is bit (c & 7) of byte (c >> 3).
@@ -30,22 +32,22 @@ inline constexpr std::size_t kCharacterSetRepSize = 8192;
 }
 
 // All bits clear.
-[[nodiscard]] const std::uint8_t* emptyCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* emptyCharacterSetRep();
 // Zs, U+0009 and U+0000. Holds no line terminator.
-[[nodiscard]] const std::uint8_t* spaceCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* spaceCharacterSetRep();
 // The platform's whitespace-and-newline set (Zs, Zl, Zp, U+0009 to U+000D,
 // U+0085) plus kWhiteAddedCharacters: every space and every feed character.
-[[nodiscard]] const std::uint8_t* whiteCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* whiteCharacterSetRep();
 // L and M.
-[[nodiscard]] const std::uint8_t* alphaCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* alphaCharacterSetRep();
 // L, M and N.
-[[nodiscard]] const std::uint8_t* alphaNumCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* alphaNumCharacterSetRep();
 // Nd.
-[[nodiscard]] const std::uint8_t* digitCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* digitCharacterSetRep();
 // Ll.
-[[nodiscard]] const std::uint8_t* lowerCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* lowerCharacterSetRep();
 // Lu and Lt.
-[[nodiscard]] const std::uint8_t* upperCharacterSetRep();
+[[nodiscard]] QUILLORA_API const std::uint8_t* upperCharacterSetRep();
 
 // The units the white set adds to the platform set, in the order they are set.
 inline constexpr std::array<char16_t, 11> kWhiteAddedCharacters = {
@@ -74,20 +76,20 @@ inline constexpr std::array<char16_t, 11> kWhiteAddedCharacters = {
 //   upper:       upper case of a lower case letter when that is one unit, else c
 //   umlauts:     a letter or mark without diacritics when that is one unit, else c
 //   lowerUmlauts lower[umlauts[c]];  upperUmlauts: upper[umlauts[c]]
-[[nodiscard]] const char16_t* initLowerCharsTable();
-[[nodiscard]] const char16_t* initUpperCharsTable();
-[[nodiscard]] const char16_t* initUmlautsCharsTable();
-[[nodiscard]] const char16_t* initLowerUmlautsCharsTable();
-[[nodiscard]] const char16_t* initUpperUmlautsCharsTable();
+[[nodiscard]] QUILLORA_API const char16_t* initLowerCharsTable();
+[[nodiscard]] QUILLORA_API const char16_t* initUpperCharsTable();
+[[nodiscard]] QUILLORA_API const char16_t* initUmlautsCharsTable();
+[[nodiscard]] QUILLORA_API const char16_t* initLowerUmlautsCharsTable();
+[[nodiscard]] QUILLORA_API const char16_t* initUpperUmlautsCharsTable();
 
 namespace character_classes_internal {
 // Set once by the init functions; read by the inline accessors so that a
 // conversion in a loop costs a load and a test, not a call.
-extern const char16_t* lowerTable;
-extern const char16_t* upperTable;
-extern const char16_t* umlautsTable;
-extern const char16_t* lowerUmlautsTable;
-extern const char16_t* upperUmlautsTable;
+extern QUILLORA_API const char16_t* lowerTable;
+extern QUILLORA_API const char16_t* upperTable;
+extern QUILLORA_API const char16_t* umlautsTable;
+extern QUILLORA_API const char16_t* lowerUmlautsTable;
+extern QUILLORA_API const char16_t* upperUmlautsTable;
 }  // namespace character_classes_internal
 
 // Class-level accessors: the same pointers as the init functions.
@@ -135,7 +137,7 @@ extern const char16_t* upperUmlautsTable;
 }
 
 // Lowest and highest member of the alpha set; 0 when the set is empty.
-[[nodiscard]] char16_t firstAlphaCharacter();
-[[nodiscard]] char16_t lastAlphaCharacter();
+[[nodiscard]] QUILLORA_API char16_t firstAlphaCharacter();
+[[nodiscard]] QUILLORA_API char16_t lastAlphaCharacter();
 
 }  // namespace quillora

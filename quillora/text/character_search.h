@@ -25,6 +25,7 @@
 #include <optional>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/text/unit_scan.h"
 
@@ -32,11 +33,11 @@ namespace quillora {
 
 // The first position at or after `start` whose unit matches `c`; kNotFound
 // when there is none, the text is empty or `start` is not below its length.
-[[nodiscard]] std::size_t findCharacter(std::u16string_view text, char16_t c, std::size_t start = 0,
+[[nodiscard]] QUILLORA_API std::size_t findCharacter(std::u16string_view text, char16_t c, std::size_t start = 0,
                                         bool caseInsensitive = false);
 
 // The last position at or after `start` whose unit matches `c`, or kNotFound.
-[[nodiscard]] std::size_t findLastCharacter(std::u16string_view text, char16_t c, std::size_t start = 0,
+[[nodiscard]] QUILLORA_API std::size_t findLastCharacter(std::u16string_view text, char16_t c, std::size_t start = 0,
                                             bool caseInsensitive = false);
 
 // Whether findCharacter finds a position.
@@ -47,14 +48,14 @@ namespace quillora {
 
 // How many positions at or after `start` match `c`; 0 for an empty text or a
 // start at or past the end.
-[[nodiscard]] std::size_t countCharacter(std::u16string_view text, char16_t c, std::size_t start = 0,
+[[nodiscard]] QUILLORA_API std::size_t countCharacter(std::u16string_view text, char16_t c, std::size_t start = 0,
                                          bool caseInsensitive = false);
 
 // The first position at or after `start` whose unit matches any unit of
 // `set`; kNotFound when `set` is absent or empty, the text is empty or
 // `start` is not below its length. Linear in the text whatever the size of
 // the set.
-[[nodiscard]] std::size_t findOneOf(std::u16string_view text, std::optional<std::u16string_view> set,
+[[nodiscard]] QUILLORA_API std::size_t findOneOf(std::u16string_view text, std::optional<std::u16string_view> set,
                                     std::size_t start = 0, bool caseInsensitive = false);
 
 // The (c, caseInsensitive) shapes. The flag must be a bool: an integer stays
@@ -85,11 +86,11 @@ template <std::same_as<bool> Flag>
 // with `out` holding the first few, when there are more than a UnitChoice
 // holds. `table` is one of the conversion tables of character_classes.h; its
 // inverse is built on first use and kept.
-bool unitsMappingTo(const char16_t* table, char16_t value, UnitChoice& out);
+QUILLORA_API bool unitsMappingTo(const char16_t* table, char16_t value, UnitChoice& out);
 
 // The units that match `c` under the rule above: `c` alone, or with
 // caseInsensitive and a cased `c` its case variants. False when those do not
 // fit a UnitChoice (callers then compare through upperCharsTable).
-bool matchingUnits(char16_t c, bool caseInsensitive, UnitChoice& out);
+QUILLORA_API bool matchingUnits(char16_t c, bool caseInsensitive, UnitChoice& out);
 
 }  // namespace quillora

@@ -30,31 +30,32 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
 
 // Deletes every occurrence of `unit`.
-void removeCharacters(std::u16string& text, char16_t unit);
-void removeCharacters(AttributedText& text, char16_t unit);
+QUILLORA_API void removeCharacters(std::u16string& text, char16_t unit);
+QUILLORA_API void removeCharacters(AttributedText& text, char16_t unit);
 
 // Deletes every unit that occurs in `units`; absent or empty deletes nothing.
-void removeCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units);
-void removeCharactersOfString(AttributedText& text, std::optional<std::u16string_view> units);
+QUILLORA_API void removeCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units);
+QUILLORA_API void removeCharactersOfString(AttributedText& text, std::optional<std::u16string_view> units);
 
 // Deletes every unit that is a member of `bitmap` (a character-set bitmap of
 // character_classes.h); a null bitmap deletes nothing.
-void removeCharactersInRep(std::u16string& text, const std::uint8_t* bitmap);
-void removeCharactersInRep(AttributedText& text, const std::uint8_t* bitmap);
+QUILLORA_API void removeCharactersInRep(std::u16string& text, const std::uint8_t* bitmap);
+QUILLORA_API void removeCharactersInRep(AttributedText& text, const std::uint8_t* bitmap);
 
-void removeMultipleSpacesAndFeeds(std::u16string& text, bool feeds);
-void removeMultipleSpacesAndFeeds(AttributedText& text, bool feeds);
+QUILLORA_API void removeMultipleSpacesAndFeeds(std::u16string& text, bool feeds);
+QUILLORA_API void removeMultipleSpacesAndFeeds(AttributedText& text, bool feeds);
 
 // removeMultipleSpacesAndFeeds(text, false).
-void removeMultipleSpaces(std::u16string& text);
-void removeMultipleSpaces(AttributedText& text);
+QUILLORA_API void removeMultipleSpaces(std::u16string& text);
+QUILLORA_API void removeMultipleSpaces(AttributedText& text);
 
-void removeMultipleFeeds(std::u16string& text);
-void removeMultipleFeeds(AttributedText& text);
+QUILLORA_API void removeMultipleFeeds(std::u16string& text);
+QUILLORA_API void removeMultipleFeeds(AttributedText& text);
 
 }  // namespace quillora

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/text/character_classes.h"
 
@@ -32,8 +33,8 @@ namespace quillora {
 
 namespace line_model_internal {
 // Index of the first feed character at or after `from`, or `n` when none.
-[[nodiscard]] std::size_t findFeed(const char16_t* text, std::size_t from, std::size_t n);
-[[nodiscard]] std::size_t findAttributedFeed(const char16_t* text, std::size_t from, std::size_t n);
+[[nodiscard]] QUILLORA_API std::size_t findFeed(const char16_t* text, std::size_t from, std::size_t n);
+[[nodiscard]] QUILLORA_API std::size_t findAttributedFeed(const char16_t* text, std::size_t from, std::size_t n);
 
 // One past the terminator found at `feed` (< n), or n when there is no feed.
 [[nodiscard]] inline std::size_t endAfterFeed(const char16_t* text, std::size_t feed, std::size_t n) {
@@ -66,37 +67,37 @@ void forEachLine(std::u16string_view text, F&& f) {
 
 // The line list: new texts, one allocation per line at most. Empty text gives
 // an empty list.
-[[nodiscard]] std::vector<std::u16string> lines(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> lines(std::u16string_view text);
 // Attributed substrings over the lines' ranges, each unit keeping its attributes.
-[[nodiscard]] std::vector<AttributedText> lines(const AttributedText& text);
+[[nodiscard]] QUILLORA_API std::vector<AttributedText> lines(const AttributedText& text);
 
 // The trailing run of feed characters (the whole text when it is all feeds);
 // empty when the text does not end with a feed. For a line of a line list this
 // is its terminator. Several terminators stay together: "a\n\n" gives "\n\n".
-[[nodiscard]] std::u16string_view feedOfLine(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string_view feedOfLine(std::u16string_view text);
 // The same with attributes; none when the text does not end with a feed.
-[[nodiscard]] std::optional<AttributedText> feedOfLine(const AttributedText& text);
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> feedOfLine(const AttributedText& text);
 
 // The text is not empty and its last unit is a feed of the receiver's kind.
-[[nodiscard]] bool hasFeedOfLine(std::u16string_view text);
-[[nodiscard]] bool hasFeedOfLine(const AttributedText& text);
+[[nodiscard]] QUILLORA_API bool hasFeedOfLine(std::u16string_view text);
+[[nodiscard]] QUILLORA_API bool hasFeedOfLine(const AttributedText& text);
 
 // Deletes the feed of the line in place; blanks before it stay. The attributed
 // form uses the plain feed characters, so a trailing attachment goes too.
-void trimFeeds(std::u16string& text);
-void trimFeeds(AttributedText& text);
+QUILLORA_API void trimFeeds(std::u16string& text);
+QUILLORA_API void trimFeeds(AttributedText& text);
 // A copy of `text` after trimFeeds.
-[[nodiscard]] std::u16string stringByTrimmingFeeds(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string stringByTrimmingFeeds(std::u16string_view text);
 
 // What lines(text).size() would be, without making the lines.
-[[nodiscard]] std::size_t numberOfLines(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::size_t numberOfLines(std::u16string_view text);
 
 // The units before the first feed character: the whole text when it has none,
 // empty when it is empty or begins with a feed.
-[[nodiscard]] std::u16string_view firstLine(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string_view firstLine(std::u16string_view text);
 // The same with attributes and isAttributedFeedCharacter; none when empty or
 // when the text begins with a feed.
-[[nodiscard]] std::optional<AttributedText> firstLine(const AttributedText& text);
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> firstLine(const AttributedText& text);
 
 // The characters of pasteboard text of either kind: plain text answers itself
 // (attributed text answers AttributedText::string()).

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
@@ -35,15 +36,15 @@ namespace quillora {
 // one U+0020 with the attributes of the run's first unit (a lone TAB or
 // attachment too); terminators stay. Answers whether a unit is left that is
 // neither an attachment character nor white.
-bool trimForReformatting(AttributedText& text);
+QUILLORA_API bool trimForReformatting(AttributedText& text);
 
-[[nodiscard]] std::u16string reformattedStringByRemovingCharactersOfString(
+[[nodiscard]] QUILLORA_API std::u16string reformattedStringByRemovingCharactersOfString(
     std::u16string_view text, std::optional<std::u16string_view> units);
 // The same over the text itself, for a text the caller hands over: no
 // second buffer unless terminators of different lengths meet at a blank line.
-void reformatByRemovingCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units);
+QUILLORA_API void reformatByRemovingCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units);
 
-[[nodiscard]] AttributedText reformattedAttributedStringByRemovingCharactersOfString(
+[[nodiscard]] QUILLORA_API AttributedText reformattedAttributedStringByRemovingCharactersOfString(
     const AttributedText& text, std::optional<std::u16string_view> units);
 
 }  // namespace quillora

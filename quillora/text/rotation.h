@@ -15,17 +15,19 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-[[nodiscard]] std::u16string stringByRotating13(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string stringByRotating13(std::u16string_view text);
 
 // Every ASCII letter moved n places on (n mod 26). For an empty text or a
 // multiple of 26, the text unchanged.
-[[nodiscard]] std::u16string stringByRotating(std::u16string_view text, std::uint64_t n);
+[[nodiscard]] QUILLORA_API std::u16string stringByRotating(std::u16string_view text, std::uint64_t n);
 
 // In place, for callers that own the text.
-void rotate13(std::u16string& text);
-void rotate(std::u16string& text, std::uint64_t n);
+QUILLORA_API void rotate13(std::u16string& text);
+QUILLORA_API void rotate(std::u16string& text, std::uint64_t n);
 
 // A signed count: n places on, or -n places back for a negative n, which is
 // the same as ((n mod 26) + 26) mod 26 places on. (An unsigned count takes

@@ -29,25 +29,26 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
 
-void decodeTabs(std::u16string& text, unsigned width);
-void encodeTabs(std::u16string& text, unsigned width);
-void decodeTabs(AttributedText& text, unsigned width);
-void encodeTabs(AttributedText& text, unsigned width);
+QUILLORA_API void decodeTabs(std::u16string& text, unsigned width);
+QUILLORA_API void encodeTabs(std::u16string& text, unsigned width);
+QUILLORA_API void decodeTabs(AttributedText& text, unsigned width);
+QUILLORA_API void encodeTabs(AttributedText& text, unsigned width);
 
 // Append `text` to `out` as decodeTabs or encodeTabs would leave a copy of
 // it, without making the copy; the column starts at 0 at the start of `text`.
 // appendDecodingTabs first sizes the result (decodedTabsLength) and grows
 // `out` at most once (an empty `out` to exactly what it needs);
 // appendEncodingTabs never needs more than `text`'s length.
-void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width);
-void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned width);
+QUILLORA_API void appendDecodingTabs(std::u16string& out, std::u16string_view text, unsigned width);
+QUILLORA_API void appendEncodingTabs(std::u16string& out, std::u16string_view text, unsigned width);
 
 // The length of decodeTabs's result on `text`, in a pass over its TABs and
 // feeds only.
-[[nodiscard]] std::size_t decodedTabsLength(std::u16string_view text, unsigned width);
+[[nodiscard]] QUILLORA_API std::size_t decodedTabsLength(std::u16string_view text, unsigned width);
 
 }  // namespace quillora

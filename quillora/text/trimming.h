@@ -20,30 +20,31 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
 
 // Without the leading run of set members.
-[[nodiscard]] std::u16string_view stringByTrimmingSpacesOfLeftSideAndFeeds(std::u16string_view text, bool feeds);
+[[nodiscard]] QUILLORA_API std::u16string_view stringByTrimmingSpacesOfLeftSideAndFeeds(std::u16string_view text, bool feeds);
 // Without the trailing run of set members.
-[[nodiscard]] std::u16string_view stringByTrimmingSpacesOfRightSideAndFeeds(std::u16string_view text, bool feeds);
+[[nodiscard]] QUILLORA_API std::u16string_view stringByTrimmingSpacesOfRightSideAndFeeds(std::u16string_view text, bool feeds);
 // Without both runs; empty for an empty text or one of set members only.
-[[nodiscard]] std::u16string_view stringByTrimmingSpacesAndFeeds(std::u16string_view text, bool feeds);
+[[nodiscard]] QUILLORA_API std::u16string_view stringByTrimmingSpacesAndFeeds(std::u16string_view text, bool feeds);
 
 // The part of `text` the platform trimmer keeps, as a view.
-[[nodiscard]] std::u16string_view trimmedWhiteSpaces(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string_view trimmedWhiteSpaces(std::u16string_view text);
 // A new copy, trimmed by the platform trimmer.
-[[nodiscard]] std::u16string stringByTrimmingWhiteSpaces(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string stringByTrimmingWhiteSpaces(std::u16string_view text);
 // The platform trimmer in place.
-void trimWhiteSpaces(std::u16string& text);
+QUILLORA_API void trimWhiteSpaces(std::u16string& text);
 // trimWhiteSpacesAndAttachments(text, true).
-void trimWhiteSpaces(AttributedText& text);
+QUILLORA_API void trimWhiteSpaces(AttributedText& text);
 // Deletes the leading and the trailing run of white-set members in place
 // (at most two deletions; the deleted units take their attributes with them).
 // With attachments = false an attachment character (U+FFFC) is kept and stops
 // the run.
-void trimWhiteSpacesAndAttachments(AttributedText& text, bool attachments);
+QUILLORA_API void trimWhiteSpacesAndAttachments(AttributedText& text, bool attachments);
 
 // The last code unit; 0 for the empty text.
 [[nodiscard]] inline char16_t lastCharacter(std::u16string_view text) { return text.empty() ? 0 : text.back(); }

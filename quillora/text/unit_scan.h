@@ -25,6 +25,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include "quillora/platform/base/export.h"
 #endif
 
 namespace quillora {
@@ -53,7 +55,7 @@ namespace quillora {
 }
 
 // One to four units, any of which a search accepts.
-struct UnitChoice {
+struct QUILLORA_API UnitChoice {
   static constexpr int kCapacity = 4;
   char16_t units[kCapacity] = {};
   int count = 0;
@@ -83,7 +85,7 @@ namespace unit_scan_internal {
 #if defined(__SSE2__)
 // The lanes of `v` that hold a unit of the choice, as a byte mask (two bits a
 // lane). Unused slots repeat the first unit, so every slot can be compared.
-struct ChoiceVectors {
+struct QUILLORA_API ChoiceVectors {
   __m128i unit[UnitChoice::kCapacity];
   int count;
   explicit ChoiceVectors(const UnitChoice& c) : count(c.count) {

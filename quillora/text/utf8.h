@@ -12,13 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/utf8_door.h"
 
 namespace quillora {
 
-[[nodiscard]] std::string uppercaseString(std::string_view text);
-[[nodiscard]] std::string lowercaseString(std::string_view text);
-[[nodiscard]] std::string capitalizedString(std::string_view text);
-[[nodiscard]] std::string stringByTrimmingWhiteSpaces(std::string_view text);
+[[nodiscard]] QUILLORA_API std::string uppercaseString(std::string_view text);
+[[nodiscard]] QUILLORA_API std::string lowercaseString(std::string_view text);
+[[nodiscard]] QUILLORA_API std::string capitalizedString(std::string_view text);
+[[nodiscard]] QUILLORA_API std::string stringByTrimmingWhiteSpaces(std::string_view text);
 
 }  // namespace quillora

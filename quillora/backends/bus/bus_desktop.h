@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/bundle.h"
 #include "quillora/platform/desktop/desktop.h"
 
@@ -40,11 +41,11 @@ class SystemClipboard;
 class X11Display;
 
 // No session bus could be reached.
-struct BusUnavailable : std::runtime_error {
+struct QUILLORA_API BusUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class BusDesktop : public Desktop {
+class QUILLORA_API BusDesktop : public Desktop {
  public:
   explicit BusDesktop(Bundle bundle);
   ~BusDesktop() override;

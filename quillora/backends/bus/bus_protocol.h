@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::bus {
@@ -37,8 +38,8 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 
 // The bus name and object path of a port; none for a port that cannot be part
 // of a bus name (letters, digits, '_' and '-', not starting with a digit).
-[[nodiscard]] std::optional<std::string> busNameForPort(std::string_view port);
-[[nodiscard]] std::optional<std::string> objectPathForPort(std::string_view port);
+[[nodiscard]] QUILLORA_API std::optional<std::string> busNameForPort(std::string_view port);
+[[nodiscard]] QUILLORA_API std::optional<std::string> objectPathForPort(std::string_view port);
 
 // The most one array may hold on the bus (2^26 bytes, the D-Bus limit). The
 // data map a{say} is one array, so all of a pasteboard's data together must
@@ -49,16 +50,16 @@ inline constexpr std::size_t kMaxArrayBytes = std::size_t{1} << 26;
 // Appends `as` and `a{say}`: the pasteboard's types and the data of each.
 // Answers -E2BIG, having appended nothing more of the data, when the data
 // map would outgrow kMaxArrayBytes.
-int appendContents(sd_bus_message* m, const Pasteboard& pboard);
+QUILLORA_API int appendContents(sd_bus_message* m, const Pasteboard& pboard);
 
 // Reads `as` and `a{say}` into `pboard` (declared afresh). Answers what is
 // wrong with them, or none. Contents over the limits, data for an undeclared
 // type and a type given twice are wrong; `pboard` is then left empty. A
 // caller reading an answer allows more (a result may outgrow its request).
-[[nodiscard]] std::optional<std::string> readContents(sd_bus_message* m, Pasteboard& pboard,
+[[nodiscard]] QUILLORA_API std::optional<std::string> readContents(sd_bus_message* m, Pasteboard& pboard,
                                                       std::size_t maxBytes = kMaxContentsBytes);
 
 // The text of a failed sd-bus call: the error's message, else strerror.
-[[nodiscard]] std::string busErrorText(int r, const sd_bus_error* error);
+[[nodiscard]] QUILLORA_API std::string busErrorText(int r, const sd_bus_error* error);
 
 }  // namespace quillora::bus

@@ -33,21 +33,22 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::bus {
 
 // The targets for the non-text types of `pboard`, richest first; empty when
 // it holds none of them (or none that can be read).
-[[nodiscard]] std::vector<std::pair<std::string, Data>> mappedTargets(const Pasteboard& pboard);
+[[nodiscard]] QUILLORA_API std::vector<std::pair<std::string, Data>> mappedTargets(const Pasteboard& pboard);
 
 // The pasteboard types and data for the non-text targets a clipboard offers
 // (`targets`); `read` fetches one target's bytes, none when its owner refuses.
-[[nodiscard]] std::vector<std::pair<std::string, Data>> mappedTypes(
+[[nodiscard]] QUILLORA_API std::vector<std::pair<std::string, Data>> mappedTypes(
     const std::vector<std::string>& targets, const std::function<std::optional<Data>(const std::string&)>& read);
 
 // The file: URL of an absolute path, its bytes percent-encoded where RFC 3986
 // asks; none for a relative path.
-[[nodiscard]] std::optional<std::string> fileURLOfPath(std::string_view path);
+[[nodiscard]] QUILLORA_API std::optional<std::string> fileURLOfPath(std::string_view path);
 
 }  // namespace quillora::bus

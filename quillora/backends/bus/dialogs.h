@@ -15,17 +15,18 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/terminal.h"
 
 namespace quillora::bus {
 
 // The dialog program to use: "zenity", "kdialog", "yad", or none for the terminal.
-[[nodiscard]] std::optional<std::string> dialogProgram();
+[[nodiscard]] QUILLORA_API std::optional<std::string> dialogProgram();
 
-int runAlertPanel(const AlertPanel& panel);
+QUILLORA_API int runAlertPanel(const AlertPanel& panel);
 
 // The message on standard error, and as a notification (notify-send) or,
 // without one, as an error dialog.
-void showFailure(std::u16string_view title, std::u16string_view message);
+QUILLORA_API void showFailure(std::u16string_view title, std::u16string_view message);
 
 }  // namespace quillora::bus

@@ -16,20 +16,21 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 typedef struct sd_bus sd_bus;
 
 namespace quillora::bus {
 
-struct ServiceCall {
+struct QUILLORA_API ServiceCall {
   std::optional<std::string> busError;   // no answer, or an error reply (its name and message)
   std::optional<std::string> errorName;  // the error reply's name, e.g. org.freedesktop.DBus.Error.AccessDenied
   std::optional<std::u16string> error;   // the handler's failure message
   bool written = false;                  // the handler wrote the pasteboard
 };
 
-class ServicesClient {
+class QUILLORA_API ServicesClient {
  public:
   // The session bus ($DBUS_SESSION_BUS_ADDRESS, else the user bus).
   ServicesClient();

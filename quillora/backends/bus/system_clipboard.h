@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "quillora/backends/bus/x11_display.h"
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::bus {
 
 enum class SelectionKind { Primary, Clipboard };
 
-class SystemClipboard {
+class QUILLORA_API SystemClipboard {
  public:
   // Wayland when $WAYLAND_DISPLAY is set and wl-paste is installed, else X11
   // when $DISPLAY opens; none otherwise.
@@ -76,7 +77,7 @@ class SystemClipboard {
 // The selection contents `store` offers for a pasteboard: pairs of type and
 // bytes, richest first; empty when the pasteboard holds nothing to offer.
 // With one type only, plain text wins, then RTF, then the richest other.
-[[nodiscard]] std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pboard,
+[[nodiscard]] QUILLORA_API std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pboard,
                                                                           bool severalTypes);
 
 }  // namespace quillora::bus

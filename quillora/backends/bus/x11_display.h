@@ -24,11 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::bus {
 
-class X11Display {
+class QUILLORA_API X11Display {
  public:
   enum Selection { Primary, Clipboard };
   using Target = std::pair<std::string, Data>;  // target name, contents

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/bundle.h"
 #include "quillora/platform/desktop/desktop.h"
 #include "quillora/platform/desktop/run_loop.h"
@@ -34,7 +35,7 @@
 
 namespace quillora {
 
-class LocalDesktop : public Desktop {
+class QUILLORA_API LocalDesktop : public Desktop {
  public:
   using Alert = AlertPanel;
   struct Request {

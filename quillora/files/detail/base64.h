@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "quillora/platform/base/cpu_features.h"
+#include "quillora/platform/base/export.h"
 
 namespace quillora::base64_internal {
 
@@ -13,29 +14,29 @@ using Kernel = SimdLevel;
 
 // Whether this processor runs the kernel; the kernel base64.h uses: AVX2,
 // except on processors that split 256-bit vectors in halves, then SSE4.1.
-[[nodiscard]] bool kernelSupported(Kernel kernel);
-[[nodiscard]] Kernel bestKernel();
+[[nodiscard]] QUILLORA_API bool kernelSupported(Kernel kernel);
+[[nodiscard]] QUILLORA_API Kernel bestKernel();
 
 // Encodes n bytes into 4 * ceil(n / 3) units, the last group formed as if
 // zero bytes followed the input. The caller shortens the last group.
-void encodeScalar(const unsigned char* in, std::size_t n, char16_t* out);
-void encodeWith(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out);
+QUILLORA_API void encodeScalar(const unsigned char* in, std::size_t n, char16_t* out);
+QUILLORA_API void encodeWith(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out);
 
 // Decodes n units into 3 * ceil(n / 4) bytes (missing units count as 0) and
 // answers that count. `out` has room for it and 32 bytes more.
-std::size_t decodeDataScalar(const char16_t* in, std::size_t n, unsigned char* out);
-std::size_t decodeDataWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out);
+QUILLORA_API std::size_t decodeDataScalar(const char16_t* in, std::size_t n, unsigned char* out);
+QUILLORA_API std::size_t decodeDataWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out);
 
 // The same up to the first zero byte, which is not stored; answers the bytes
 // stored.
-std::size_t decodeTextScalar(const char16_t* in, std::size_t n, unsigned char* out);
-std::size_t decodeTextWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out);
+QUILLORA_API std::size_t decodeTextScalar(const char16_t* in, std::size_t n, unsigned char* out);
+QUILLORA_API std::size_t decodeTextWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out);
 
 // The vector parts alone: how many leading input bytes (a multiple of 3) or
 // units (a multiple of 4) they took, writing the output for those. Decoding
 // takes only whole blocks of alphabet units, and with stopAtZero only blocks
 // that give no zero byte.
-std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out);
-std::size_t decodeBlocks(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out, bool stopAtZero);
+QUILLORA_API std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out);
+QUILLORA_API std::size_t decodeBlocks(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out, bool stopAtZero);
 
 }  // namespace quillora::base64_internal

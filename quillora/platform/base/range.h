@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // A position or range location equal to this means "no position".
 inline constexpr std::size_t kNotFound =
     static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
 
-struct Range {
+struct QUILLORA_API Range {
   std::size_t location = 0;
   std::size_t length = 0;
 

@@ -21,6 +21,8 @@
 #include <utility>
 #include <variant>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 enum class StatusCode {
@@ -40,9 +42,9 @@ enum class StatusCode {
 };
 
 // The name of a code, for messages and tests: "notFound".
-[[nodiscard]] const char* statusCodeName(StatusCode code) noexcept;
+[[nodiscard]] QUILLORA_API const char* statusCodeName(StatusCode code) noexcept;
 
-class Status {
+class QUILLORA_API Status {
  public:
   Status() noexcept = default;
   Status(StatusCode code, std::string message, int systemError = 0)
@@ -67,7 +69,7 @@ class Status {
   std::string message_;
 };
 
-[[nodiscard]] const std::error_category& statusCategory() noexcept;
+[[nodiscard]] QUILLORA_API const std::error_category& statusCategory() noexcept;
 
 // A value, or the Status that says why there is none.
 template <typename T>

@@ -18,9 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-struct ProgramOptions {
+struct QUILLORA_API ProgramOptions {
   std::optional<std::string_view> input;  // written to the program's standard input
   bool captureOutput = false;             // collect standard output into ProgramResult::out
   bool silenceErrors = false;             // standard error to /dev/null
@@ -48,14 +50,14 @@ struct ProgramOptions {
   ProgramOptions& in(std::string folder) { workingDirectory = std::move(folder); return *this; }
 };
 
-struct ProgramResult {
+struct QUILLORA_API ProgramResult {
   int status = -1;  // the exit status; -1 when it could not be started, was killed or talked too much
   std::string out;
 };
 
-ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
+QUILLORA_API ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
 // True when `name` is an executable file in one of the folders of $PATH.
-[[nodiscard]] bool programExists(std::string_view name);
+[[nodiscard]] QUILLORA_API bool programExists(std::string_view name);
 
 }  // namespace quillora

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora {
@@ -22,7 +23,7 @@ class Bundle;
 using TimePoint = std::chrono::system_clock::time_point;
 
 // The object a desktop delivers service requests to.
-class ServicesProvider {
+class QUILLORA_API ServicesProvider {
  public:
   virtual ~ServicesProvider() = default;
   // Runs the handler called `handler`. `error` is set only on failure. Returns
@@ -33,14 +34,14 @@ class ServicesProvider {
 
 // Thrown by Desktop::terminate: the process is ending. The service host
 // catches it, shuts down in order and exits 0; nothing else may swallow it.
-struct ApplicationTerminated {};
+struct QUILLORA_API ApplicationTerminated {};
 
 // Alert answers.
 inline constexpr int NSAlertDefaultReturn = 1;
 inline constexpr int NSAlertAlternateReturn = 0;
 inline constexpr int NSAlertOtherReturn = -1;
 
-class Desktop {
+class QUILLORA_API Desktop {
  public:
   virtual ~Desktop() = default;
 

@@ -15,11 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
 
-class Pasteboard {
+class QUILLORA_API Pasteboard {
  public:
   explicit Pasteboard(std::string name) : name_(std::move(name)) {}
 

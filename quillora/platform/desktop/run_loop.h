@@ -36,11 +36,13 @@
 #include <string_view>
 #include <utility>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
-class RunLoop {
+class QUILLORA_API RunLoop {
  public:
   using Call = std::function<void()>;
   using Clock = std::function<TimePoint()>;
@@ -120,6 +122,6 @@ class RunLoop {
 
 // RunLoop::current().flush(): call before the process ends, so that deferred
 // work that was answered as done is done.
-std::size_t flushDeferredCalls();
+QUILLORA_API std::size_t flushDeferredCalls();
 
 }  // namespace quillora

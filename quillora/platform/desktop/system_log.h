@@ -18,14 +18,15 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/format.h"
 
 namespace quillora {
 
 // Formats with formatString (format.h) and logs the line.
-void NSLog(std::u16string_view format, std::initializer_list<FormatArgument> args = {});
+QUILLORA_API void NSLog(std::u16string_view format, std::initializer_list<FormatArgument> args = {});
 
-class LogSinkScope {
+class QUILLORA_API LogSinkScope {
  public:
   using Sink = std::function<void(std::u16string_view)>;
   explicit LogSinkScope(Sink sink);

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-struct AlertPanel {
+struct QUILLORA_API AlertPanel {
   std::u16string title, message, defaultButton;
   std::optional<std::u16string> alternateButton, otherButton;
 
@@ -24,13 +26,13 @@ struct AlertPanel {
 
 // Shows the panel on standard error. When standard input is a terminal the
 // user picks a button by number; otherwise the default button answers.
-int askOnTerminal(const AlertPanel& panel);
+QUILLORA_API int askOnTerminal(const AlertPanel& panel);
 
 // The terminal bell, when standard error is a terminal.
-void ringTerminalBell();
+QUILLORA_API void ringTerminalBell();
 
 // One line in the system log (syslog, ident "quillora"), and on standard
 // error as "quillora: LINE" when `toStandardError`.
-void writeLogLine(std::u16string_view message, bool toSystemLog, bool toStandardError);
+QUILLORA_API void writeLogLine(std::u16string_view message, bool toSystemLog, bool toStandardError);
 
 }  // namespace quillora

@@ -46,13 +46,14 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/text/attributed_text.h"
 
 namespace quillora {
 
 // Asked before a resource the document names is embedded.
-class HTMLResourceLoadDelegate {
+class QUILLORA_API HTMLResourceLoadDelegate {
  public:
   virtual ~HTMLResourceLoadDelegate() = default;
   // `url` is absolute (a data: URI or a file: URL below the base folder);
@@ -60,7 +61,7 @@ class HTMLResourceLoadDelegate {
   virtual bool shouldLoadResource(std::string_view url) = 0;
 };
 
-struct HTMLImportOptions {
+struct QUILLORA_API HTMLImportOptions {
   // An absolute URL; relative links and image sources resolve against it.
   std::optional<std::string> baseURL;
   // The encoding to use when the bytes have no byte-order mark (an IANA or
@@ -82,12 +83,12 @@ inline constexpr std::size_t kHTMLMaxImageFileSize = std::size_t{64} << 20;
 // gets "DocumentType" = "NSHTML", "CharacterEncoding" (the encoding used) and
 // "Title" (when the document has one). None when the timeout passes, or when
 // the encoding named by the caller does not exist.
-[[nodiscard]] std::optional<AttributedText> initWithHTML(std::string_view data,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithHTML(std::string_view data,
                                                          const HTMLImportOptions& options = {},
                                                          DocumentAttributes* documentAttributes = nullptr);
 // The same for a document the caller lets go of: bytes that are UTF-8
 // already are parsed where they lie instead of copied first.
-[[nodiscard]] std::optional<AttributedText> initWithOwnedHTML(std::string data,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithOwnedHTML(std::string data,
                                                               const HTMLImportOptions& options = {},
                                                               DocumentAttributes* documentAttributes = nullptr);
 
@@ -103,20 +104,20 @@ enum class HTMLDisplay : unsigned char {
   Hidden,     // the element and everything in it left out
 };
 
-struct HTMLAttributeStyle {
+struct QUILLORA_API HTMLAttributeStyle {
   std::string_view attribute;  // presentational attribute, e.g. "color" of <font>
   std::string_view property;   // the CSS property it sets
 };
 
-struct HTMLTagRule {
+struct QUILLORA_API HTMLTagRule {
   std::string_view tag;  // lower case
   HTMLDisplay display;
   std::string_view css;  // its default style, as in a style attribute
   std::span<const HTMLAttributeStyle> attributes;
 };
 
-[[nodiscard]] std::span<const HTMLTagRule> htmlTagRules();
+[[nodiscard]] QUILLORA_API std::span<const HTMLTagRule> htmlTagRules();
 // The CSS property names understood, in lower case.
-[[nodiscard]] std::span<const std::string_view> htmlStyleProperties();
+[[nodiscard]] QUILLORA_API std::span<const std::string_view> htmlStyleProperties();
 
 }  // namespace quillora

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
@@ -34,9 +35,9 @@ inline constexpr std::size_t kMaxImagePixels = std::size_t{1} << 26;
 enum class ImageFormat { PNG, JPEG, TIFF };
 
 // The format the bytes announce by their signature; none for anything else.
-[[nodiscard]] std::optional<ImageFormat> imageFormatOfData(std::string_view data);
+[[nodiscard]] QUILLORA_API std::optional<ImageFormat> imageFormatOfData(std::string_view data);
 
-class Image {
+class QUILLORA_API Image {
  public:
   // A width x height image of the given RGBA pixels (4 bytes each, rows top
   // to bottom); none when the sizes do not agree or either side is 0.

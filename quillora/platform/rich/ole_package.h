@@ -18,11 +18,12 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
 
-struct OlePackageFile {
+struct QUILLORA_API OlePackageFile {
   std::string name;  // UTF-8, as stored: callers sanitise it before it names a file
   std::shared_ptr<const std::string> contents;
 };
@@ -30,10 +31,10 @@ struct OlePackageFile {
 // The OLE 1.0 stream embedding `contents` under `name`. Raises
 // PlatformException (NSInvalidArgumentException) for contents of 4 GiB or
 // more, which the format's 32-bit lengths cannot hold.
-[[nodiscard]] Data encodeOlePackage(std::string_view name, std::string_view contents);
+[[nodiscard]] QUILLORA_API Data encodeOlePackage(std::string_view name, std::string_view contents);
 
 // The file of an OLE 1.0 Package stream; none for any other class, a link
 // instead of an embedded file, or a stream whose lengths run past its end.
-[[nodiscard]] std::optional<OlePackageFile> decodeOlePackage(std::string_view stream);
+[[nodiscard]] QUILLORA_API std::optional<OlePackageFile> decodeOlePackage(std::string_view stream);
 
 }  // namespace quillora

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
@@ -21,11 +22,11 @@ namespace quillora {
 // Document-level attributes of RTF (paper size, margins, ...), as read.
 using DocumentAttributes = std::map<std::string, std::string>;
 
-[[nodiscard]] std::optional<AttributedText> initWithRTF(std::string_view data,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithRTF(std::string_view data,
                                                         DocumentAttributes* documentAttributes = nullptr);
-[[nodiscard]] std::optional<AttributedText> initWithRTFD(std::string_view data,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithRTFD(std::string_view data,
                                                          DocumentAttributes* documentAttributes = nullptr);
-[[nodiscard]] std::optional<Data> RTFFromRange(const AttributedText& text, Range range);
-[[nodiscard]] std::optional<Data> RTFDFromRange(const AttributedText& text, Range range);
+[[nodiscard]] QUILLORA_API std::optional<Data> RTFFromRange(const AttributedText& text, Range range);
+[[nodiscard]] QUILLORA_API std::optional<Data> RTFDFromRange(const AttributedText& text, Range range);
 
 }  // namespace quillora

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "quillora/platform/base/export.h"
+
 struct UConverter;
 
 namespace quillora {
@@ -17,18 +19,18 @@ inline constexpr int kDefaultCodePage = 1252;
 
 // The Windows code page of an `\fcharset` value, or 0 when the charset names
 // none (0 ANSI and 1 default: the document's page; 2 symbol).
-[[nodiscard]] int codePageOfCharset(int charset);
+[[nodiscard]] QUILLORA_API int codePageOfCharset(int charset);
 
 // The 256 UTF-16 units of a single-byte code page (U+FFFD where a byte maps to
 // nothing), built on first use and kept; null for multi-byte or unknown pages.
-[[nodiscard]] const char16_t* singleByteTable(int codePage);
+[[nodiscard]] QUILLORA_API const char16_t* singleByteTable(int codePage);
 
 // The Windows-1252 byte of a code unit, 0 when it has none (or is ASCII).
-[[nodiscard]] std::uint8_t windows1252Byte(char16_t unit);
+[[nodiscard]] QUILLORA_API std::uint8_t windows1252Byte(char16_t unit);
 
 // Byte-at-a-time decoding for multi-byte pages (a Shift-JIS lead byte waits
 // for its trail byte, which may come as `\'hh` or as a literal character).
-class CodePageDecoder {
+class QUILLORA_API CodePageDecoder {
  public:
   // An unknown page decodes as Windows-1252.
   explicit CodePageDecoder(int codePage);

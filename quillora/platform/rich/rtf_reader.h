@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/rich/rich_text.h"
 
@@ -51,7 +52,7 @@ using AttachmentFiles = std::map<std::string, std::shared_ptr<const std::string>
 inline constexpr std::size_t kMaxRTFDepth = 256;
 
 // Why a document could not be read: where, and what was wrong there.
-struct RTFReadError {
+struct QUILLORA_API RTFReadError {
   std::size_t offset = 0;
   std::string message;
 };
@@ -61,7 +62,7 @@ struct RTFReadError {
 // "TopMargin", "BottomMargin" (points), "Title", "Author", "Subject",
 // "Keywords", "Comment", "Company", "Editor" (from `\info`), "CocoaRTFVersion".
 // `error`, when given, is filled in when the answer is none.
-[[nodiscard]] std::optional<AttributedText> readRTF(std::string_view rtf, const AttachmentFiles* files = nullptr,
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> readRTF(std::string_view rtf, const AttachmentFiles* files = nullptr,
                                                     DocumentAttributes* documentAttributes = nullptr,
                                                     RTFReadError* error = nullptr);
 

@@ -40,6 +40,7 @@
 
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/text/pasteboard_types.h"
 #include "quillora/platform/rich/rich_text.h"
@@ -47,7 +48,7 @@
 
 namespace quillora {
 
-[[nodiscard]] Data writeRTF(const AttributedText& text, Range range, std::vector<RTFDFile>* attachments = nullptr,
+[[nodiscard]] QUILLORA_API Data writeRTF(const AttributedText& text, Range range, std::vector<RTFDFile>* attachments = nullptr,
                             const DocumentAttributes* documentAttributes = nullptr);
 
 }  // namespace quillora

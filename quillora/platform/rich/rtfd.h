@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
@@ -28,46 +29,46 @@ namespace quillora {
 // The RTF document's name inside an `.rtfd` folder.
 inline constexpr std::string_view kRTFDTextFileName = "TXT.rtf";
 
-struct RTFDFile {
+struct QUILLORA_API RTFDFile {
   std::string name;  // UTF-8, safe (see isSafeAttachmentName)
   std::shared_ptr<const std::string> contents;  // null reads as empty
 };
 
-struct RTFDPackage {
+struct QUILLORA_API RTFDPackage {
   Data rtf;
   std::vector<RTFDFile> files;
 };
 
 // Where and why decoding stopped.
-struct RTFDError {
+struct QUILLORA_API RTFDError {
   std::size_t offset = 0;
   std::string message;
 };
 
 // True when `data` begins with the container's magic (it may still be damaged).
-[[nodiscard]] bool isRTFDData(std::string_view data);
+[[nodiscard]] QUILLORA_API bool isRTFDData(std::string_view data);
 
 // The container bytes. Files with unsafe or repeated names are a programming
 // error of the caller: they raise PlatformException rather than produce bytes
 // that decodeRTFD refuses.
-[[nodiscard]] Data encodeRTFD(const RTFDPackage& package);
+[[nodiscard]] QUILLORA_API Data encodeRTFD(const RTFDPackage& package);
 // None for anything but a well-formed container: every length is checked
 // against the bytes left, names must be safe and distinct, and nothing may
 // follow the last file. `error`, when given, says where and why.
-[[nodiscard]] std::optional<RTFDPackage> decodeRTFD(std::string_view data, RTFDError* error = nullptr);
+[[nodiscard]] QUILLORA_API std::optional<RTFDPackage> decodeRTFD(std::string_view data, RTFDError* error = nullptr);
 
 // One path component of 1 to 255 bytes of valid UTF-8, without '/', '\\', ':',
 // control characters, not "." or "..", and not TXT.rtf in any letter case.
-[[nodiscard]] bool isSafeAttachmentName(std::string_view name);
+[[nodiscard]] QUILLORA_API bool isSafeAttachmentName(std::string_view name);
 // A safe name made from `name`: its last path component, with control
 // characters and invalid bytes replaced by '_', outer blanks trimmed and the
 // length cut at 255 bytes (the extension kept); "attachment" when nothing
 // usable is left.
-[[nodiscard]] std::string sanitizedAttachmentName(std::string_view name);
+[[nodiscard]] QUILLORA_API std::string sanitizedAttachmentName(std::string_view name);
 
 // Hands out safe names that differ from all given before, ignoring letter
 // case (as case-insensitive file systems do): "dot.png", "dot-2.png", ...
-class AttachmentNamer {
+class QUILLORA_API AttachmentNamer {
  public:
   [[nodiscard]] std::string uniqueName(std::string_view wanted);
 
@@ -79,7 +80,7 @@ class AttachmentNamer {
 // beside it whose name is safe, in name order (symbolic links and folders are
 // left out). None, with a message in `error`, when the folder or TXT.rtf
 // cannot be read.
-[[nodiscard]] std::optional<Data> readRTFDFolder(const std::filesystem::path& folder,
+[[nodiscard]] QUILLORA_API std::optional<Data> readRTFDFolder(const std::filesystem::path& folder,
                                                  std::string* error = nullptr);
 // Writes container bytes as an `.rtfd` folder: TXT.rtf and one file per
 // attachment go into a new folder built beside `folder`, which is then
@@ -88,7 +89,7 @@ class AttachmentNamer {
 // the new folder is opened for writing. An existing folder is replaced only
 // when it is a document folder (it holds TXT.rtf, or nothing) and not a
 // symbolic link. Returns an error message, or none on success.
-[[nodiscard]] std::optional<std::string> writeRTFDFolder(std::string_view rtfdData,
+[[nodiscard]] QUILLORA_API std::optional<std::string> writeRTFDFolder(std::string_view rtfdData,
                                                          const std::filesystem::path& folder);
 
 }  // namespace quillora

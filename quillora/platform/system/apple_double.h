@@ -30,18 +30,19 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
 
-struct AppleDoubleEntry {
+struct QUILLORA_API AppleDoubleEntry {
   std::uint32_t id = 0;
   Data data;
 
   friend bool operator==(const AppleDoubleEntry&, const AppleDoubleEntry&) = default;
 };
 
-struct ExtendedAttribute {
+struct QUILLORA_API ExtendedAttribute {
   std::string name;  // without the "user." of Linux; never empty, no zero byte, at most 254 bytes
   Data value;
   std::uint16_t flags = 0;
@@ -49,7 +50,7 @@ struct ExtendedAttribute {
   friend bool operator==(const ExtendedAttribute&, const ExtendedAttribute&) = default;
 };
 
-struct AppleDouble {
+struct QUILLORA_API AppleDouble {
   // Entry IDs.
   static constexpr std::uint32_t kDataFork = 1;
   static constexpr std::uint32_t kResourceFork = 2;
@@ -86,7 +87,7 @@ struct AppleDouble {
 
 // What parseAppleDouble found: the container, or the offset of the first
 // field that does not fit and why.
-struct AppleDoubleParse {
+struct QUILLORA_API AppleDoubleParse {
   std::optional<AppleDouble> value;
   std::size_t errorOffset = 0;
   std::string_view error;  // empty on success
@@ -97,7 +98,7 @@ struct AppleDoubleParse {
 // that together claim more bytes than the file holds are refused, so the
 // result is never larger than the input. A Finder-info entry without an
 // 'ATTR' block is kept whole. Linear in the input.
-[[nodiscard]] AppleDoubleParse parseAppleDouble(std::string_view bytes);
+[[nodiscard]] QUILLORA_API AppleDoubleParse parseAppleDouble(std::string_view bytes);
 
 // The container's bytes: the Finder-info entry first (made, all zero, when
 // there are attributes but no Finder info), then the others in their order,
@@ -105,6 +106,6 @@ struct AppleDoubleParse {
 // does not fit the format (an attribute name that is empty, holds a zero byte
 // or is longer than 254 bytes; more than 65,535 entries or attributes; over
 // 4 GiB in all).
-[[nodiscard]] std::optional<Data> serializeAppleDouble(const AppleDouble& container);
+[[nodiscard]] QUILLORA_API std::optional<Data> serializeAppleDouble(const AppleDouble& container);
 
 }  // namespace quillora

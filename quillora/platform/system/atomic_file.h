@@ -35,9 +35,11 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-struct AtomicWriteOptions {
+struct QUILLORA_API AtomicWriteOptions {
   // Permission bits of a target that does not exist yet, before the umask.
   mode_t newFileMode = 0666;
   // When set, the old file stays beside the new one under its name with
@@ -51,7 +53,7 @@ struct AtomicWriteOptions {
 
 // One file, written in as many pieces as the caller likes. Not copyable;
 // destroying it before commit() removes the temporary file.
-class AtomicFile {
+class QUILLORA_API AtomicFile {
  public:
   AtomicFile() = default;
   ~AtomicFile();
@@ -89,7 +91,7 @@ class AtomicFile {
 };
 
 // The whole of `bytes` as the file `target`, through AtomicFile.
-[[nodiscard]] std::optional<std::string> writeFileAtomically(const std::filesystem::path& target,
+[[nodiscard]] QUILLORA_API std::optional<std::string> writeFileAtomically(const std::filesystem::path& target,
                                                              std::string_view bytes,
                                                              const AtomicWriteOptions& options = {},
                                                              int* errorNumber = nullptr);
@@ -99,7 +101,7 @@ class AtomicFile {
 // the new one is complete. The swap is renameat2(RENAME_EXCHANGE) where the
 // file system has it, else two renames (a reader may then find the target
 // missing for a moment, never half written).
-class AtomicFolder {
+class QUILLORA_API AtomicFolder {
  public:
   AtomicFolder() = default;
   ~AtomicFolder();
@@ -134,11 +136,11 @@ class AtomicFolder {
 
 // Writes all the bytes to fd, going on after short writes and interrupts.
 // False, errno set, when a write fails.
-bool writeAllBytes(int fd, std::string_view bytes);
+QUILLORA_API bool writeAllBytes(int fd, std::string_view bytes);
 
 // A fresh hidden name beside `path` (UTF-8), in its folder: "dir/.NAME.x7k2...".
 // For writers that build a file or folder under it (created exclusively,
 // trying again on EEXIST) and rename it into place themselves.
-[[nodiscard]] std::string temporaryNameBeside(const std::string& path);
+[[nodiscard]] QUILLORA_API std::string temporaryNameBeside(const std::string& path);
 
 }  // namespace quillora

@@ -27,10 +27,12 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // One entry of the desktop's Services menu.
-struct ServiceDefinition {
+struct QUILLORA_API ServiceDefinition {
   std::u16string menuTitle;
   std::string handler;      // the message the desktop sends, e.g. "doUpperService"
   std::string port;         // "Quillora"
@@ -43,7 +45,7 @@ struct ServiceDefinition {
   std::u16string group;
 };
 
-class Bundle {
+class QUILLORA_API Bundle {
  public:
   explicit Bundle(std::filesystem::path root);
 

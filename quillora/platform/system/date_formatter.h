@@ -22,6 +22,8 @@
 
 #include <unicode/uversion.h>
 
+#include "quillora/platform/base/export.h"
+
 U_NAMESPACE_BEGIN
 class DateFormat;
 U_NAMESPACE_END
@@ -33,7 +35,7 @@ using TimePoint = std::chrono::system_clock::time_point;
 // The platform's style values.
 enum class DateFormatterStyle : int { None = 0, Short = 1, Medium = 2, Long = 3, Full = 4 };
 
-class DateFormatter {
+class QUILLORA_API DateFormatter {
  public:
   DateFormatter();
   // A fixed ICU locale id ("de_DE", "" for root) and time-zone id ("UTC",
@@ -90,18 +92,18 @@ class DateFormatter {
 //   shortDateTimeFormatter   short       medium
 //   dateTimeFormatter        medium      medium
 //   longDateTimeFormatter    full        medium
-[[nodiscard]] const DateFormatter* timeFormatter();
-[[nodiscard]] const DateFormatter* shortDateFormatter();
-[[nodiscard]] const DateFormatter* dateFormatter();
-[[nodiscard]] const DateFormatter* longDateFormatter();
-[[nodiscard]] const DateFormatter* shortDateTimeFormatter();
-[[nodiscard]] const DateFormatter* dateTimeFormatter();
-[[nodiscard]] const DateFormatter* longDateTimeFormatter();
+[[nodiscard]] QUILLORA_API const DateFormatter* timeFormatter();
+[[nodiscard]] QUILLORA_API const DateFormatter* shortDateFormatter();
+[[nodiscard]] QUILLORA_API const DateFormatter* dateFormatter();
+[[nodiscard]] QUILLORA_API const DateFormatter* longDateFormatter();
+[[nodiscard]] QUILLORA_API const DateFormatter* shortDateTimeFormatter();
+[[nodiscard]] QUILLORA_API const DateFormatter* dateTimeFormatter();
+[[nodiscard]] QUILLORA_API const DateFormatter* longDateTimeFormatter();
 
 // Each from a fresh default-constructed formatter (the user's locale).
-[[nodiscard]] std::vector<std::u16string> monthSymbols();
-[[nodiscard]] std::vector<std::u16string> shortMonthSymbols();
-[[nodiscard]] std::vector<std::u16string> weekdaySymbols();
-[[nodiscard]] std::vector<std::u16string> shortWeekdaySymbols();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> monthSymbols();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> shortMonthSymbols();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> weekdaySymbols();
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> shortWeekdaySymbols();
 
 }  // namespace quillora

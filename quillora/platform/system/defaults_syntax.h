@@ -29,17 +29,18 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/property_list.h"
 
 namespace quillora {
 
 // The tag of a type in the file ("integer", "real", "boolean", "date",
 // "data", "array", "dictionary", and "string" for text); none for none.
-[[nodiscard]] std::optional<std::string_view> defaultsTypeName(PropertyList::Type type);
+[[nodiscard]] QUILLORA_API std::optional<std::string_view> defaultsTypeName(PropertyList::Type type);
 // The type a tag names; none for a word that is no tag.
-[[nodiscard]] std::optional<PropertyList::Type> defaultsTypeNamed(std::string_view name);
+[[nodiscard]] QUILLORA_API std::optional<PropertyList::Type> defaultsTypeNamed(std::string_view name);
 
-struct DefaultsLiteralResult {
+struct QUILLORA_API DefaultsLiteralResult {
   PropertyList value;          // none on failure
   std::size_t errorPosition = 0;  // byte offset in the literal, on failure
   std::string error;           // why, on failure
@@ -50,19 +51,19 @@ struct DefaultsLiteralResult {
 // -2^63 to 2^64 - 1; a real may also be written as an integer; a boolean is
 // true, false, yes, no (any case), 1 or 0; data may go without its angle
 // brackets; a text is in double quotes, as in an array.
-[[nodiscard]] DefaultsLiteralResult parseDefaultsLiteral(std::string_view text, PropertyList::Type type);
+[[nodiscard]] QUILLORA_API DefaultsLiteralResult parseDefaultsLiteral(std::string_view text, PropertyList::Type type);
 // Reads `text` as one element literal, whose form gives its type.
-[[nodiscard]] DefaultsLiteralResult parseDefaultsValue(std::string_view text);
+[[nodiscard]] QUILLORA_API DefaultsLiteralResult parseDefaultsValue(std::string_view text);
 
 // The literal of `value` in element syntax (texts quoted); none for none,
 // for a date outside the years 1 to 9999, and for nesting deeper than
 // kMaxPropertyListDepth (which a container that holds itself gives).
 // parseDefaultsValue reads it back as an equal value.
-[[nodiscard]] std::optional<std::string> defaultsLiteral(const PropertyList& value);
+[[nodiscard]] QUILLORA_API std::optional<std::string> defaultsLiteral(const PropertyList& value);
 
 // The file's line for `key`: a text in the untyped "key = value" form (see
 // formatKeyValueEntry), any other value as "[type] key = literal". None when `value` has no literal, or is a
 // text that is not well-formed UTF-16. `key` must satisfy isValidKeyValueKey.
-[[nodiscard]] std::optional<std::string> formatDefaultsEntry(std::string_view key, const PropertyList& value);
+[[nodiscard]] QUILLORA_API std::optional<std::string> formatDefaultsEntry(std::string_view key, const PropertyList& value);
 
 }  // namespace quillora

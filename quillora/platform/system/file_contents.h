@@ -28,9 +28,11 @@
 #include <span>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-class FileReader {
+class QUILLORA_API FileReader {
  public:
   // None when `path` cannot be opened for reading or is not a regular file.
   [[nodiscard]] static std::optional<FileReader> open(const std::filesystem::path& path);
@@ -59,7 +61,7 @@ class FileReader {
 
 // Replaces (or creates) `target` with `bytes` as described above; false,
 // with `target` as it was and no temporary file left, when any step fails.
-[[nodiscard]] bool replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+[[nodiscard]] QUILLORA_API bool replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                          mode_t newFileMode = 0666);
 
 }  // namespace quillora

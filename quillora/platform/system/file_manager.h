@@ -21,25 +21,27 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // A leading "~" or "~/..." is taken from the user's home folder ($HOME, else
 // the password database), "~name" or "~name/..." from that user's. Any other
 // text, and "~name" for an unknown user, comes back unchanged.
-[[nodiscard]] std::u16string stringByExpandingTildeInPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::u16string stringByExpandingTildeInPath(std::u16string_view path);
 
 // path "/" component, with exactly one "/" between them however many path
 // ends with; just the component when path is empty.
-[[nodiscard]] std::u16string stringByAppendingPathComponent(std::u16string_view path, std::u16string_view component);
+[[nodiscard]] QUILLORA_API std::u16string stringByAppendingPathComponent(std::u16string_view path, std::u16string_view component);
 
 // Whether something is at path, following symbolic links (a link whose
 // target is missing is nothing); *isDirectory tells whether it is a folder.
-[[nodiscard]] bool fileExistsAtPath(std::u16string_view path, bool* isDirectory = nullptr);
+[[nodiscard]] QUILLORA_API bool fileExistsAtPath(std::u16string_view path, bool* isDirectory = nullptr);
 
 // The names directly in the folder at path, hidden ones included, without
 // "." and ".."; sorted as described above. Empty when the folder cannot be
 // read (missing, a file, no permission).
-[[nodiscard]] std::vector<std::u16string> contentsOfDirectoryAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> contentsOfDirectoryAtPath(std::u16string_view path);
 
 // What an entry of a folder is once links are followed.
 enum class EntryKind : unsigned char {
@@ -48,7 +50,7 @@ enum class EntryKind : unsigned char {
   Missing,    // a dangling link, or an entry gone since the folder was read
 };
 
-struct DirectoryEntry {
+struct QUILLORA_API DirectoryEntry {
   std::u16string name;
   EntryKind kind;
   bool isLink;  // the entry itself is a symbolic link
@@ -57,7 +59,7 @@ struct DirectoryEntry {
 // contentsOfDirectoryAtPath with what each entry is. The folder's own
 // listing tells most kinds (d_type); only links, and entries of file systems
 // that do not say, cost a stat each, relative to the open folder.
-[[nodiscard]] std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path);
 
 // The path with its tilde expanded and its symbolic links resolved, one
 // component at a time as the kernel would walk it: "." goes, ".." goes up
@@ -66,13 +68,13 @@ struct DirectoryEntry {
 // standardised. A relative path is only standardised (nothing is read). When
 // links nest more than 40 deep (a cycle) the path comes back standardised
 // but unresolved. No trailing "/" but for "/" itself.
-[[nodiscard]] std::u16string stringByResolvingSymlinksInPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::u16string stringByResolvingSymlinksInPath(std::u16string_view path);
 
 // Everything below the folder at path, files and folders, depth first: a
 // folder's own path comes right before the paths of its contents. Every path
 // begins with `path` as given. Never fails: empty for a path that names no
 // readable folder.
-[[nodiscard]] std::vector<std::u16string> deepDirectoryContentsAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> deepDirectoryContentsAtPath(std::u16string_view path);
 
 // The recursive worker: appends to `results` what is below path, files when
 // `files`, folders when `folders` (folders are descended into either way).
@@ -86,12 +88,12 @@ struct DirectoryEntry {
 // siblings. At most one folder is open at a time, so depth costs no
 // descriptors; a folder whose path is longer than the system allows (PATH_MAX)
 // cannot be opened and adds nothing, which also bounds the depth of the walk.
-void _deepDirectoryContents(std::vector<std::u16string>& results, std::u16string_view path, bool files,
+QUILLORA_API void _deepDirectoryContents(std::vector<std::u16string>& results, std::u16string_view path, bool files,
                             bool folders);
 
 // The same walk handing each path to `visit` as it is found, for callers that
 // want no list (the path is valid only during the call).
-void forEachDeepDirectoryEntry(std::u16string_view path, bool files, bool folders,
+QUILLORA_API void forEachDeepDirectoryEntry(std::u16string_view path, bool files, bool folders,
                                const std::function<void(std::u16string_view)>& visit);
 
 }  // namespace quillora

@@ -55,6 +55,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/apple_double.h"
 #include "quillora/platform/system/four_char_code.h"
 #include "quillora/platform/text/pasteboard_types.h"
@@ -78,7 +79,7 @@ inline constexpr std::uint16_t kIsAlias = 0x8000;
 // Finder flags (8-9), icon position and folder (10-15), extended info
 // (16-31). A folder has its window rectangle where a file has type and
 // creator; the flags are at the same place. Big-endian, as stored.
-class FinderInfo {
+class QUILLORA_API FinderInfo {
  public:
   static constexpr std::size_t kSize = 32;
 
@@ -114,10 +115,10 @@ inline constexpr int kMaximumLabel = 7;
 // The tag of a label: "Gray", "Green", "Purple", "Blue", "Yellow", "Red",
 // "Orange", the names the desktop gives its own colour tags. None for 0 and
 // for numbers outside 1-7.
-[[nodiscard]] std::optional<std::u16string_view> labelColorName(int label);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string_view> labelColorName(int label);
 // The label a tag names, ignoring letter case and surrounding blanks;
 // "Grey" counts as "Gray". None for any other tag.
-[[nodiscard]] std::optional<int> labelForColorName(std::u16string_view tag);
+[[nodiscard]] QUILLORA_API std::optional<int> labelForColorName(std::u16string_view tag);
 
 // The desktop's attribute names.
 inline constexpr std::string_view kFinderInfoAttribute = "com.apple.FinderInfo";
@@ -127,77 +128,77 @@ inline constexpr std::string_view kTagsAttribute = "xdg.tags";
 
 // The side file of a path: "dir/._name". Empty for a path without a last
 // component ("", "/", "dir/").
-[[nodiscard]] std::u16string appleDoublePathForPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::u16string appleDoublePathForPath(std::u16string_view path);
 // Whether a name is a side file's ("._x"). Listings and archives skip them.
-[[nodiscard]] bool isAppleDoubleName(std::u16string_view name);
+[[nodiscard]] QUILLORA_API bool isAppleDoubleName(std::u16string_view name);
 
 // ---- FinderInfo --------------------------------------------------------
 
 // The record of the entry at path, from the first place that has one; none
 // when nothing is at path or no place has a record.
-[[nodiscard]] std::optional<FinderInfo> finderInfoAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<FinderInfo> finderInfoAtPath(std::u16string_view path);
 // Stores the record; an all-zero record removes it. False when nothing is at
 // path or neither the attribute nor the side file could be written.
-bool setFinderInfoAtPath(const FinderInfo& info, std::u16string_view path);
+QUILLORA_API bool setFinderInfoAtPath(const FinderInfo& info, std::u16string_view path);
 
 // The type code, 0 when there is none.
-[[nodiscard]] FourCharCode typeCodeAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API FourCharCode typeCodeAtPath(std::u16string_view path);
 // Sets the type code, keeping the rest of the record; code 0 clears it.
-bool setTypeCodeAtPath(FourCharCode code, std::u16string_view path);
-[[nodiscard]] FourCharCode creatorCodeAtPath(std::u16string_view path);
-bool setCreatorCodeAtPath(FourCharCode code, std::u16string_view path);
+QUILLORA_API bool setTypeCodeAtPath(FourCharCode code, std::u16string_view path);
+[[nodiscard]] QUILLORA_API FourCharCode creatorCodeAtPath(std::u16string_view path);
+QUILLORA_API bool setCreatorCodeAtPath(FourCharCode code, std::u16string_view path);
 // The Finder flags, 0 when there is no record.
-[[nodiscard]] std::uint16_t finderFlagsAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::uint16_t finderFlagsAtPath(std::u16string_view path);
 // Sets the flags under `mask` to those of `flags`, keeping the others:
 // setFinderFlagsAtPath(kHasCustomIcon, kHasCustomIcon, p) sets one bit.
-bool setFinderFlagsAtPath(std::uint16_t flags, std::uint16_t mask, std::u16string_view path);
+QUILLORA_API bool setFinderFlagsAtPath(std::uint16_t flags, std::uint16_t mask, std::u16string_view path);
 
 // ---- Resource fork -----------------------------------------------------
 
 // The fork's bytes (a resource map, ResourceMap::parse reads it); none when
 // there is no fork or it is empty.
-[[nodiscard]] std::optional<Data> resourceForkAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<Data> resourceForkAtPath(std::u16string_view path);
 // Stores the fork in the attribute, or in the side file when the attribute
 // cannot take it; empty bytes remove it. A stale copy in the other place is
 // removed, so the readers' order cannot bring an old fork back.
-bool setResourceForkAtPath(std::string_view fork, std::u16string_view path);
+QUILLORA_API bool setResourceForkAtPath(std::string_view fork, std::u16string_view path);
 
 // The FinderInfo and the fork of one entry, read together with as few system
 // calls as can be (two when both are attributes), for callers that look at
 // many files such as resolving location files: the same answers as
 // finderInfoAtPath and resourceForkAtPath.
-struct FinderInfoAndFork {
+struct QUILLORA_API FinderInfoAndFork {
   bool exists = false;  // something is at the path
   std::optional<FinderInfo> finderInfo;
   std::optional<Data> resourceFork;
 };
-[[nodiscard]] FinderInfoAndFork finderInfoAndForkAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API FinderInfoAndFork finderInfoAndForkAtPath(std::u16string_view path);
 
 // ---- Comments, labels, tags -------------------------------------------
 
 // The comment, none when there is none (or it is empty). Bytes that are not
 // UTF-8 read as Mac OS Roman, the desktop's encoding of old comments.
-[[nodiscard]] std::optional<std::u16string> commentAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> commentAtPath(std::u16string_view path);
 // Stores the comment as UTF-8; none or empty removes it. False for text that
 // is not well-formed UTF-16.
-bool setCommentAtPath(std::optional<std::u16string_view> comment, std::u16string_view path);
+QUILLORA_API bool setCommentAtPath(std::optional<std::u16string_view> comment, std::u16string_view path);
 
 // The label: the FinderInfo colour bits when they are not 0, else the first
 // colour tag (so a file tagged "Red" by a Linux file manager reads 6), else
 // 0.
-[[nodiscard]] int labelAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API int labelAtPath(std::u16string_view path);
 // Sets the colour bits (a record is made when needed) and mirrors the label
 // in the tags: every colour tag is removed, then the new colour's name
 // appended; other tags stay as they are. Label 0 leaves no colour tag. False
 // for a label outside 0-7 (nothing changed) or when either write fails.
-bool setLabelAtPath(int label, std::u16string_view path);
+QUILLORA_API bool setLabelAtPath(int label, std::u16string_view path);
 
 // The tags in their order; empty when there are none.
-[[nodiscard]] std::vector<std::u16string> tagsAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::vector<std::u16string> tagsAtPath(std::u16string_view path);
 // Stores the tags as one comma-separated list; an empty list removes it.
 // False for a tag that is empty or holds a comma or a line break (the list
 // could not tell it apart), nothing changed.
-bool setTagsAtPath(const std::vector<std::u16string>& tags, std::u16string_view path);
+QUILLORA_API bool setTagsAtPath(const std::vector<std::u16string>& tags, std::u16string_view path);
 
 // ---- Any attribute -----------------------------------------------------
 
@@ -205,33 +206,33 @@ bool setTagsAtPath(const std::vector<std::u16string>& tags, std::u16string_view 
 // "xdg.comment", "org.example.rating"), from the attribute or the side file;
 // none when absent. The FinderInfo and the fork are also found where netatalk
 // keeps them.
-[[nodiscard]] std::optional<Data> metadataAttributeAtPath(std::string_view name, std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<Data> metadataAttributeAtPath(std::string_view name, std::u16string_view path);
 // Stores one attribute, falling back to the side file as above; a stale copy
 // in the other place is removed. False for an empty name or one holding a zero
 // byte, or when nothing is at path.
-bool setMetadataAttributeAtPath(std::string_view name, std::string_view value, std::u16string_view path);
+QUILLORA_API bool setMetadataAttributeAtPath(std::string_view name, std::string_view value, std::u16string_view path);
 // Removes an attribute from both places; true when it is gone (also when it
 // was never there), false when nothing is at path or a removal failed.
-bool removeMetadataAttributeAtPath(std::string_view name, std::u16string_view path);
+QUILLORA_API bool removeMetadataAttributeAtPath(std::string_view name, std::u16string_view path);
 
 // Every attribute of the entry, by desktop name, the side file's after the
 // attribute's (one value per name; the attribute wins). netatalk's records
 // come translated: its FinderInfo and fork as the desktop's two attributes,
 // its comment as "xdg.comment", unless those are present already. Empty when
 // nothing is at path.
-[[nodiscard]] std::vector<ExtendedAttribute> metadataAttributesAtPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::vector<ExtendedAttribute> metadataAttributesAtPath(std::u16string_view path);
 
 // The entry's metadata as the desktop writes it into an AppleDouble side
 // file or a `__MACOSX/` archive entry: FinderInfo and fork as entries, the
 // other attributes in the attribute block. The comment also goes in the
 // desktop's own comment attribute, so the desktop shows it. None when the
 // entry has no metadata at all.
-[[nodiscard]] std::optional<AppleDouble> appleDoubleForPath(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<AppleDouble> appleDoubleForPath(std::u16string_view path);
 // Gives the entry the metadata of an AppleDouble container (the desktop's
 // comment attribute becomes "xdg.comment", its tags "xdg.tags", a label in
 // the FinderInfo is mirrored in the tags). Existing attributes of the same
 // names are replaced; others stay. False when something could not be stored;
 // what could be is kept.
-bool applyAppleDoubleToPath(const AppleDouble& container, std::u16string_view path);
+QUILLORA_API bool applyAppleDoubleToPath(const AppleDouble& container, std::u16string_view path);
 
 }  // namespace quillora

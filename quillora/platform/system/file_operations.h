@@ -19,18 +19,20 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // The bytes the file system sees for a path: its UTF-8 form. None when the
 // text cannot name a file exactly: it holds U+0000, or a lone surrogate
 // (which has no UTF-8 form; U+FFFD in its place would name another file).
-[[nodiscard]] std::optional<std::string> fileSystemRepresentation(std::u16string_view path);
+[[nodiscard]] QUILLORA_API std::optional<std::string> fileSystemRepresentation(std::u16string_view path);
 
 // Removes the entry at path, a folder with everything in it. True when
 // nothing is left there; false when nothing was there or something could not
 // be removed (what could be is gone). Links inside are removed, never
 // followed, so nothing outside the folder is touched.
-bool removeItemAtPath(std::u16string_view path);
+QUILLORA_API bool removeItemAtPath(std::u16string_view path);
 
 // Copies the entry at `from` to `to`. Files keep their permission bits,
 // modification time and user attributes (type codes, comments); links are
@@ -40,25 +42,25 @@ bool removeItemAtPath(std::u16string_view path);
 // False, with nothing at `to` changed, when `from` is missing or special, or
 // anything in it cannot be read or written. Entries that vanish from a
 // folder while it is copied are left out.
-bool copyItemAtPath(std::u16string_view from, std::u16string_view to, bool replace = false);
+QUILLORA_API bool copyItemAtPath(std::u16string_view from, std::u16string_view to, bool replace = false);
 
 // Moves the entry at `from` to `to`, which must not exist: one rename, or a
 // copy and a removal between file systems (the original stays when it cannot
 // be removed, and the answer is then false).
-bool moveItemAtPath(std::u16string_view from, std::u16string_view to);
+QUILLORA_API bool moveItemAtPath(std::u16string_view from, std::u16string_view to);
 
 // The bytes of the regular file at `path` (UTF-8) when it holds at most
 // maxBytes; none for anything else: nothing there, a folder, a device or a
 // FIFO (never waited on), a larger file, and a link unless followLinks. For
 // the small files the library reads whole (settings, lock files, folder
 // notes).
-[[nodiscard]] std::optional<std::string> contentsOfSmallFile(const std::string& path, std::size_t maxBytes,
+[[nodiscard]] QUILLORA_API std::optional<std::string> contentsOfSmallFile(const std::string& path, std::size_t maxBytes,
                                                              bool followLinks);
 
 // The same three on the bytes of paths, for walkers that take names from
 // the file system as they are (a name that is not UTF-8 has no exact text).
-bool removeItemAtFileSystemPath(const std::string& path);
-bool copyItemAtFileSystemPath(const std::string& from, const std::string& to, bool replace = false);
-bool moveItemAtFileSystemPath(const std::string& from, const std::string& to);
+QUILLORA_API bool removeItemAtFileSystemPath(const std::string& path);
+QUILLORA_API bool copyItemAtFileSystemPath(const std::string& from, const std::string& to, bool replace = false);
+QUILLORA_API bool moveItemAtFileSystemPath(const std::string& from, const std::string& to);
 
 }  // namespace quillora

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 using FourCharCode = std::uint32_t;
@@ -30,11 +32,11 @@ using FourCharCode = std::uint32_t;
 
 // The code as the platform shows it: its four characters in single quotes,
 // "'ilht'". Code 0, no code, is "''".
-[[nodiscard]] std::u16string fileTypeForHFSTypeCode(FourCharCode code);
+[[nodiscard]] QUILLORA_API std::u16string fileTypeForHFSTypeCode(FourCharCode code);
 
 // The code of a quoted text form: "'ilht'" gives 0x696C6874, "''" gives 0.
 // None for anything else (no quotes, not four characters, a character
 // outside Mac OS Roman).
-[[nodiscard]] std::optional<FourCharCode> hfsTypeCodeFromFileType(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::optional<FourCharCode> hfsTypeCodeFromFileType(std::u16string_view text);
 
 }  // namespace quillora

@@ -26,9 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-struct KeyValueLine {
+struct QUILLORA_API KeyValueLine {
   enum class Kind { blank, comment, section, entry, malformed };
   Kind kind = Kind::blank;
   std::size_t number = 0;  // 1-based
@@ -40,12 +42,12 @@ struct KeyValueLine {
   std::string problem;     // malformed: why
 };
 
-struct KeyValueProblem {
+struct QUILLORA_API KeyValueProblem {
   std::size_t line;
   std::string message;
 };
 
-struct KeyValueOptions {
+struct QUILLORA_API KeyValueOptions {
   bool sections = false;  // whether "[name]" lines start sections
   // Whether "[word] key = literal" lines are typed entries (the user
   // defaults, defaults_syntax.h); without it they are malformed, as every
@@ -53,7 +55,7 @@ struct KeyValueOptions {
   bool typedEntries = false;
 };
 
-class KeyValueFile {
+class QUILLORA_API KeyValueFile {
  public:
   KeyValueFile() = default;
   explicit KeyValueFile(std::vector<KeyValueLine> lines) : lines_(std::move(lines)) {}
@@ -72,7 +74,7 @@ class KeyValueFile {
   std::vector<KeyValueLine> lines_;
 };
 
-[[nodiscard]] KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options = {});
+[[nodiscard]] QUILLORA_API KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options = {});
 
 // The lines of `bytes` one at a time, parsed as parseKeyValueText parses
 // them, without keeping them: for a reader that wants a few values of a
@@ -80,17 +82,17 @@ class KeyValueFile {
 // `onlySection`, only the lines that could start a section and the lines of
 // that section are parsed and visited; the others are only scanned for their
 // ends.
-void forEachKeyValueLine(std::string_view bytes, KeyValueOptions options,
+QUILLORA_API void forEachKeyValueLine(std::string_view bytes, KeyValueOptions options,
                          const std::function<void(const KeyValueLine&)>& visit,
                          std::optional<std::string_view> onlySection = std::nullopt);
 
 // True when `key` can be written as a key: not empty, valid UTF-8, no '=', no
 // line terminator or control character, no surrounding blanks, and not
 // starting with '#', '[' or a byte-order mark.
-[[nodiscard]] bool isValidKeyValueKey(std::string_view key);
+[[nodiscard]] QUILLORA_API bool isValidKeyValueKey(std::string_view key);
 
 // The line "key = value" with the value escaped so that it reads back
 // unchanged. `key` must satisfy isValidKeyValueKey.
-[[nodiscard]] std::string formatKeyValueEntry(std::string_view key, std::u16string_view value);
+[[nodiscard]] QUILLORA_API std::string formatKeyValueEntry(std::string_view key, std::u16string_view value);
 
 }  // namespace quillora

@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
@@ -48,7 +49,7 @@ using TimePoint = std::chrono::system_clock::time_point;
 // A moment as property lists hold it: seconds since the reference date,
 // 2001-01-01 00:00:00 UTC, in double precision, so that every date a property
 // list can hold (the year 1 as well as 4000) fits.
-struct Date {
+struct QUILLORA_API Date {
   static constexpr double kReferenceDateUnixTime = 978307200.0;
 
   double timeIntervalSinceReferenceDate = 0;
@@ -68,11 +69,11 @@ struct Date {
 // "2024-03-05T14:07:09Z", with the fraction of a second when there is one
 // ("2024-03-05T14:07:09.25Z"); none for a date outside the years 1 to 9999
 // or one that is not finite.
-[[nodiscard]] std::optional<std::string> iso8601StringFromDate(Date date);
+[[nodiscard]] QUILLORA_API std::optional<std::string> iso8601StringFromDate(Date date);
 // Reads "YYYY-MM-DDTHH:MM:SSZ", optionally with a fraction of a second, and
 // the bare day "YYYY-MM-DD" (midnight UTC). None for anything else, and for
 // fields out of range (month 13, 30 February, hour 24).
-[[nodiscard]] std::optional<Date> dateFromIso8601String(std::string_view text);
+[[nodiscard]] QUILLORA_API std::optional<Date> dateFromIso8601String(std::string_view text);
 
 // Deeper nesting than this is refused by the readers and the writers.
 inline constexpr std::size_t kMaxPropertyListDepth = 512;
@@ -89,7 +90,7 @@ inline constexpr std::uint64_t kPropertyListValueCost = 32;
 inline constexpr std::uint64_t kPropertyListExpansionBase = std::uint64_t{4} << 20;
 inline constexpr std::uint64_t kPropertyListExpansionFactor = 32;
 
-class PropertyList {
+class QUILLORA_API PropertyList {
  public:
   enum class Type : std::uint8_t { none, boolean, integer, real, text, data, date, array, dictionary };
   using Array = std::vector<PropertyList>;
@@ -178,7 +179,7 @@ class PropertyList {
   // compare by value (true equals 1); texts by code units, data by bytes,
   // dates by moment; arrays element by element; dictionaries by their entries
   // in any order. NaN equals NaN, so every value equals its own copy.
-  friend bool operator==(const PropertyList& a, const PropertyList& b);
+  friend QUILLORA_API bool operator==(const PropertyList& a, const PropertyList& b);
 
   struct Node;
 
@@ -190,7 +191,7 @@ class PropertyList {
 // The storage of a dictionary: text keys in insertion order. Lookups are
 // linear while the dictionary is small and go through a hash index beyond;
 // removing a key is linear in the size.
-class PropertyList::Dictionary {
+class QUILLORA_API PropertyList::Dictionary {
  public:
   using Entry = std::pair<std::u16string, PropertyList>;
 
@@ -218,7 +219,7 @@ class PropertyList::Dictionary {
 
 enum class PropertyListFormat { xml, binary };
 
-struct PropertyListReadResult {
+struct QUILLORA_API PropertyListReadResult {
   PropertyList value;  // none on failure
   PropertyListFormat format = PropertyListFormat::xml;
   std::string error;  // why the bytes were refused; empty on success
@@ -235,11 +236,11 @@ struct PropertyListReadResult {
 // form the XML flavour spells it in. Time and memory are linear in the input:
 // a few passes over the bytes, and at most kPropertyListExpansionFactor bytes
 // of values per input byte (plus kPropertyListExpansionBase).
-[[nodiscard]] PropertyListReadResult readPropertyList(std::string_view bytes);
+[[nodiscard]] QUILLORA_API PropertyListReadResult readPropertyList(std::string_view bytes);
 // readPropertyList's value alone: none when the bytes are no property list.
-[[nodiscard]] PropertyList propertyListWithData(std::string_view bytes);
+[[nodiscard]] QUILLORA_API PropertyList propertyListWithData(std::string_view bytes);
 
-struct PropertyListWriteResult {
+struct QUILLORA_API PropertyListWriteResult {
   std::optional<Data> bytes;
   std::string error;  // why nothing was written; empty on success
 };
@@ -249,7 +250,7 @@ struct PropertyListWriteResult {
 // would be cut), a date outside what the format holds, nesting deeper than
 // kMaxPropertyListDepth (which is also what a container that holds itself
 // gives). The XML form keeps dates to the second, as the format does.
-[[nodiscard]] PropertyListWriteResult writePropertyList(const PropertyList& value, PropertyListFormat format);
-[[nodiscard]] std::optional<Data> dataWithPropertyList(const PropertyList& value, PropertyListFormat format);
+[[nodiscard]] QUILLORA_API PropertyListWriteResult writePropertyList(const PropertyList& value, PropertyListFormat format);
+[[nodiscard]] QUILLORA_API std::optional<Data> dataWithPropertyList(const PropertyList& value, PropertyListFormat format);
 
 }  // namespace quillora

@@ -28,12 +28,13 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/four_char_code.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
 
-struct Resource {
+struct QUILLORA_API Resource {
   FourCharCode type = 0;
   std::int16_t id = 0;
   Data data;
@@ -45,7 +46,7 @@ struct Resource {
 
 struct ResourceMapParse;
 
-class ResourceMap {
+class QUILLORA_API ResourceMap {
  public:
   ResourceMap() = default;
 
@@ -97,7 +98,7 @@ class ResourceMap {
 
 // What ResourceMap::parse found: the map, or the offset of the first field
 // that does not fit and why.
-struct ResourceMapParse {
+struct QUILLORA_API ResourceMapParse {
   std::optional<ResourceMap> map;  // set on success
   std::size_t errorOffset = 0;
   std::string_view error;  // empty on success

@@ -20,11 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 struct URLParseResult;
 
-class URL {
+class QUILLORA_API URL {
  public:
   // An absolute URL or a relative reference. None for empty text and for text
   // that is not a URI reference: spaces, characters outside ASCII, a '%' not
@@ -73,7 +75,7 @@ class URL {
   std::size_t queryStart_ = std::string::npos, fragmentStart_ = std::string::npos;  // after '?' / '#'
 };
 
-struct URLParseResult {
+struct QUILLORA_API URLParseResult {
   std::optional<URL> url;
   // Where the text stops being a URL reference, in code units; only when
   // `url` is none.
@@ -94,10 +96,10 @@ struct URLParseResult {
 //
 // Empty text, a bare host ("example.org") or address ("ann@example.org"), and
 // text with blanks are none of these.
-[[nodiscard]] bool isFileStringURL(std::u16string_view text);
-[[nodiscard]] bool isHTTPStringURL(std::u16string_view text);
-[[nodiscard]] bool isFTPStringURL(std::u16string_view text);
-[[nodiscard]] bool isNewsStringURL(std::u16string_view text);
-[[nodiscard]] bool isMailStringURL(std::u16string_view text);
+[[nodiscard]] QUILLORA_API bool isFileStringURL(std::u16string_view text);
+[[nodiscard]] QUILLORA_API bool isHTTPStringURL(std::u16string_view text);
+[[nodiscard]] QUILLORA_API bool isFTPStringURL(std::u16string_view text);
+[[nodiscard]] QUILLORA_API bool isNewsStringURL(std::u16string_view text);
+[[nodiscard]] QUILLORA_API bool isMailStringURL(std::u16string_view text);
 
 }  // namespace quillora

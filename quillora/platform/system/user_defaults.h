@@ -39,13 +39,14 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/system/property_list.h"
 
 namespace quillora {
 
 class KeyValueFile;
 
-class UserDefaults {
+class QUILLORA_API UserDefaults {
  public:
   explicit UserDefaults(std::filesystem::path file);
 
@@ -100,6 +101,6 @@ class UserDefaults {
 };
 
 // The process's defaults on defaultFile().
-[[nodiscard]] UserDefaults& standardUserDefaults();
+[[nodiscard]] QUILLORA_API UserDefaults& standardUserDefaults();
 
 }  // namespace quillora

@@ -19,9 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-struct MountedVolume {
+struct QUILLORA_API MountedVolume {
   std::u16string name;        // the mount folder's name
   std::u16string mountPoint;  // absolute, no trailing "/"
 };
@@ -32,20 +34,20 @@ inline constexpr std::u16string_view kRootVolumeFallbackName = u"File System";
 // The label of the file system mounted at "/" (as udev lists it under
 // /dev/disk/by-label), or kRootVolumeFallbackName when it has none or it
 // cannot be found. Looked up once per process.
-[[nodiscard]] const std::u16string& rootVolumeName();
+[[nodiscard]] QUILLORA_API const std::u16string& rootVolumeName();
 
 // The mounts under the mount roots above, in the order of the mount table;
 // empty when the table cannot be read.
-[[nodiscard]] std::vector<MountedVolume> mountedVolumes();
+[[nodiscard]] QUILLORA_API std::vector<MountedVolume> mountedVolumes();
 
 // Whether something is mounted exactly at path (links in path followed):
 // statx's mount-root attribute where the kernel reports it, else the mount
 // table. False for a path that does not exist.
-[[nodiscard]] bool isMountPoint(std::u16string_view path);
+[[nodiscard]] QUILLORA_API bool isMountPoint(std::u16string_view path);
 
 // Whether `folder` (absolute, no trailing "/") is where a volume is mounted
 // by the rule above: /media/USER/NAME, /run/media/USER/NAME or /mnt/NAME.
 // Text only.
-[[nodiscard]] bool isVolumeMountFolder(std::u16string_view folder);
+[[nodiscard]] QUILLORA_API bool isVolumeMountFolder(std::u16string_view folder);
 
 }  // namespace quillora

@@ -49,6 +49,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 enum class ZipStatus {
@@ -59,13 +61,13 @@ enum class ZipStatus {
   Failed,   // reading or writing failed
 };
 
-struct ZipOutcome {
+struct QUILLORA_API ZipOutcome {
   ZipStatus status = ZipStatus::Ok;
   std::string message;  // what went wrong, for a log line; empty on success
   explicit operator bool() const { return status == ZipStatus::Ok; }
 };
 
-struct ZipWriteOptions {
+struct QUILLORA_API ZipWriteOptions {
   // The folder itself at the top of the archive, rather than its contents.
   bool keepParent = false;
   // Add the `__MACOSX/` entries of items that have metadata.
@@ -75,7 +77,7 @@ struct ZipWriteOptions {
   bool append = false;
 };
 
-struct ZipExtractOptions {
+struct QUILLORA_API ZipExtractOptions {
   // The most bytes extraction may write; none: defaultExtractionLimit.
   std::optional<std::uint64_t> maximumBytes;
   // Restore the metadata of `__MACOSX/` and "._" entries.
@@ -84,13 +86,13 @@ struct ZipExtractOptions {
 
 // Ten times the archive's size, and at least 1 GiB: room for text that
 // compresses well, no room for a bomb.
-[[nodiscard]] std::uint64_t defaultExtractionLimit(std::uint64_t archiveSize);
+[[nodiscard]] QUILLORA_API std::uint64_t defaultExtractionLimit(std::uint64_t archiveSize);
 
 // An archive of the file or folder at `source` at `destination`: a file as
 // one entry under its name; a folder's contents, or with keepParent the
 // folder under its name with its contents. The destination itself, when it
 // lies inside the folder, is left out. Missing when nothing is at source.
-ZipOutcome zipItemAtPath(std::u16string_view source, std::u16string_view destination,
+QUILLORA_API ZipOutcome zipItemAtPath(std::u16string_view source, std::u16string_view destination,
                          const ZipWriteOptions& options = {});
 
 // An archive of the named items of `folder`, each under its name relative to
@@ -98,7 +100,7 @@ ZipOutcome zipItemAtPath(std::u16string_view source, std::u16string_view destina
 // off the stored name, as the ZIP tool does), folders with their contents.
 // Missing, with nothing written, when the folder is not a folder or a name is
 // not there; Refused for no names.
-ZipOutcome zipNamesInFolder(const std::vector<std::u16string>& names, std::u16string_view folder,
+QUILLORA_API ZipOutcome zipNamesInFolder(const std::vector<std::u16string>& names, std::u16string_view folder,
                             std::u16string_view destination, const ZipWriteOptions& options = {});
 
 // Unpacks the archive into `destination`, which is made with its missing
@@ -106,7 +108,7 @@ ZipOutcome zipNamesInFolder(const std::vector<std::u16string>& names, std::u16st
 // extraction fails). Existing files of the same names are replaced; existing
 // folders are merged into. When some item's metadata cannot be stored the
 // answer is Failed, but the items stay.
-ZipOutcome extractZipArchive(std::u16string_view archive, std::u16string_view destination,
+QUILLORA_API ZipOutcome extractZipArchive(std::u16string_view archive, std::u16string_view destination,
                              const ZipExtractOptions& options = {});
 
 }  // namespace quillora

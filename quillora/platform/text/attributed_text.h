@@ -37,6 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/attributes.h"
 #include "quillora/platform/base/range.h"
 
@@ -46,7 +47,7 @@ class AttributedText;
 
 // The editable characters of an AttributedText; edits keep the runs in step by
 // the inheritance rule. A view: it must not outlive its text.
-class MutableCharacterView {
+class QUILLORA_API MutableCharacterView {
  public:
   explicit MutableCharacterView(AttributedText& text) : text_(&text) {}
 
@@ -64,7 +65,7 @@ class MutableCharacterView {
   AttributedText* text_;
 };
 
-class AttributedText {
+class QUILLORA_API AttributedText {
  public:
   struct Run {
     Range range;
@@ -142,7 +143,7 @@ class AttributedText {
 
   [[nodiscard]] MutableCharacterView mutableString() { return MutableCharacterView(*this); }
 
-  friend bool operator==(const AttributedText& a, const AttributedText& b);
+  friend QUILLORA_API bool operator==(const AttributedText& a, const AttributedText& b);
 
  private:
   using AttributesRef = std::shared_ptr<const Attributes>;

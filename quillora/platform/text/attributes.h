@@ -20,6 +20,8 @@
 #include <variant>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 inline constexpr std::string_view NSFontAttributeName = "NSFont";
@@ -43,7 +45,7 @@ inline constexpr unsigned NSBoldFontMask = 2;
 // (RTF \fnil, \froman, \fswiss, ...).
 enum class FontFamily : std::uint8_t { Unknown, Roman, Swiss, Modern, Script, Decorative, Technical, Bidi };
 
-struct Font {
+struct QUILLORA_API Font {
   std::u16string name;      // family or face name, e.g. u"Helvetica" or u"Helvetica-Bold"
   double pointSize = 12.0;
   bool bold = false;        // weight asked for on top of the face (RTF \b)
@@ -53,9 +55,9 @@ struct Font {
 };
 
 // True when the face name alone says bold ("Helvetica-Bold", "Arial Black").
-[[nodiscard]] bool fontNamedHasTraits(std::u16string_view fontName, unsigned mask);
+[[nodiscard]] QUILLORA_API bool fontNamedHasTraits(std::u16string_view fontName, unsigned mask);
 // The face name or the requested weight/slant.
-[[nodiscard]] bool fontHasTraits(const Font& font, unsigned mask);
+[[nodiscard]] QUILLORA_API bool fontHasTraits(const Font& font, unsigned mask);
 
 enum class TextAlignment : std::uint8_t { Left, Right, Center, Justified, Natural };
 enum class LineBreakMode : std::uint8_t {
@@ -68,7 +70,7 @@ enum class TextTabKind : std::uint8_t { Left, Right, Center, Decimal, Bar };
 // What fills the space before the text a tab moves.
 enum class TabLeader : std::uint8_t { None, Dots, MiddleDots, Hyphens, Underline, ThickLine, Equals };
 
-struct TextTab {
+struct QUILLORA_API TextTab {
   double location = 0;  // points from the leading margin
   TextTabKind kind = TextTabKind::Left;
   TabLeader leader = TabLeader::None;
@@ -77,7 +79,7 @@ struct TextTab {
 
 // Spacing, indents and tab locations are in points. Tab stops are kept in
 // the order the document gives them.
-struct ParagraphStyle {
+struct QUILLORA_API ParagraphStyle {
   TextAlignment alignment = TextAlignment::Natural;
   double paragraphSpacingBefore = 0;
   double paragraphSpacing = 0;  // after the paragraph
@@ -89,19 +91,19 @@ struct ParagraphStyle {
   friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };
 
-struct Link {
+struct QUILLORA_API Link {
   std::u16string url;
   friend bool operator==(const Link&, const Link&) = default;
 };
 
 // Components from 0 to 1.
-struct Color {
+struct QUILLORA_API Color {
   double red = 0, green = 0, blue = 0, alpha = 1;
   friend bool operator==(const Color&, const Color&) = default;
 };
 
 // An embedded file. The bytes are shared: copying styled text never copies them.
-struct Attachment {
+struct QUILLORA_API Attachment {
   std::string fileName;  // as found; writers sanitise it before it names a file
   std::shared_ptr<const std::string> contents;
   // The size to show it at, in points; 0 by 0 leaves it to the file.
@@ -118,7 +120,7 @@ using AttributeValue =
 
 // A small dictionary from attribute name to value, kept sorted by name so that
 // equality is element-wise.
-class Attributes {
+class QUILLORA_API Attributes {
  public:
   using Entry = std::pair<std::string, AttributeValue>;
 

@@ -19,12 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Size of the bitmap of the Basic Multilingual Plane: one bit per code unit.
 inline constexpr std::size_t kBMPBitmapSize = 8192;
 
-class CharacterSet {
+class QUILLORA_API CharacterSet {
  public:
   // A set of the code points whose general category is in `categoryMask`
   // (ICU's U_GC_*_MASK bits), plus the code points in `extra`.
@@ -47,33 +49,33 @@ class CharacterSet {
 };
 
 // General categories Zs and U+0009.
-[[nodiscard]] const CharacterSet& whitespaceCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& whitespaceCharacterSet();
 // Zs, Zl, Zp, U+0009 to U+000D and U+0085.
-[[nodiscard]] const CharacterSet& whitespaceAndNewlineCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& whitespaceAndNewlineCharacterSet();
 // L and M (letters and marks).
-[[nodiscard]] const CharacterSet& letterCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& letterCharacterSet();
 // L, M and N.
-[[nodiscard]] const CharacterSet& alphanumericCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& alphanumericCharacterSet();
 // Nd.
-[[nodiscard]] const CharacterSet& decimalDigitCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& decimalDigitCharacterSet();
 // Ll.
-[[nodiscard]] const CharacterSet& lowercaseLetterCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& lowercaseLetterCharacterSet();
 // Lu and Lt.
-[[nodiscard]] const CharacterSet& uppercaseLetterCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& uppercaseLetterCharacterSet();
 // P (every punctuation category).
-[[nodiscard]] const CharacterSet& punctuationCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& punctuationCharacterSet();
 // Cn: code points the Unicode data does not assign, noncharacters included.
-[[nodiscard]] const CharacterSet& illegalCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& illegalCharacterSet();
 // Cc and Cf (control and format characters).
-[[nodiscard]] const CharacterSet& controlCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& controlCharacterSet();
 // S (math, currency, modifier and other symbols).
-[[nodiscard]] const CharacterSet& symbolCharacterSet();
+[[nodiscard]] QUILLORA_API const CharacterSet& symbolCharacterSet();
 
 // The full mapping of a one-unit text. Full mappings may change the length:
 // U+00DF upper-cases to "SS", U+0130 lower-cases to two units, and a
 // combining mark folds to nothing. Callers that want a one-unit result check
 // `length` themselves.
-struct UnitMapping {
+struct QUILLORA_API UnitMapping {
   static constexpr std::size_t kCapacity = 8;
   std::array<char16_t, kCapacity> units{};
   std::size_t length = 0;
@@ -81,10 +83,10 @@ struct UnitMapping {
 };
 
 // Locale-independent (root) full case mappings.
-[[nodiscard]] UnitMapping lowercaseMappingOfUnit(char16_t c);
-[[nodiscard]] UnitMapping uppercaseMappingOfUnit(char16_t c);
+[[nodiscard]] QUILLORA_API UnitMapping lowercaseMappingOfUnit(char16_t c);
+[[nodiscard]] QUILLORA_API UnitMapping uppercaseMappingOfUnit(char16_t c);
 // The unit without its diacritics: canonical decomposition with every
 // non-spacing mark (Mn) dropped, as a diacritic-insensitive fold does.
-[[nodiscard]] UnitMapping diacriticFoldMappingOfUnit(char16_t c);
+[[nodiscard]] QUILLORA_API UnitMapping diacriticFoldMappingOfUnit(char16_t c);
 
 }  // namespace quillora

@@ -48,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
@@ -151,37 +152,37 @@ inline constexpr StringEncoding eucTW = EUCTWStringEncoding;
 // 0 and every value from 0xFFFFFFF0 up mean "no particular encoding".
 [[nodiscard]] constexpr bool isParticularEncoding(StringEncoding e) { return e != 0 && e < 0xFFFFFFF0u; }
 
-struct EncodingInfo {
+struct QUILLORA_API EncodingInfo {
   StringEncoding encoding;
   const char* icuName;  // the ICU converter
   const char* name;     // for people: "Windows-1252"
 };
 
 // Every encoding with a converter, in the order of their numbers.
-[[nodiscard]] std::span<const EncodingInfo> knownEncodings();
+[[nodiscard]] QUILLORA_API std::span<const EncodingInfo> knownEncodings();
 // The entry of `encoding`, or null.
-[[nodiscard]] const EncodingInfo* encodingInfo(StringEncoding encoding);
+[[nodiscard]] QUILLORA_API const EncodingInfo* encodingInfo(StringEncoding encoding);
 // The charset name of `encoding` ("windows-1252", "KOI8-R", "UTF-16LE"), the
 // name `--encoding` takes; empty for a number without a converter.
-[[nodiscard]] std::string_view encodingName(StringEncoding encoding);
+[[nodiscard]] QUILLORA_API std::string_view encodingName(StringEncoding encoding);
 // The reverse: the encoding whose converter has this charset name (an IANA
 // or ICU name or alias, compared as ICU does: "utf8" is "UTF-8", "latin1" is
 // ISO-8859-1), or none. encodingForCharsetName(encodingName(e)) is e.
-[[nodiscard]] std::optional<StringEncoding> encodingForCharsetName(std::string_view name);
+[[nodiscard]] QUILLORA_API std::optional<StringEncoding> encodingForCharsetName(std::string_view name);
 
 // The bytes of `text` in `encoding`. Without `lossy`, none when a character
 // cannot be encoded; with it, such a character becomes '?'. None for an
 // encoding without a converter. The forms with a byte-order mark write it
 // first, in the machine's byte order as ICU writes them (FF FE, FF FE 00 00
 // on x86 and ARM).
-[[nodiscard]] std::optional<Data> dataUsingEncoding(std::u16string_view text, StringEncoding encoding,
+[[nodiscard]] QUILLORA_API std::optional<Data> dataUsingEncoding(std::u16string_view text, StringEncoding encoding,
                                                     bool lossy = false);
 
 // The text of `bytes` read in `encoding`; none when the bytes are not valid
 // in it or the encoding has no converter. Not `complete`: the bytes are the
 // start of something longer, so a sequence cut off at their end is left
 // out rather than a fault.
-[[nodiscard]] std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding,
+[[nodiscard]] QUILLORA_API std::optional<std::u16string> initWithData(std::string_view bytes, StringEncoding encoding,
                                                          bool complete = true);
 
 // Strict decoding in pieces, for input that comes in chunks (a file): the
@@ -190,7 +191,7 @@ struct EncodingInfo {
 //   TextDecoder d(NSUTF8StringEncoding);
 //   while (read(chunk)) if (!d.decode(chunk, text, false)) fail();
 //   if (!d.decode({}, text, true)) fail();
-class TextDecoder {
+class QUILLORA_API TextDecoder {
  public:
   explicit TextDecoder(StringEncoding encoding);
   ~TextDecoder();
@@ -217,20 +218,20 @@ class TextDecoder {
 // little before the first byte above 0x7F. The detection that weighs every
 // sign is detectTextEncodings (encoding_detection.h); this is one of its
 // opinions.
-[[nodiscard]] std::vector<StringEncoding> detectEncodings(std::string_view bytes, int minimumConfidence);
+[[nodiscard]] QUILLORA_API std::vector<StringEncoding> detectEncodings(std::string_view bytes, int minimumConfidence);
 
 // Replaces `text` by its bytes in `first` read back in `second`, in one pass
 // over the text and without the bytes in between: the same result as
 // initWithData(*dataUsingEncoding(text, first, lossy), second). False, with
 // `text` unchanged, when that gives none.
-[[nodiscard]] bool reencode(std::u16string& text, StringEncoding first, StringEncoding second, bool lossy = true);
+[[nodiscard]] QUILLORA_API bool reencode(std::u16string& text, StringEncoding first, StringEncoding second, bool lossy = true);
 
 namespace encoding_internal {
 
 // The built tables of one encoding. `toUnicode[b]` is the unit of byte b, or
 // kUndefined. `fromUnicode[c]` is the byte of unit c, or '?' when c cannot be
 // encoded (so an entry '?' for a unit other than '?' means "unmappable").
-struct SingleByteTables {
+struct QUILLORA_API SingleByteTables {
   static constexpr char16_t kUndefined = 0xFFFF;  // a noncharacter: never a mapping
   char16_t toUnicode[256];
   std::uint8_t fromUnicode[65536];
@@ -238,20 +239,20 @@ struct SingleByteTables {
 
 // Built on first use from ICU and kept; none for an unknown encoding or when
 // ICU lacks the converter.
-[[nodiscard]] const SingleByteTables* tablesFor(StringEncoding encoding);
+[[nodiscard]] QUILLORA_API const SingleByteTables* tablesFor(StringEncoding encoding);
 
 // first's unit-to-byte table composed with second's byte-to-unit table: one
 // load per unit. An entry '?' for a unit other than '?' means the unit cannot
 // be encoded in first; kUndefined that its byte is undefined in second.
-struct ReencodingTable {
+struct QUILLORA_API ReencodingTable {
   char16_t units[65536];
   bool hasUndefined;  // some unit's byte is undefined in second: a lossy pass can fail
 };
-[[nodiscard]] const ReencodingTable* reencodingTable(StringEncoding first, StringEncoding second);
+[[nodiscard]] QUILLORA_API const ReencodingTable* reencodingTable(StringEncoding first, StringEncoding second);
 
 // The ICU converter name of an encoding ("windows-1252", "macintosh"), or
 // null: the icuName of its knownEncodings() entry.
-[[nodiscard]] const char* icuConverterName(StringEncoding encoding);
+[[nodiscard]] QUILLORA_API const char* icuConverterName(StringEncoding encoding);
 
 }  // namespace encoding_internal
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-class PlatformException : public std::exception {
+class QUILLORA_API PlatformException : public std::exception {
  public:
   PlatformException(std::string name, std::u16string reason);
 

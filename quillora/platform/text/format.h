@@ -17,11 +17,13 @@
 #include <string_view>
 #include <variant>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // One argument: an integer, a floating-point number or a text (UTF-16, or
 // UTF-8 for std::string_view). Texts are viewed, not copied.
-class FormatArgument {
+class QUILLORA_API FormatArgument {
  public:
   using Value = std::variant<std::int64_t, double, std::u16string_view, std::string_view>;
   template <std::integral T>
@@ -39,6 +41,6 @@ class FormatArgument {
   Value value_;
 };
 
-[[nodiscard]] std::u16string formatString(std::u16string_view format, std::initializer_list<FormatArgument> args);
+[[nodiscard]] QUILLORA_API std::u16string formatString(std::u16string_view format, std::initializer_list<FormatArgument> args);
 
 }  // namespace quillora

@@ -23,10 +23,12 @@
 
 #include <string>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // In place.
-void fullUppercase(std::u16string& text);
-void fullLowercase(std::u16string& text);
+QUILLORA_API void fullUppercase(std::u16string& text);
+QUILLORA_API void fullLowercase(std::u16string& text);
 
 }  // namespace quillora

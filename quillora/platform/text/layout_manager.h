@@ -24,6 +24,7 @@
 #include <memory>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 #include "quillora/platform/text/attributed_text.h"
 #include "quillora/platform/text/attributes.h"
@@ -36,7 +37,7 @@ inline constexpr std::string_view NSCursorAttributeName = "NSCursor";
 // The pointing hand shown over links.
 [[nodiscard]] inline std::u16string pointingHandCursor() { return u"pointer"; }
 
-class LayoutManager {
+class QUILLORA_API LayoutManager {
  public:
   // The text whose characters the marks cover; it must outlive the manager.
   explicit LayoutManager(const AttributedText& textStorage);

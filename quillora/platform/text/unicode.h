@@ -19,6 +19,8 @@
 
 #include <unicode/uversion.h>
 
+#include "quillora/platform/base/export.h"
+
 U_NAMESPACE_BEGIN
 class Collator;
 U_NAMESPACE_END
@@ -30,25 +32,25 @@ enum class CaseMapping { Upper, Lower, Capitalize };
 // In place. Upper and lower case are full_case_mapping.h's, exactly ICU's
 // u_strToUpper / u_strToLower in the root locale; capitalising maps all-ASCII
 // words by table and hands the others to ICU word by word.
-void mapCase(std::u16string& text, CaseMapping mapping);
+QUILLORA_API void mapCase(std::u16string& text, CaseMapping mapping);
 
-[[nodiscard]] std::u16string uppercaseString(std::u16string_view text);
-[[nodiscard]] std::u16string lowercaseString(std::u16string_view text);
-[[nodiscard]] std::u16string capitalizedString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string uppercaseString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string lowercaseString(std::u16string_view text);
+[[nodiscard]] QUILLORA_API std::u16string capitalizedString(std::u16string_view text);
 
 // The user's locale for a category ("LC_COLLATE", "LC_TIME", "LC_MESSAGES",
 // ...), from LC_ALL, then the category's variable, then LANG, as an ICU locale
 // id ("de_DE"); "" (the root locale) for C and POSIX or when nothing is set.
-[[nodiscard]] std::string userLocaleId(const char* category);
+[[nodiscard]] QUILLORA_API std::string userLocaleId(const char* category);
 // The same setting as it stands ("de_AT.UTF-8@euro"): the first of LC_ALL,
 // the category's variable and LANG that is set and not empty; "" for none.
-[[nodiscard]] std::string userLocaleSetting(const char* category);
+[[nodiscard]] QUILLORA_API std::string userLocaleSetting(const char* category);
 
 // The collator of the user's LC_COLLATE locale, ignoring case (secondary
 // strength). Made on first use and kept; single-threaded use only.
-[[nodiscard]] const icu::Collator& userCaseInsensitiveCollator();
+[[nodiscard]] QUILLORA_API const icu::Collator& userCaseInsensitiveCollator();
 
 // -1, 0 or +1: the order of a and b in the user's locale, ignoring case.
-[[nodiscard]] int compareLocalizedCaseInsensitive(std::u16string_view a, std::u16string_view b);
+[[nodiscard]] QUILLORA_API int compareLocalizedCaseInsensitive(std::u16string_view a, std::u16string_view b);
 
 }  // namespace quillora

@@ -19,11 +19,13 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 enum class Utf8Status { Ok, Invalid, Incomplete };
 
-struct Utf8Result {
+struct QUILLORA_API Utf8Result {
   Utf8Status status;
   // Ok: bytes consumed (all). Invalid: offset of the bad sequence's first byte.
   // Incomplete (only when not final): bytes consumed; the rest starts a
@@ -33,25 +35,25 @@ struct Utf8Result {
 
 // Appends the UTF-16 form of `in` to `out`. On Invalid, `out` holds the units
 // decoded before the bad sequence.
-Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final = true);
+QUILLORA_API Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final = true);
 
 // Checks without decoding: Ok, or Invalid with the offset (a cut-off sequence
 // at the end is invalid).
-[[nodiscard]] Utf8Result validateUtf8(std::string_view in);
+[[nodiscard]] QUILLORA_API Utf8Result validateUtf8(std::string_view in);
 
 // The number of bytes of the UTF-8 form of `in` (a lone surrogate counts as
 // the three bytes of U+FFFD). One vectorised pass.
-[[nodiscard]] std::size_t utf8Length(std::u16string_view in);
+[[nodiscard]] QUILLORA_API std::size_t utf8Length(std::u16string_view in);
 // Appends the UTF-8 form of `in` to `out`; a lone surrogate becomes U+FFFD.
 // `out` grows once, by exactly the bytes appended.
-void appendUtf8(std::u16string_view in, std::string& out);
-[[nodiscard]] std::string utf8FromUtf16(std::u16string_view in);
+QUILLORA_API void appendUtf8(std::u16string_view in, std::string& out);
+[[nodiscard]] QUILLORA_API std::string utf8FromUtf16(std::u16string_view in);
 // For texts known to be valid (literals, our own files); invalid bytes become U+FFFD.
-[[nodiscard]] std::u16string utf16FromUtf8(std::string_view in);
+[[nodiscard]] QUILLORA_API std::u16string utf16FromUtf8(std::string_view in);
 
 // Offset of the first invalid sequence, or none when `in` is valid UTF-8.
-[[nodiscard]] std::optional<std::size_t> firstInvalidUtf8(std::string_view in);
+[[nodiscard]] QUILLORA_API std::optional<std::size_t> firstInvalidUtf8(std::string_view in);
 // True when every surrogate in `text` is part of a pair.
-[[nodiscard]] bool isWellFormedUtf16(std::u16string_view text);
+[[nodiscard]] QUILLORA_API bool isWellFormedUtf16(std::u16string_view text);
 
 }  // namespace quillora

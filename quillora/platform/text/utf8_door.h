@@ -17,13 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
 
 namespace quillora {
 
 // Thrown by the UTF-8 forms for input that is not UTF-8; nothing has been
 // changed. `offset` is that of the first byte of the bad sequence.
-class InvalidUtf8 : public std::invalid_argument {
+class QUILLORA_API InvalidUtf8 : public std::invalid_argument {
  public:
   explicit InvalidUtf8(std::size_t offset);
   [[nodiscard]] std::size_t offset() const noexcept { return offset_; }
@@ -34,14 +35,14 @@ class InvalidUtf8 : public std::invalid_argument {
 
 // The UTF-16 form of `in`; throws InvalidUtf8 where it is not strict UTF-8
 // (a cut-off sequence at the end included).
-[[nodiscard]] std::u16string utf16FromValidUtf8(std::string_view in);
+[[nodiscard]] QUILLORA_API std::u16string utf16FromValidUtf8(std::string_view in);
 
 // The byte offset, in the UTF-8 form of `text`, of unit `index` (at most
 // text.size()); a range of units becomes the range of their bytes.
-[[nodiscard]] std::size_t utf8OffsetOfIndex(std::u16string_view text, std::size_t index);
-[[nodiscard]] Range utf8RangeOfRange(std::u16string_view text, Range range);
+[[nodiscard]] QUILLORA_API std::size_t utf8OffsetOfIndex(std::u16string_view text, std::size_t index);
+[[nodiscard]] QUILLORA_API Range utf8RangeOfRange(std::u16string_view text, Range range);
 
 // The UTF-8 forms of a list of texts.
-[[nodiscard]] std::vector<std::string> utf8Strings(const std::vector<std::u16string>& texts);
+[[nodiscard]] QUILLORA_API std::vector<std::string> utf8Strings(const std::vector<std::u16string>& texts);
 
 }  // namespace quillora

@@ -19,15 +19,17 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // Writes the UTF-16 form of `in`, which must be valid UTF-8 (made from
 // well-formed UTF-16), at `out`, which has room for exactly its units, and
 // answers the end. Nothing past that end is touched, so pieces can be placed
 // side by side, also from several threads.
-char16_t* decodeValidUtf8(std::string_view in, char16_t* out);
+QUILLORA_API char16_t* decodeValidUtf8(std::string_view in, char16_t* out);
 
-class Utf8StreamDecoder {
+class QUILLORA_API Utf8StreamDecoder {
  public:
   // Appends to `out`, which must outlive the decoder. Reserve room in `out`
   // first when the total is known: the decoder then never regrows it.

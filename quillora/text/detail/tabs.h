@@ -7,17 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora::tabs_internal {
 
 enum class Kernel { Scalar, Sse2, Avx2 };
 
 // Whether this build and processor run `kernel`.
-[[nodiscard]] bool kernelSupported(Kernel kernel);
+[[nodiscard]] QUILLORA_API bool kernelSupported(Kernel kernel);
 
 // decodedTabsLength, appendDecodingTabs and appendEncodingTabs on one kernel;
 // the public forms take the best the processor runs.
-[[nodiscard]] std::size_t decodedTabsLengthWith(Kernel kernel, std::u16string_view text, unsigned width);
-void appendDecodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width);
-void appendEncodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width);
+[[nodiscard]] QUILLORA_API std::size_t decodedTabsLengthWith(Kernel kernel, std::u16string_view text, unsigned width);
+QUILLORA_API void appendDecodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width);
+QUILLORA_API void appendEncodingTabsWith(Kernel kernel, std::u16string& out, std::u16string_view text, unsigned width);
 
 }  // namespace quillora::tabs_internal
