@@ -212,12 +212,14 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
   };
   if (auto wrong = reader.fill(kPiece)) return cannotRead(*wrong);
 
-  // Styled input goes the whole way, as read so far and to its end.
+  // Styled input goes the whole way, as read so far and to its end. The kind
+  // is settled before reading on: the buffer may move as it grows.
   const std::string_view head(reader.data(), reader.held());
-  if (!request.plainForced && (isRTFDData(head) || head.starts_with("{\\rtf"))) {
+  const bool rtfd = isRTFDData(head);
+  if (!request.plainForced && (rtfd || head.starts_with("{\\rtf"))) {
     if (auto wrong = reader.fillAll()) return cannotRead(*wrong);
     Selection s;
-    s.type = isRTFDData(head) ? SelectionType::RTFD : SelectionType::RTF;
+    s.type = rtfd ? SelectionType::RTFD : SelectionType::RTF;
     s.bytes.assign(reader.data(), reader.held());
     return s;
   }
