@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/messages.h"
 #include "quillora/platform/system/defaults_syntax.h"
 #include "quillora/platform/system/key_value_file.h"
 #include "quillora/platform/system/property_list.h"
@@ -161,6 +162,8 @@ Parsed valueToWrite(std::string_view key, const std::vector<std::string_view>& r
 
 int store(UserDefaults& defaults) {
   if (defaults.synchronize()) return kDone;
+  // Said once already, by reportUnreadDefaults.
+  if (defaults.readProblem()) return kNotWritten;
   if (const auto why = defaults.writeRefusal()) {
     std::fprintf(stderr, "quillora: %s\n", why->c_str());
   } else {
@@ -190,6 +193,10 @@ int read(const std::vector<std::string_view>& args, UserDefaults& defaults) {
 }
 
 }  // namespace
+
+void reportUnreadDefaults(UserDefaults& defaults) {
+  if (const auto why = defaults.readProblem()) printError(*why);
+}
 
 int defaultsCommand(const std::vector<std::string_view>& args, UserDefaults& defaults) {
   if (args.empty()) return usage(kUsage);

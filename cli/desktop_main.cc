@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/desktop_install.h"
+#include "cli/defaults_command.h"
 #include "cli/exit_status.h"
 #include "cli/help.h"
 #include "cli/menu_command.h"
@@ -19,6 +20,7 @@
 #include "cli/run_command.h"
 #include "quillora/backends/bus/bus_desktop.h"
 #include "quillora/platform/system/bundle.h"
+#include "quillora/platform/system/user_defaults.h"
 #include "quillora/host/provider_main.h"
 #include "quillora/services/quillora.h"
 
@@ -26,6 +28,7 @@ namespace quillora::cli {
 namespace {
 
 int desktopMain(const std::vector<std::string_view>& args) {
+  if (!asksForHelp(args)) reportUnreadDefaults(standardUserDefaults());
   if (args.size() == 1 && args[0] == "--bus") {
     try {
       bus::BusDesktop desktop(Bundle(Bundle::defaultRoot()));

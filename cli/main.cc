@@ -43,6 +43,7 @@ namespace {
 
 int mainWithArgs(const std::vector<std::string_view>& args) {
   if (args.empty()) {
+    reportUnreadDefaults(standardUserDefaults());
     LocalDesktop desktop(Bundle(Bundle::defaultRoot()));
     return providerMain(desktop, quilloraHooks());
   }
@@ -57,6 +58,8 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
     std::fputs(versionText().c_str(), stdout);
     return kExitDone;
   }
+  const bool known = command == "run" || command == "list" || command == "defaults" || command == "open-location";
+  if (known && !asksForHelp(rest)) reportUnreadDefaults(standardUserDefaults());
   if (command == "run") return runCommand(rest);
   if (command == "list") return listCommand(rest);
   if (command == "defaults") {
