@@ -7,6 +7,7 @@
 //   quillora-desktop menu [HANDLER]         the Services menu on the desktop's selection
 //   quillora-desktop install-desktop | uninstall-desktop
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ int desktopMain(const std::vector<std::string_view>& args) {
 }  // namespace quillora::cli
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail (EFBIG, exit 5) rather than kill us
+  // with the output half made.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   std::vector<std::string_view> args(argv + 1, argv + argc);
   return quillora::cli::desktopMain(args);

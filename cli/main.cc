@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,6 +82,9 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
 }  // namespace quillora::cli
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail (EFBIG, exit 5) rather than kill us
+  // with the output half made.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   std::vector<std::string_view> args(argv + 1, argv + argc);
   return quillora::cli::mainWithArgs(args);
