@@ -31,6 +31,7 @@ namespace quillora::cli {
 namespace {
 
 constexpr std::string_view kStatistics = "doStatisticsService";
+constexpr std::string_view kConvertHTML = "doConvertHTMLService";
 
 constexpr OptionSpec kOptions[] = {
     {"in", 0, OptionSpec::Required},       {"out", 'o', OptionSpec::Required},
@@ -317,7 +318,11 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
     if (auto* status = std::get_if<int>(&done)) return *status;
     return runSelection(plan, input, std::get<Selection>(std::move(done)));
   }
-  auto read = readSelection({.path = input, .type = plan.type, .encoding = plan.encoding});
+  // HTML source reaches the HTML reader as bytes, so that its <meta> charset counts.
+  auto read = readSelection({.path = input,
+                             .type = plan.type,
+                             .encoding = plan.encoding,
+                             .html = plan.services.front() == kConvertHTML});
   if (auto* wrong = std::get_if<InputProblem>(&read)) {
     printError(wrong->message);
     return kExitBadInput;

@@ -233,7 +233,13 @@ TEST_F(AllServices, LibraryHandlersTakeBadInputWithoutHarm) {
       std::vector<std::string> args = {"run", std::string(handler.name), "--in", in.string(), "--out", out.string()};
       args.insert(args.end(), input.options.begin(), input.options.end());
       const Outcome r = run(args);
-      if (input.status >= 0) {
+      // HTML source is bytes whose encoding the page names: without a name,
+      // bytes that are not UTF-8 read as windows-1252, as in browsers.
+      const bool htmlReadsBytes = handler.name == "doConvertHTMLService" && input.errorHas &&
+                                  std::string_view(input.errorHas) == "byte offset 2";
+      if (htmlReadsBytes) {
+        EXPECT_EQ(r.status, 0) << r.err;
+      } else if (input.status >= 0) {
         EXPECT_EQ(r.status, input.status) << r.err;
         EXPECT_NE(r.err.find(input.errorHas), std::string::npos) << r.err;
       } else {
@@ -246,6 +252,31 @@ TEST_F(AllServices, LibraryHandlersTakeBadInputWithoutHarm) {
       }
       EXPECT_EQ(r.out, "");
     }
+  }
+}
+
+// A page's own <meta> charset decides how its bytes read, also from a file
+// or standard input; an encoding given on the command line still wins.
+TEST_F(AllServices, ConvertHtmlReadsThePageInItsOwnCharset) {
+  std::ifstream page(std::filesystem::path(QUILLORA_TEST_FIXTURES) / "html" / "cyrillic-1251.html", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  const std::filesystem::path in = home_ / "page.html";
+  std::ofstream(in, std::ios::binary) << bytes;
+  const std::string heading = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBB\xD0\xB8\xD0\xB2\xD1\x8B";  // "Приливы"
+  const std::string upper = "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x9B\xD0\x98\xD0\x92\xD0\xAB";
+  const struct {
+    Outcome r;
+    const std::string& want;
+  } cases[] = {
+      {run({"run", "convert-html", "--out-type", "plain", in.string()}), heading},
+      {run({"run", "convert-html,upper", "--out-type", "plain"}, bytes), upper},
+      {run({"run", "convert-html", "--out-type", "plain", "--encoding", "windows-1251", in.string()}), heading},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.r.status, 0) << c.r.err;
+    EXPECT_NE(c.r.out.find(c.want), std::string::npos) << c.r.out;
+    EXPECT_EQ(c.r.out.find("\xEF\xBF\xBD"), std::string::npos) << c.r.out;  // no U+FFFD
   }
 }
 
