@@ -187,7 +187,7 @@ std::optional<std::string> statisticsJson(Pasteboard& pb, const LocalDesktop::Op
   if (!plain) return std::nullopt;
   TextStatistics s = textStatistics(*plain);
   std::string out = "{";
-  if (file) out += "\"file\": " + jsonString(*file) + ", ";
+  if (file) out += jsonPathMembers(*file) + ", ";
   out += "\"characters\": " + std::to_string(s.characters) + ", \"spaces\": " + std::to_string(s.spaces) +
          ", \"total\": " + std::to_string(s.total) + ", \"words\": " + std::to_string(s.words) +
          ", \"lines\": " + std::to_string(s.lines) + "}\n";

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "quillora/files/base64.h"
 #include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/strict_json.h"
 
 namespace quillora {
 namespace {
@@ -205,6 +207,28 @@ TEST_F(RunConventions, StatisticsAsJson) {
                        "\", \"characters\": 1, \"spaces\": 0, \"total\": 1, \"words\": 1, \"lines\": 1}\n");
 }
 
+// A file name may hold any bytes; the JSON stays valid UTF-8 and the exact
+// name comes back from "path_bytes".
+TEST_F(RunConventions, StatisticsAsJsonIsValidForAnyFileName) {
+  const char* const names[] = {"plain \xC3\xA9.txt", "latin1 \xE9.txt", "cut \xE2\x82.txt", "ctl \x01\x1B[31m.txt",
+                               "\xFF\xFE", "surrogate \xED\xA0\x80.txt"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = put(name, "x y").string();
+    const Outcome r = run({"run", "statistics", "--json", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::strictJsonProblem(r.out), std::nullopt) << r.out;
+    const bool utf8 = std::string_view(name).starts_with("plain") || std::string_view(name).starts_with("ctl");
+    const std::size_t at = r.out.find("\"path_bytes\": \"");
+    ASSERT_EQ(at == std::string::npos, utf8) << r.out;
+    if (!utf8) {
+      const std::u16string digits = *encodedBase64Data(path);
+      EXPECT_EQ(r.out.substr(at + 15, digits.size() + 1), std::string(digits.begin(), digits.end()) + "\"") << r.out;
+      EXPECT_NE(r.out.find("\xEF\xBF\xBD"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST_F(RunConventions, EveryCommandHasItsOwnHelp) {
   struct Case {
     std::vector<std::string> args;
@@ -250,6 +274,7 @@ TEST_F(RunConventions, TitlesHelpAndErrorsSpeakTheUsersLanguage) {
 TEST_F(RunConventions, ListAsJsonAndNames) {
   Outcome r = run({"list", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::strictJsonProblem(r.out), std::nullopt);
   EXPECT_EQ(r.out.rfind("[\n  {\"handler\": \"doUpperService\", \"alias\": \"upper\", \"title\": \"Upper Case\", "
                         "\"description\": \"Turns every letter into upper case.\", \"group\": \"Case\", "
                         "\"keepsStyles\": true, \"catalogue\": \"services\"},\n", 0),
