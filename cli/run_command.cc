@@ -259,11 +259,12 @@ int runSelection(const Plan& plan, const std::optional<std::string>& input, Sele
     }
     Served served = serve(handler, pb, plan.desktop);
     if (served.error) {
-      std::fprintf(stderr, "%s\n", utf8FromUtf16(*served.error).c_str());
+      // Styled input the service could not read: that is the fault to name.
       if (auto why = styledInputProblem(pb)) {
         printError(shown() + ": " + *why);
         return kExitBadInput;
       }
+      printError(utf8FromUtf16(*served.error));
       return kExitServiceFailed;
     }
     if (served.wrote) {

@@ -185,7 +185,7 @@ int runByteStream(const StreamedRequest& request, const StreamedService& service
       if (!failed && !out.empty() && write(out)) return false;
     }
     if (failed) {
-      std::fprintf(stderr, "%s\n", utf8FromUtf16(stream->failure()).c_str());
+      printError(utf8FromUtf16(stream->failure()));
       status = kExitServiceFailed;
       return false;
     }
@@ -259,7 +259,7 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
       }
       auto result = chain.run(reader.data(), size);
       if (auto* error = std::get_if<std::u16string>(&result)) {
-        std::fprintf(stderr, "%s\n", utf8FromUtf16(*error).c_str());
+        printError(utf8FromUtf16(*error));
         status = kExitServiceFailed;
         return false;
       }

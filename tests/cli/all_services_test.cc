@@ -117,7 +117,7 @@ TEST_F(AllServices, EveryHandlerFromTheCommandLine) {
     Outcome empty = run({"run", c.handler, "--type", "none"});
     if (c.failure) {
       EXPECT_EQ(empty.status, 1);
-      EXPECT_EQ(empty.err, std::string(c.failure) + "\n");
+      EXPECT_EQ(empty.err, "quillora: " + std::string(c.failure) + "\n");
       EXPECT_EQ(empty.out, "");
     } else {
       EXPECT_EQ(empty.status, 0) << empty.err;
@@ -197,7 +197,7 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
 
     Outcome empty = run({"run", c.handler, "--type", "none"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, std::string(c.failure) + "\n");
+    EXPECT_EQ(empty.err, "quillora: " + std::string(c.failure) + "\n");
     EXPECT_EQ(empty.out, "");
   }
 }
@@ -243,7 +243,7 @@ TEST_F(AllServices, LibraryHandlersTakeBadInputWithoutHarm) {
         EXPECT_EQ(r.status, input.status) << r.err;
         EXPECT_NE(r.err.find(input.errorHas), std::string::npos) << r.err;
       } else {
-        EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err.starts_with("Error: Couldn't"))) << r.status << r.err;
+        EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err.starts_with("quillora: Error: Couldn't"))) << r.status << r.err;
       }
       std::ifstream written(out, std::ios::binary);
       const std::string now((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());

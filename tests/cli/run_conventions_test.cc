@@ -158,7 +158,7 @@ TEST_F(RunConventions, ChainKeepsStylesBetweenServices) {
   // A failing link ends the chain with its message; the rest do not run.
   r = run({"run", "upper,trim", "--type", "none"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: Couldn't upper case string.\n");
+  EXPECT_EQ(r.err, "quillora: Error: Couldn't upper case string.\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -229,6 +229,18 @@ TEST_F(RunConventions, StatisticsAsJsonIsValidForAnyFileName) {
   }
 }
 
+// A file name is outside text too: the messages that name it escape what a
+// terminal would act on, and stay one line.
+TEST_F(RunConventions, MessagesEscapeControlCharactersInNames) {
+  const std::string missing = (dir_ / "\x1B]0;title\x07\n\xC2\x9B\xFF").string();
+  const Outcome r = run({"run", "upper", missing});
+  EXPECT_EQ(r.status, 4);
+  // The byte that is no UTF-8 is U+FFFD by then: the message was made in UTF-16.
+  EXPECT_NE(r.err.find("\\x1b]0;title\\x07\\x0a\\xc2\\x9b\xEF\xBF\xBD"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+}
+
 TEST_F(RunConventions, EveryCommandHasItsOwnHelp) {
   struct Case {
     std::vector<std::string> args;
@@ -268,7 +280,7 @@ TEST_F(RunConventions, TitlesHelpAndErrorsSpeakTheUsersLanguage) {
   EXPECT_NE(error.err.find("unbekannter Dienst \xE2\x80\x9Euper\xE2\x80\x9C; meinten Sie"), std::string::npos) << error.err;
   // The handlers' own messages stay as the services word them.
   Outcome failed = runQuillora({"run", "upper", "--type", "none"}, "", german);
-  EXPECT_EQ(failed.err, "Error: Couldn't upper case string.\n");
+  EXPECT_EQ(failed.err, "quillora: Error: Couldn't upper case string.\n");
 }
 
 TEST_F(RunConventions, ListAsJsonAndNames) {
