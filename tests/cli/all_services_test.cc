@@ -3,11 +3,13 @@
 // empty pasteboard, checking the kind written, the text and the message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/utf.h"
 #include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
 
@@ -285,6 +287,23 @@ TEST_F(AllServices, SummaryLengthFromTheDefaults) {
   Outcome r = run({"run", "summarize"}, "Rain fell. Rain fell on the town. The town slept.");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::regex_match(r.out, std::regex("[^.]*\\."))) << r.out;
+}
+
+// A menu title's parts are split at '/': a translation must have the parts
+// of its English key, or the menu shows only what follows its own '/'.
+TEST(ServiceDefinitions, EveryTranslatedTitleKeepsItsMenuParts) {
+  Bundle bundle(Bundle::defaultRoot());
+  ASSERT_FALSE(bundle.localizations().empty());
+  const std::vector<ServiceDefinition> definitions = bundle.allServiceDefinitions();
+  ASSERT_GT(definitions.size(), bundle.serviceDefinitions().size());  // the library's too
+  for (const std::string& language : bundle.localizations()) {
+    SCOPED_TRACE(language);
+    for (const ServiceDefinition& d : definitions) {
+      const std::u16string title = bundle.localizedStringForKeyInLanguage(d.menuTitle, language).value_or(d.menuTitle);
+      EXPECT_EQ(std::count(title.begin(), title.end(), u'/'), std::count(d.menuTitle.begin(), d.menuTitle.end(), u'/'))
+          << d.handler << ": " << utf8FromUtf16(title);
+    }
+  }
 }
 
 // The desktop's menu and the provider must agree on every handler and its order.
