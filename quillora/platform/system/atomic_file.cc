@@ -223,16 +223,16 @@ std::optional<std::string> AtomicFile::open(const std::filesystem::path& target,
   gid_ = st.st_gid;
   // An existing file's mode is set at commit; until then the copy is ours alone.
   const mode_t createMode = existed_ ? 0600 : (options.newFileMode & 0777);
-  timespec started {};
-  clock_gettime(CLOCK_REALTIME, &started);
-  removeStaleTemporaries(dir_, name_, started);
   // Without a name until commit, a killed write leaves nothing behind.
   if (canNameUnnamedFiles()) {
     fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (fd_ >= 0) return std::nullopt;
   }
   // No O_TMPFILE here: a named file, locked while it is ours, so that a
-  // later write can tell it from a killed write's.
+  // later write can tell it from a killed write's and remove that.
+  timespec started {};
+  clock_gettime(CLOCK_REALTIME, &started);
+  removeStaleTemporaries(dir_, name_, started);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = temporaryName(name_);
     fd_ = openat(dir_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);

@@ -21,10 +21,10 @@
 // was. Where the file system has O_TMPFILE the temporary file has no name
 // until it is complete (it is then linked in and renamed over the target),
 // so a killed write leaves nothing. Elsewhere it has a hidden name and stays
-// locked (flock) while it is written; opening a target first removes the
+// locked (flock) while it is written, and opening a target first removes the
 // temporary files of that target that killed writes left: our names, ours,
 // older than the write by more than two seconds and locked by nobody. That
-// costs one pass over the folder's names per open(). Nothing is ever written through a symbolic link: a target that is a
+// costs one pass over the folder's names per open() on such file systems. Nothing is ever written through a symbolic link: a target that is a
 // link is refused, and every file is created with O_EXCL | O_NOFOLLOW. A hard
 // link to the old file keeps the old contents, as with `sed -i`.
 //
