@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/defaults_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "cli/messages.h"
 #include "quillora/platform/system/defaults_syntax.h"
 #include "quillora/platform/system/key_value_file.h"
 #include "quillora/platform/system/property_list.h"
@@ -25,7 +27,14 @@ constexpr const char* kUsage =
     "  or 'defaults delete KEY'";
 
 int usage(const std::string& message) {
-  std::fprintf(stderr, "quillora: defaults: %s\nTry 'quillora --help' for more information.\n", message.c_str());
+  // Each line of the message a diagnostic line of its own.
+  std::string_view rest = message;
+  for (bool first = true; !rest.empty() || first; first = false) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    printError((first ? "defaults: " : "") + std::string(rest.substr(0, end)));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  std::fputs("Try 'quillora --help' for more information.\n", stderr);
   return kBadUsage;
 }
 
@@ -161,10 +170,12 @@ Parsed valueToWrite(std::string_view key, const std::vector<std::string_view>& r
 
 int store(UserDefaults& defaults) {
   if (defaults.synchronize()) return kDone;
+  // Said once already, by reportUnreadDefaults.
+  if (defaults.readProblem()) return kNotWritten;
   if (const auto why = defaults.writeRefusal()) {
-    std::fprintf(stderr, "quillora: %s\n", why->c_str());
+    printError(*why);
   } else {
-    std::fprintf(stderr, "quillora: cannot write %s\n", defaults.file().c_str());
+    printError("cannot write " + defaults.file().string());
   }
   return kNotWritten;
 }
@@ -178,7 +189,7 @@ int read(const std::vector<std::string_view>& args, UserDefaults& defaults) {
   }
   const PropertyList value = isValidKeyValueKey(args[1]) ? defaults.objectForKey(args[1]) : PropertyList();
   if (value.isNone()) {
-    std::fprintf(stderr, "quillora: no value for '%s'\n", std::string(args[1]).c_str());
+    printError("no value for '" + std::string(args[1]) + "'");
     return kNoSuchKey;
   }
   if (const std::u16string* text = value.asText()) {
@@ -191,6 +202,10 @@ int read(const std::vector<std::string_view>& args, UserDefaults& defaults) {
 
 }  // namespace
 
+void reportUnreadDefaults(UserDefaults& defaults) {
+  if (const auto why = defaults.readProblem()) printError(*why);
+}
+
 int defaultsCommand(const std::vector<std::string_view>& args, UserDefaults& defaults) {
   if (args.empty()) return usage(kUsage);
   const std::string_view verb = args[0];
@@ -198,7 +213,7 @@ int defaultsCommand(const std::vector<std::string_view>& args, UserDefaults& def
   if (verb == "delete" && args.size() == 2) {
     if (!isValidKeyValueKey(args[1])) return usage("'" + std::string(args[1]) + "' is not a valid key");
     if (defaults.objectForKey(args[1]).isNone()) {
-      std::fprintf(stderr, "quillora: no value for '%s'\n", std::string(args[1]).c_str());
+      printError("no value for '" + std::string(args[1]) + "'");
       return kNoSuchKey;
     }
     defaults.removeObjectForKey(args[1]);
@@ -210,7 +225,7 @@ int defaultsCommand(const std::vector<std::string_view>& args, UserDefaults& def
     const Parsed p = valueToWrite(key, {args.begin() + 2, args.end()}, defaults);
     if (p.value.isNone()) return usage(p.error);
     if (const auto problem = checkKnownKey(key, p.value)) {
-      std::fprintf(stderr, "quillora: %s\n", problem->c_str());
+      printError(*problem);
       return kBadUsage;
     }
     try {

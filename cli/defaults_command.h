@@ -29,4 +29,8 @@ namespace quillora::cli {
 // the exit status; messages go to standard error, readings to standard output.
 int defaultsCommand(const std::vector<std::string_view>& args, UserDefaults& defaults);
 
+// One line on standard error when the defaults file is there but is not read
+// (it is too large): every command then runs with the built-in defaults.
+void reportUnreadDefaults(UserDefaults& defaults);
+
 }  // namespace quillora::cli

@@ -249,7 +249,7 @@ void reloadBus() {
 }
 
 int failWith(const std::string& message) {
-  std::fprintf(stderr, "quillora: %s\n", message.c_str());
+  printError(message);
   return 1;
 }
 
@@ -347,7 +347,7 @@ int uninstallDesktopCommand(const std::vector<std::string_view>& args) {
     long long mtime = 0;
     if (!fs::exists(fs::symlink_status(e.path))) continue;
     if (!fingerprint(e.path, size, mtime) || size != e.size || mtime != e.mtime) {
-      std::fprintf(stderr, "quillora: %s\n", tr(u"kept %@: changed since install-desktop", {e.path.string()}).c_str());
+      printError(tr(u"kept %@: changed since install-desktop", {e.path.string()}));
       status = 1;
       continue;
     }
@@ -355,7 +355,7 @@ int uninstallDesktopCommand(const std::vector<std::string_view>& args) {
     if (fs::remove(e.path, ec)) {
       std::printf("%s\n", tr(u"removed %@", {e.path.string()}).c_str());
     } else {
-      std::fprintf(stderr, "quillora: cannot remove %s: %s\n", e.path.c_str(), ec.message().c_str());
+      printError("cannot remove " + e.path.string() + ": " + ec.message());
       status = 1;
     }
   }

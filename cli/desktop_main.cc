@@ -7,11 +7,13 @@
 //   quillora-desktop menu [HANDLER]         the Services menu on the desktop's selection
 //   quillora-desktop install-desktop | uninstall-desktop
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "cli/desktop_install.h"
+#include "cli/defaults_command.h"
 #include "cli/exit_status.h"
 #include "cli/help.h"
 #include "cli/menu_command.h"
@@ -20,6 +22,7 @@
 #include "quillora/backends/bus/bus_desktop.h"
 #include "quillora/backends/wayland/wayland_clipboard.h"
 #include "quillora/platform/system/bundle.h"
+#include "quillora/platform/system/user_defaults.h"
 #include "quillora/host/provider_main.h"
 #include "quillora/services/quillora.h"
 
@@ -27,6 +30,7 @@ namespace quillora::cli {
 namespace {
 
 int desktopMain(const std::vector<std::string_view>& args) {
+  if (!asksForHelp(args)) reportUnreadDefaults(standardUserDefaults());
   if (args.size() == 1 && args[0] == "--bus") {
     try {
       bus::BusDesktop desktop(Bundle(Bundle::defaultRoot()));
@@ -54,6 +58,9 @@ int desktopMain(const std::vector<std::string_view>& args) {
 }  // namespace quillora::cli
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail (EFBIG, exit 5) rather than kill us
+  // with the output half made.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   std::vector<std::string_view> args(argv + 1, argv + argc);
   return quillora::cli::desktopMain(args);

@@ -32,6 +32,7 @@ constexpr std::u16string_view kMainHelp =
     u"  menu [SERVICE]      transform the desktop's selection, as a Services menu\n"
     u"  install-desktop     add Quillora to the user's desktop\n"
     u"  uninstall-desktop   remove what install-desktop added\n"
+    u"  open-location FILE  open the address an internet-location file holds\n"
     u"\n"
     u"'quillora COMMAND --help' tells more about each command; 'man quillora'\n"
     u"tells everything.\n"
@@ -141,6 +142,14 @@ constexpr std::u16string_view kInstallHelp =
     u"                             instead, and install nothing (for packages)\n"
     u"  -h, --help   display this help and exit\n";
 
+constexpr std::u16string_view kOpenLocationHelp =
+    u"Usage: quillora open-location [--] FILE\n"
+    u"Open the address that the internet-location FILE holds (.webloc, .url,\n"
+    u"a desktop entry of Type=Link, ...) with xdg-open. An address that could be\n"
+    u"taken for an option, or that holds control characters, is refused.\n"
+    u"\n"
+    u"  -h, --help   display this help and exit\n";
+
 constexpr std::u16string_view kUninstallHelp =
     u"Usage: quillora uninstall-desktop\n"
     u"Remove exactly what install-desktop added. A file changed since is kept and\n"
@@ -157,6 +166,7 @@ std::string helpText(std::string_view command) {
   if (command == "defaults") return tr(kDefaultsHelp);
   if (command == "install-desktop") return tr(kInstallHelp);
   if (command == "uninstall-desktop") return tr(kUninstallHelp);
+  if (command == "open-location") return tr(kOpenLocationHelp);
   return tr(kMainHelp);
 }
 

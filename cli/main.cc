@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,7 @@ namespace {
 
 int mainWithArgs(const std::vector<std::string_view>& args) {
   if (args.empty()) {
+    reportUnreadDefaults(standardUserDefaults());
     LocalDesktop desktop(Bundle(Bundle::defaultRoot()));
     return providerMain(desktop, quilloraHooks());
   }
@@ -57,6 +59,8 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
     std::fputs(versionText().c_str(), stdout);
     return kExitDone;
   }
+  const bool known = command == "run" || command == "list" || command == "defaults" || command == "open-location";
+  if (known && !asksForHelp(rest)) reportUnreadDefaults(standardUserDefaults());
   if (command == "run") return runCommand(rest);
   if (command == "list") return listCommand(rest);
   if (command == "defaults") {
@@ -78,6 +82,9 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
 }  // namespace quillora::cli
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail (EFBIG, exit 5) rather than kill us
+  // with the output half made.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   std::vector<std::string_view> args(argv + 1, argv + argc);
   return quillora::cli::mainWithArgs(args);

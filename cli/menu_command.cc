@@ -34,7 +34,7 @@ constexpr std::u16string_view kTitle = u"Quillora";
 constexpr std::chrono::milliseconds kPasteWait{10000};
 
 int fail(std::u16string_view message) {
-  bus::showFailure(kTitle, message);
+  bus::showFailure(kTitle, utf16FromUtf8(visibleText(utf8FromUtf16(message))));
   return 1;
 }
 
@@ -137,6 +137,14 @@ int menuCommand(const std::vector<std::string_view>& args) {
   Pasteboard pboard("quillora-menu");
   if (!clipboard->load(source, pboard))
     return fail(utf16FromUtf8(tr(u"the selection's owner did not hand over the selection")));
+  // Nothing selected, or nothing that is text: say so, rather than have the
+  // service fail on an empty selection. Services that take none go on.
+  bool takesSelection = false;
+  for (const ServiceDefinition& d : programBundle().serviceDefinitionsNamed(*handler))
+    takesSelection = takesSelection || !d.sendTypes.empty();
+  if (takesSelection && pboard.types().empty())
+    return fail(utf16FromUtf8(useClipboard ? tr(u"the clipboard holds no text")
+                                           : tr(u"the primary selection holds no text: select some first")));
 
   bus::ServiceCall call;
   try {

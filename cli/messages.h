@@ -27,7 +27,14 @@ namespace quillora::cli {
 [[nodiscard]] std::string tr(std::u16string_view key);
 [[nodiscard]] std::string tr(std::u16string_view key, std::initializer_list<FormatArgument> args);
 
-// "quillora: MESSAGE" on standard error.
+// `text` with what a terminal would act on made visible: control characters
+// (C0, DEL, C1) and bytes that are not UTF-8 become \xHH. For every text from
+// outside (a file name, an address, a service's message) that a message
+// shows; printError applies it to the whole message.
+[[nodiscard]] std::string visibleText(std::string_view text);
+
+// "quillora: MESSAGE" on standard error, MESSAGE made visible (visibleText):
+// one line, however it was put together.
 void printError(std::string_view message);
 // The error and the hint "Try 'quillora [COMMAND] --help'"; answers kExitUsage.
 int usageError(std::string_view message, std::string_view command = {});

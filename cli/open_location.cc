@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cli/help.h"
+#include "cli/messages.h"
 #include "quillora/files/internet_location.h"
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/text/utf.h"
@@ -39,7 +41,7 @@ constexpr const char* kGenerated[] = {"XMLnamespaces", "aliases", "generic-icons
                                       "magic", "mime.cache", "subclasses", "treemagic", "types", "version"};
 
 int fail(const std::string& message, int status) {
-  std::fprintf(stderr, "quillora: %s\n", message.c_str());
+  printError(message);
   return status;
 }
 
@@ -54,8 +56,14 @@ bool safeToOpen(const std::string& address) {
 
 }  // namespace
 
-int openLocationCommand(const std::vector<std::string_view>& args) {
-  if (args.size() != 1 || args[0].empty()) return fail("open-location takes one FILE", 2);
+int openLocationCommand(const std::vector<std::string_view>& words) {
+  if (asksForHelp(words)) {
+    std::fputs(helpText("open-location").c_str(), stdout);
+    return 0;
+  }
+  // "--" ends the options, so that a file may be named "--help".
+  const std::vector<std::string_view> args(words.begin() + (!words.empty() && words[0] == "--" ? 1 : 0), words.end());
+  if (args.size() != 1 || args[0].empty()) return usageError(tr(u"open-location takes one FILE"), "open-location");
   const std::u16string path = utf16FromUtf8(args[0]);
   std::optional<std::u16string> address = resolveInternetLocation(path);
   if (!address) return fail(std::string(args[0]) + ": no internet location in this file", 1);

@@ -31,6 +31,7 @@ namespace quillora::cli {
 namespace {
 
 constexpr std::string_view kStatistics = "doStatisticsService";
+constexpr std::string_view kConvertHTML = "doConvertHTMLService";
 
 constexpr OptionSpec kOptions[] = {
     {"in", 0, OptionSpec::Required},       {"out", 'o', OptionSpec::Required},
@@ -186,7 +187,7 @@ std::optional<std::string> statisticsJson(Pasteboard& pb, const LocalDesktop::Op
   if (!plain) return std::nullopt;
   TextStatistics s = textStatistics(*plain);
   std::string out = "{";
-  if (file) out += "\"file\": " + jsonString(*file) + ", ";
+  if (file) out += jsonPathMembers(*file) + ", ";
   out += "\"characters\": " + std::to_string(s.characters) + ", \"spaces\": " + std::to_string(s.spaces) +
          ", \"total\": " + std::to_string(s.total) + ", \"words\": " + std::to_string(s.words) +
          ", \"lines\": " + std::to_string(s.lines) + "}\n";
@@ -258,11 +259,12 @@ int runSelection(const Plan& plan, const std::optional<std::string>& input, Sele
     }
     Served served = serve(handler, pb, plan.desktop);
     if (served.error) {
-      std::fprintf(stderr, "%s\n", utf8FromUtf16(*served.error).c_str());
+      // Styled input the service could not read: that is the fault to name.
       if (auto why = styledInputProblem(pb)) {
         printError(shown() + ": " + *why);
         return kExitBadInput;
       }
+      printError(utf8FromUtf16(*served.error));
       return kExitServiceFailed;
     }
     if (served.wrote) {
@@ -317,7 +319,11 @@ int runOne(const Plan& plan, const std::optional<std::string>& input) {
     if (auto* status = std::get_if<int>(&done)) return *status;
     return runSelection(plan, input, std::get<Selection>(std::move(done)));
   }
-  auto read = readSelection({.path = input, .type = plan.type, .encoding = plan.encoding});
+  // HTML source reaches the HTML reader as bytes, so that its <meta> charset counts.
+  auto read = readSelection({.path = input,
+                             .type = plan.type,
+                             .encoding = plan.encoding,
+                             .html = plan.services.front() == kConvertHTML});
   if (auto* wrong = std::get_if<InputProblem>(&read)) {
     printError(wrong->message);
     return kExitBadInput;

@@ -178,7 +178,8 @@ std::variant<Selection, InputProblem> readSelection(const SelectionSource& sourc
   bool ended = false;
   if (auto err = readInto(fd, head, kBlock, ended)) return readProblem(*err);
   s.type = source.type.value_or(detect(head));
-  if (s.type != SelectionType::Plain || source.encoding) {
+  s.html = s.type == SelectionType::Plain && source.html && !source.encoding;
+  if (s.type != SelectionType::Plain || source.encoding || s.html) {
     if (std::optional<std::size_t> size = regularSize(fd); size && *size > head.size()) {
       reserveLarge(head, *size);
     }
@@ -187,7 +188,7 @@ std::variant<Selection, InputProblem> readSelection(const SelectionSource& sourc
     }
     s.bytes = std::move(head);
   }
-  if (s.type != SelectionType::Plain) return s;
+  if (s.type != SelectionType::Plain || s.html) return s;
   if (source.encoding) {
     std::optional<StringEncoding> encoding = encodingNamed(*source.encoding);
     if (!encoding) return InputProblem{tr(u"unknown encoding '%@'", {*source.encoding})};
@@ -216,6 +217,11 @@ void declareSelection(Pasteboard& pb, Selection selection) {
       pb.declareTypes({});
       return;
     case SelectionType::Plain:
+      if (selection.html) {
+        pb.declareTypes({std::string(NSHTMLPboardType)});
+        pb.setData(std::move(selection.bytes), NSHTMLPboardType);
+        return;
+      }
       pb.declareTypes({std::string(NSStringPboardType)});
       if (selection.decoded) pb.setString(std::move(*selection.decoded), NSStringPboardType);
       else pb.setData(std::move(selection.bytes), NSStringPboardType);

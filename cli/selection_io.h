@@ -33,6 +33,9 @@ struct SelectionSource {
   std::optional<std::string> path;  // none: standard input
   std::optional<SelectionType> type;
   std::optional<std::string> encoding;  // plain text in this encoding (a charset name), not UTF-8
+  // Plain input is HTML source: kept as bytes for the HTML reader, which
+  // finds their encoding itself (byte-order mark, <meta> charset, ...).
+  bool html = false;
 };
 
 struct Selection {
@@ -42,6 +45,7 @@ struct Selection {
   // Plain text. UTF-8 is decoded block by block as it is read and `bytes`
   // stay empty; text decoded from `encoding` keeps its original in `bytes`.
   std::optional<std::u16string> decoded;
+  bool html = false;  // plain input kept in `bytes` as HTML source (NSHTMLPboardType)
 };
 
 // Why input could not be read (a file missing, a byte that is no UTF-8), as

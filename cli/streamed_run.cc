@@ -185,7 +185,7 @@ int runByteStream(const StreamedRequest& request, const StreamedService& service
       if (!failed && !out.empty() && write(out)) return false;
     }
     if (failed) {
-      std::fprintf(stderr, "%s\n", utf8FromUtf16(stream->failure()).c_str());
+      printError(utf8FromUtf16(stream->failure()));
       status = kExitServiceFailed;
       return false;
     }
@@ -212,12 +212,14 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
   };
   if (auto wrong = reader.fill(kPiece)) return cannotRead(*wrong);
 
-  // Styled input goes the whole way, as read so far and to its end.
+  // Styled input goes the whole way, as read so far and to its end. The kind
+  // is settled before reading on: the buffer may move as it grows.
   const std::string_view head(reader.data(), reader.held());
-  if (!request.plainForced && (isRTFDData(head) || head.starts_with("{\\rtf"))) {
+  const bool rtfd = isRTFDData(head);
+  if (!request.plainForced && (rtfd || head.starts_with("{\\rtf"))) {
     if (auto wrong = reader.fillAll()) return cannotRead(*wrong);
     Selection s;
-    s.type = isRTFDData(head) ? SelectionType::RTFD : SelectionType::RTF;
+    s.type = rtfd ? SelectionType::RTFD : SelectionType::RTF;
     s.bytes.assign(reader.data(), reader.held());
     return s;
   }
@@ -257,7 +259,7 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
       }
       auto result = chain.run(reader.data(), size);
       if (auto* error = std::get_if<std::u16string>(&result)) {
-        std::fprintf(stderr, "%s\n", utf8FromUtf16(*error).c_str());
+        printError(utf8FromUtf16(*error));
         status = kExitServiceFailed;
         return false;
       }

@@ -11,8 +11,14 @@ void Quillora::doConvertHTMLService(Pasteboard& pboard, std::u16string_view, Err
   // The run's pasteboard lends its text: it goes, once in UTF-8, before the
   // parse, which holds the source and the result besides.
   PasteboardText holder;
-  const std::u16string* html = pboard.lendsText() ? std::get_if<std::u16string>(&(holder = takeStringOfPboard(pboard, false)))
-                                                  : readStringOfPboard(pboard, holder);
+  const std::u16string* html = nullptr;
+  // HTML source as bytes (a file, as the command line hands it over): the
+  // reader finds the encoding from a byte-order mark or a <meta> charset.
+  if (std::optional<Data> bytes = pboard.hasType(NSHTMLPboardType) ? pboard.dataForType(NSHTMLPboardType) : std::nullopt)
+    styled = initWithOwnedHTML(std::move(*bytes), HTMLImportOptions());
+  else
+    html = pboard.lendsText() ? std::get_if<std::u16string>(&(holder = takeStringOfPboard(pboard, false)))
+                              : readStringOfPboard(pboard, holder);
   if (html) {
     // The source arrives as characters, handed over as UTF-8: a <meta>
     // charset in it must not have them read again in another encoding. No

@@ -3,11 +3,13 @@
 // empty pasteboard, checking the kind written, the text and the message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "quillora/platform/system/bundle.h"
+#include "quillora/platform/text/utf.h"
 #include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
 
@@ -117,7 +119,7 @@ TEST_F(AllServices, EveryHandlerFromTheCommandLine) {
     Outcome empty = run({"run", c.handler, "--type", "none"});
     if (c.failure) {
       EXPECT_EQ(empty.status, 1);
-      EXPECT_EQ(empty.err, std::string(c.failure) + "\n");
+      EXPECT_EQ(empty.err, "quillora: " + std::string(c.failure) + "\n");
       EXPECT_EQ(empty.out, "");
     } else {
       EXPECT_EQ(empty.status, 0) << empty.err;
@@ -197,7 +199,7 @@ TEST_F(AllServices, EveryLibraryHandlerFromTheCommandLine) {
 
     Outcome empty = run({"run", c.handler, "--type", "none"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, std::string(c.failure) + "\n");
+    EXPECT_EQ(empty.err, "quillora: " + std::string(c.failure) + "\n");
     EXPECT_EQ(empty.out, "");
   }
 }
@@ -233,11 +235,17 @@ TEST_F(AllServices, LibraryHandlersTakeBadInputWithoutHarm) {
       std::vector<std::string> args = {"run", std::string(handler.name), "--in", in.string(), "--out", out.string()};
       args.insert(args.end(), input.options.begin(), input.options.end());
       const Outcome r = run(args);
-      if (input.status >= 0) {
+      // HTML source is bytes whose encoding the page names: without a name,
+      // bytes that are not UTF-8 read as windows-1252, as in browsers.
+      const bool htmlReadsBytes = handler.name == "doConvertHTMLService" && input.errorHas &&
+                                  std::string_view(input.errorHas) == "byte offset 2";
+      if (htmlReadsBytes) {
+        EXPECT_EQ(r.status, 0) << r.err;
+      } else if (input.status >= 0) {
         EXPECT_EQ(r.status, input.status) << r.err;
         EXPECT_NE(r.err.find(input.errorHas), std::string::npos) << r.err;
       } else {
-        EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err.starts_with("Error: Couldn't"))) << r.status << r.err;
+        EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err.starts_with("quillora: Error: Couldn't"))) << r.status << r.err;
       }
       std::ifstream written(out, std::ios::binary);
       const std::string now((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
@@ -249,11 +257,53 @@ TEST_F(AllServices, LibraryHandlersTakeBadInputWithoutHarm) {
   }
 }
 
+// A page's own <meta> charset decides how its bytes read, also from a file
+// or standard input; an encoding given on the command line still wins.
+TEST_F(AllServices, ConvertHtmlReadsThePageInItsOwnCharset) {
+  std::ifstream page(std::filesystem::path(QUILLORA_TEST_FIXTURES) / "html" / "cyrillic-1251.html", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  const std::filesystem::path in = home_ / "page.html";
+  std::ofstream(in, std::ios::binary) << bytes;
+  const std::string heading = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBB\xD0\xB8\xD0\xB2\xD1\x8B";  // "Приливы"
+  const std::string upper = "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x9B\xD0\x98\xD0\x92\xD0\xAB";
+  const struct {
+    Outcome r;
+    const std::string& want;
+  } cases[] = {
+      {run({"run", "convert-html", "--out-type", "plain", in.string()}), heading},
+      {run({"run", "convert-html,upper", "--out-type", "plain"}, bytes), upper},
+      {run({"run", "convert-html", "--out-type", "plain", "--encoding", "windows-1251", in.string()}), heading},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.r.status, 0) << c.r.err;
+    EXPECT_NE(c.r.out.find(c.want), std::string::npos) << c.r.out;
+    EXPECT_EQ(c.r.out.find("\xEF\xBF\xBD"), std::string::npos) << c.r.out;  // no U+FFFD
+  }
+}
+
 TEST_F(AllServices, SummaryLengthFromTheDefaults) {
   ASSERT_EQ(run({"defaults", "write", "SummarySentences", "1"}).status, 0);
   Outcome r = run({"run", "summarize"}, "Rain fell. Rain fell on the town. The town slept.");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::regex_match(r.out, std::regex("[^.]*\\."))) << r.out;
+}
+
+// A menu title's parts are split at '/': a translation must have the parts
+// of its English key, or the menu shows only what follows its own '/'.
+TEST(ServiceDefinitions, EveryTranslatedTitleKeepsItsMenuParts) {
+  Bundle bundle(Bundle::defaultRoot());
+  ASSERT_FALSE(bundle.localizations().empty());
+  const std::vector<ServiceDefinition> definitions = bundle.allServiceDefinitions();
+  ASSERT_GT(definitions.size(), bundle.serviceDefinitions().size());  // the library's too
+  for (const std::string& language : bundle.localizations()) {
+    SCOPED_TRACE(language);
+    for (const ServiceDefinition& d : definitions) {
+      const std::u16string title = bundle.localizedStringForKeyInLanguage(d.menuTitle, language).value_or(d.menuTitle);
+      EXPECT_EQ(std::count(title.begin(), title.end(), u'/'), std::count(d.menuTitle.begin(), d.menuTitle.end(), u'/'))
+          << d.handler << ": " << utf8FromUtf16(title);
+    }
+  }
 }
 
 // The desktop's menu and the provider must agree on every handler and its order.

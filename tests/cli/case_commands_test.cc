@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "tests/cli/run_quillora.h"
 
 namespace quillora {
@@ -52,7 +55,7 @@ TEST(RunCommand, BadUsageAndInputWriteNothing) {
       {"invalid UTF-8 names the offset and --encoding", {"run", "upper"}, "ab\xFF", 4, "byte offset 2); name its encoding with --encoding"},
       {"unreadable file", {"run", "upper", "--in", "/nonexistent/file"}, "", 4, "cannot open /nonexistent/file"},
       {"unreadable RTF says why", {"run", "upper", "--type", "rtf"}, "no rtf", 4,
-       "Error: Couldn't upper case string.\nquillora: standard input: the input is not readable RTF: does not begin with"},
+       "quillora: standard input: the input is not readable RTF: does not begin with"},
       {"RTF nested too deep", {"run", "upper"}, "{\\rtf1 " + std::string(300, '{') + "x", 4, "groups nested deeper than 256 (byte offset 262)"},
       {"corrupt RTFD container", {"run", "upper"}, std::string("QRTFD\r\n\x1a\x01\x00", 10), 4, "not a readable RTFD container: header cut short"},
       {"unknown option", {"run", "upper", "--bogus"}, "", 2, "unknown option '--bogus'"},
@@ -63,6 +66,10 @@ TEST(RunCommand, BadUsageAndInputWriteNothing) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    // Every diagnostic line names the program; the hint to the help is coreutils' own.
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.starts_with("quillora: ") || line.starts_with("Try 'quillora")) << line;
   }
 }
 

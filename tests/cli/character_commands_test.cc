@@ -135,8 +135,9 @@ TEST(CharacterCommands, EmptyAndMissingSelections) {
     auto none = runQuillora({"run", c.handler, "--type", "rtf"}, "not rtf");
     EXPECT_EQ(none.status, 4);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err.rfind(std::string(c.message) + "\nquillora: standard input: the input is not readable RTF", 0), 0u)
-        << none.err;
+    // The input's fault alone, not the service's message before it.
+    EXPECT_EQ(none.err.rfind("quillora: standard input: the input is not readable RTF", 0), 0u) << none.err;
+    EXPECT_EQ(none.err.find(c.message), std::string::npos) << none.err;
   }
   fs::remove(out);
 }

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +73,18 @@ TEST(Completion, BashOffersCommandsServicesOptionsAndValues) {
       {{"quillora", "list", "--"}, {"--help", "--json", "--names"}},
       {{"quillora", "defaults", "w"}, {"write"}},
       {{"quillora", "defaults", "read", "Tab"}, {"TabulatorWidth"}},
+      {{"quillora", "defaults", "d"}, {"delete"}},
+      {{"quillora", "install-desktop", "--p"}, {"--print-entry"}},
+      {{"quillora", "o"}, {"open-location"}},
+      {{"quillora", "open-location", "--h"}, {"--help"}},
+      // --encoding=VALUE as bash splits it by default ("--encoding" "=" ...) and
+      // as one word when '=' is no word break.
+      {{"quillora", "run", "upper", "--encoding", "=", "windows-125"}, {"windows-1251", "windows-1252"}},
+      {{"quillora", "run", "upper", "--encoding", "=", ""}, {"iso-8859-15", "latin1", "macintosh", "shift_jis", "utf-16",
+                                                              "utf-8", "windows-1251", "windows-1252"}},
+      {{"quillora", "run", "--encoding=windows-125"}, {"--encoding=windows-1251", "--encoding=windows-1252"}},
+      {{"quillora", "run", "--type", "=", "rt"}, {"rtf", "rtfd"}},
+      {{"quillora", "run", "--encoding", "=", "latin1", "upp"}, {"upper "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -105,6 +119,76 @@ TEST(Completion, FishOffersServicesAndOptions) {
   EXPECT_EQ(offers("quillora run upper --out-t"), V{"--out-type"});
   EXPECT_EQ(offers("quillora run upper --type "), (V{"none", "plain", "rtf", "rtfd"}));
   EXPECT_EQ(offers("quillora uninst"), V{"uninstall-desktop"});
+}
+
+// The help of the program and of each command lists every command and
+// option; each completion file must offer them all, in its own notation.
+TEST(Completion, EveryFileKnowsEveryCommandAndOptionOfTheHelp) {
+  ProgramOptions options;
+  options.environment = environment();
+  auto help = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), QUILLORA_BINARY);
+    ProgramResult r = runProgram(args, ProgramOptions(options).capture());
+    EXPECT_EQ(r.status, 0) << args[1];
+    return lines(r.out);
+  };
+  // The commands: the first word of each line under "Commands:".
+  std::vector<std::string> commands;
+  bool inCommands = false;
+  for (const std::string& line : help({"--help"})) {
+    if (line == "Commands:") inCommands = true;
+    else if (line.empty()) inCommands = false;
+    else if (inCommands && line.starts_with("  ") && line[2] != ' ')
+      commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  ASSERT_GE(commands.size(), 7u);
+  struct Word {
+    std::string command, word;  // command empty: the program's own
+  };
+  std::vector<Word> words;
+  for (const std::string& c : commands) words.push_back({"", c});
+  for (const char* own : {"--help", "--version", "--bus"}) words.push_back({"", own});
+  const std::regex option("(^|[ ,])(--?[a-z][a-z-]*)");
+  for (const std::string& c : commands) {
+    for (const std::string& line : help({c, "--help"})) {
+      // Option lines start with blanks then a dash; usage lines name the verbs.
+      if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] == '-' &&
+          line.starts_with("  ")) {
+        const std::string head = line.substr(0, line.find("  ", line.find_first_not_of(' ')));
+        for (auto m = std::sregex_iterator(head.begin(), head.end(), option); m != std::sregex_iterator(); ++m)
+          if (std::string((*m)[2]).starts_with("--")) words.push_back({c, (*m)[2]});  // short ones are not offered
+      }
+      const std::string usage = "quillora " + c + " ";
+      if (const std::size_t at = line.find(usage); at != std::string::npos && c == "defaults")
+        words.push_back({c, line.substr(at + usage.size(), line.find(' ', at + usage.size()) - at - usage.size())});
+    }
+  }
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  // How each shell spells a word: bash and zsh as typed, fish as -l NAME / -s X.
+  auto spelled = [](const std::string& file, const std::string& word) {
+    if (file != "quillora.fish" || !word.starts_with("-")) return word;
+    return word.starts_with("--") ? "-l " + word.substr(2) : "-s " + word.substr(1);
+  };
+  for (const char* file : {"quillora.bash", "_quillora", "quillora.fish"}) {
+    const std::string text = read(kCompletion / file);
+    ASSERT_FALSE(text.empty()) << file;
+    for (const Word& w : words) {
+      const std::string want = spelled(file, w.word);
+      bool found = false;
+      for (std::size_t at = text.find(want); at != std::string::npos && !found; at = text.find(want, at + 1)) {
+        const char after = at + want.size() < text.size() ? text[at + want.size()] : ' ';
+        const char before = at > 0 ? text[at - 1] : ' ';
+        found = !(std::isalnum(static_cast<unsigned char>(after)) || after == '-' || after == '_') &&
+                !(std::isalnum(static_cast<unsigned char>(before)) || (before == '-' && !want.starts_with("-")));
+      }
+      EXPECT_TRUE(found) << file << " lacks " << want << (w.command.empty() ? "" : " of " + w.command);
+    }
+  }
 }
 
 TEST(Completion, ZshScriptParses) {

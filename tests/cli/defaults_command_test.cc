@@ -162,5 +162,61 @@ TEST_F(DefaultsCommand, ALinkedFileIsReadButNeverWritten) {
   EXPECT_FALSE(fs::exists(target.parent_path() / ".defaults.lock"));
 }
 
+// A defaults file past the size cap is neither read nor written: one line
+// says so and every command runs with the built-in defaults, whatever its
+// size, sparse files of gigabytes included.
+TEST_F(DefaultsCommand, AFileTooLargeIsReportedOnceAndTheBuiltInDefaultsHold) {
+  constexpr std::size_t kCap = std::size_t{1} << 20;
+  const std::string entry = "TabulatorWidth = 8\n";
+  struct Case {
+    const char* what;
+    std::size_t size;  // the entry first, then comment lines
+    bool sparse;
+    bool read;  // whether the entry counts
+  } cases[] = {
+      {"at the cap", kCap, false, true},
+      {"one byte past it", kCap + 1, false, false},
+      {"8 GB, sparse", std::size_t{8} << 30, true, false},
+  };
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home_.string()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(file_.parent_path());
+    {
+      std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+      out << entry;
+      if (!c.sparse) {
+        std::string comments;
+        while (entry.size() + comments.size() < c.size) comments += "# padding of a large defaults file\n";
+        comments.resize(c.size - entry.size() - 1);
+        out << comments << '\n';
+      }
+    }
+    if (c.sparse) ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(c.size)), 0);
+    ASSERT_EQ(fs::file_size(file_), c.size);
+
+    const Outcome detab = runQuillora({"run", "detab"}, "\tx\n", env);
+    EXPECT_EQ(detab.status, 0) << detab.err;
+    EXPECT_EQ(detab.out, std::string(c.read ? 8 : 4, ' ') + "x\n");
+    const Outcome read = defaults({"read", "TabulatorWidth"});
+    EXPECT_EQ(read.status, c.read ? 0 : 1);
+    const Outcome write = defaults({"write", "Other", "2"});
+    EXPECT_EQ(write.status, c.read ? 0 : 5);
+    for (const Outcome* o : {&detab, &read, &write}) {
+      if (c.read) {
+        EXPECT_EQ(o->err.find("larger than"), std::string::npos) << o->err;
+        continue;
+      }
+      // One line for the file; `defaults read` adds the missing key's.
+      EXPECT_TRUE(o->err.starts_with("quillora: " + file_.string() + " is larger than 1 MiB")) << o->err;
+      EXPECT_EQ(std::count(o->err.begin(), o->err.end(), '\n'), o == &read ? 2 : 1) << o->err;
+    }
+    if (!c.read) {
+      EXPECT_EQ(fs::file_size(file_), c.size);  // left as it was
+    }
+    fs::remove(file_);
+  }
+}
+
 }  // namespace
 }  // namespace quillora

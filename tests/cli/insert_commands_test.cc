@@ -118,7 +118,9 @@ TEST_F(InsertPathCommand, SymbolicLinksAndCycles) {
 TEST(InsertPathCommandFailure, NoTextIsTheServicesFailure) {
   auto r = runQuillora({"run", "doInsertPathService", "--type", "rtf"}, "not rtf");
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err.rfind("Error: Couldn't insert contents of path.\n", 0), 0u) << r.err;
+  // The input's fault is the one named, alone.
+  EXPECT_EQ(r.err.rfind("quillora: standard input: the input is not readable RTF", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find("Error: Couldn't"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ TEST(RunCommand, LineServicesReportUnreadableSelections) {
     auto r = runQuillora({"run", c.handler, "--type", "rtf"}, "not rtf at all");
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("not readable RTF"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("quillora: standard input: the input is not readable RTF", 0), 0u) << r.err;
   }
   // Statistics has no message of its own: it shows nothing, and the reason
   // the input could not be read is the command's.

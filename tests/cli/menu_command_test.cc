@@ -91,9 +91,10 @@ TEST_F(MenuCommand, FailureIsShownAndTheClipboardKept) {
     const char* message;
   };
   const Case cases[] = {
-      {"no text on offer", "image/png", std::string("\x89PNG\r\n\x1a\n", 8), "Error: Couldn't upper case string."},
+      {"no text on offer", "image/png", std::string("\x89PNG\r\n\x1a\n", 8),
+       "quillora: the primary selection holds no text"},
       // Unbalanced groups are read (as far as they go); data that is no RTF is not.
-      {"unreadable RTF", "text/rtf", "no RTF at all", "Error: Couldn't upper case string."},
+      {"unreadable RTF", "text/rtf", "no RTF at all", "quillora: Error: Couldn't upper case string."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -68,6 +68,43 @@ TEST_F(OpenLocation, RefusesWhatIsNoLocationOrCouldBeAnOption) {
   EXPECT_EQ(runQuillora({"open-location"}, {}, env).status, 2);
 }
 
+// Nothing from a file reaches the terminal as a control: the refusal shows
+// the address with its escapes made visible.
+TEST_F(OpenLocation, RefusalsShowControlCharactersEscaped) {
+  struct Case {
+    const char* name;
+    std::string contents, shown;
+  } cases[] = {
+      {"title.url", "[InternetShortcut]\nURL=\x1B]0;x\x07\n", "\\x1b]0;x\\x07"},
+      {"csi.url", "[InternetShortcut]\nURL=a\xC2\x9B" "31mred\x7F\n", "a\\xc2\\x9b31mred\\x7f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.file(c.name, c.contents);
+    Outcome r = open(dir / c.name);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    const std::string line = r.err.substr(0, r.err.size() - 1);
+    ASSERT_EQ(r.err.back(), '\n');
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      EXPECT_FALSE(b < 0x20 || b == 0x7F) << "control byte at " << i << " of " << line;
+      EXPECT_FALSE(b == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) < 0xA0) << line;
+    }
+  }
+}
+
+TEST_F(OpenLocation, HelpIsHelpAndDashDashEndsTheOptions) {
+  Outcome r = runQuillora({"open-location", "--help"}, {}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Usage: quillora open-location", 0), 0u) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "bin/xdg-open.args"));
+  dir.file("--help.url", "[InternetShortcut]\nURL=https://example.org/\n");
+  r = runQuillora({"open-location", "--", dir / "--help.url"}, {}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(handedOver(), "1\nhttps://example.org/\n");
+}
+
 TEST(InstallDesktopLocations, TypesAndOpenerComeAndGo) {
   ScratchTree dir;
   const fs::path home = dir.folder("home");

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "quillora/files/base64.h"
 #include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/strict_json.h"
 
 namespace quillora {
 namespace {
@@ -156,7 +158,7 @@ TEST_F(RunConventions, ChainKeepsStylesBetweenServices) {
   // A failing link ends the chain with its message; the rest do not run.
   r = run({"run", "upper,trim", "--type", "none"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: Couldn't upper case string.\n");
+  EXPECT_EQ(r.err, "quillora: Error: Couldn't upper case string.\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -205,6 +207,40 @@ TEST_F(RunConventions, StatisticsAsJson) {
                        "\", \"characters\": 1, \"spaces\": 0, \"total\": 1, \"words\": 1, \"lines\": 1}\n");
 }
 
+// A file name may hold any bytes; the JSON stays valid UTF-8 and the exact
+// name comes back from "path_bytes".
+TEST_F(RunConventions, StatisticsAsJsonIsValidForAnyFileName) {
+  const char* const names[] = {"plain \xC3\xA9.txt", "latin1 \xE9.txt", "cut \xE2\x82.txt", "ctl \x01\x1B[31m.txt",
+                               "\xFF\xFE", "surrogate \xED\xA0\x80.txt"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = put(name, "x y").string();
+    const Outcome r = run({"run", "statistics", "--json", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::strictJsonProblem(r.out), std::nullopt) << r.out;
+    const bool utf8 = std::string_view(name).starts_with("plain") || std::string_view(name).starts_with("ctl");
+    const std::size_t at = r.out.find("\"path_bytes\": \"");
+    ASSERT_EQ(at == std::string::npos, utf8) << r.out;
+    if (!utf8) {
+      const std::u16string digits = *encodedBase64Data(path);
+      EXPECT_EQ(r.out.substr(at + 15, digits.size() + 1), std::string(digits.begin(), digits.end()) + "\"") << r.out;
+      EXPECT_NE(r.out.find("\xEF\xBF\xBD"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// A file name is outside text too: the messages that name it escape what a
+// terminal would act on, and stay one line.
+TEST_F(RunConventions, MessagesEscapeControlCharactersInNames) {
+  const std::string missing = (dir_ / "\x1B]0;title\x07\n\xC2\x9B\xFF").string();
+  const Outcome r = run({"run", "upper", missing});
+  EXPECT_EQ(r.status, 4);
+  // The byte that is no UTF-8 is U+FFFD by then: the message was made in UTF-16.
+  EXPECT_NE(r.err.find("\\x1b]0;title\\x07\\x0a\\xc2\\x9b\xEF\xBF\xBD"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+}
+
 TEST_F(RunConventions, EveryCommandHasItsOwnHelp) {
   struct Case {
     std::vector<std::string> args;
@@ -244,12 +280,13 @@ TEST_F(RunConventions, TitlesHelpAndErrorsSpeakTheUsersLanguage) {
   EXPECT_NE(error.err.find("unbekannter Dienst \xE2\x80\x9Euper\xE2\x80\x9C; meinten Sie"), std::string::npos) << error.err;
   // The handlers' own messages stay as the services word them.
   Outcome failed = runQuillora({"run", "upper", "--type", "none"}, "", german);
-  EXPECT_EQ(failed.err, "Error: Couldn't upper case string.\n");
+  EXPECT_EQ(failed.err, "quillora: Error: Couldn't upper case string.\n");
 }
 
 TEST_F(RunConventions, ListAsJsonAndNames) {
   Outcome r = run({"list", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::strictJsonProblem(r.out), std::nullopt);
   EXPECT_EQ(r.out.rfind("[\n  {\"handler\": \"doUpperService\", \"alias\": \"upper\", \"title\": \"Upper Case\", "
                         "\"description\": \"Turns every letter into upper case.\", \"group\": \"Case\", "
                         "\"keepsStyles\": true, \"catalogue\": \"services\"},\n", 0),

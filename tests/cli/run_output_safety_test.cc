@@ -41,11 +41,12 @@ class RunOutputSafety : public ::testing::Test {
   static std::string get(const fs::path& p) { return testing::ScratchFolder::get(p); }
   static std::vector<std::string> names(const fs::path& folder) { return testing::ScratchFolder::names(folder); }
   // Runs quillora with writes limited to `bytes` a file: a full disk as an
-  // ordinary user can make one.
+  // ordinary user can make one with `ulimit -f`. SIGXFSZ is left at its
+  // default, as a shell leaves it, so quillora must ignore it itself.
   Outcome runWithFileLimit(rlim_t bytes, const std::vector<std::string>& args) {
-    struct sigaction ignore {}, saved {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &saved);
+    struct sigaction byDefault {}, saved {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGXFSZ, &byDefault, &saved);
     rlimit was {};
     getrlimit(RLIMIT_FSIZE, &was);
     rlimit small = was;

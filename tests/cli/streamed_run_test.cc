@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillora/files/base64.h"
+#include "quillora/platform/rich/rtfd.h"
 #include "quillora/services/streamed_services.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
@@ -201,6 +202,67 @@ TEST_F(StreamedRun, InputThatIsNotAPlainTextPieceTakesTheWholePath) {
     const Outcome got = run(c.streamed, c.input);
     EXPECT_EQ(got.status, want.status) << c.what;
     EXPECT_EQ(got.out, want.out) << c.what;
+  }
+}
+
+// Input of exactly `size` bytes of each kind: lines of text, RTF, and RTFD
+// data whose attachment takes up the slack.
+std::string plainOfSize(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) text += "Line " + std::to_string(i) + "\tgr\xC3\xBC\xC3\x9F dich\n";
+  text.resize(size - 1);
+  text.back() = 'x';
+  return text + "\n";
+}
+
+std::string rtfOfSize(std::size_t size) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 ";
+  while (rtf.size() + 40 < size) rtf += "hello world\\par\n";
+  rtf.resize(size - 1, 'z');
+  return rtf + "}";
+}
+
+std::string rtfdOfSize(std::size_t size) {
+  RTFDPackage p{rtfOfSize(4096), {{"pad.txt", std::make_shared<const std::string>()}}};
+  const std::size_t overhead = encodeRTFD(p).size();
+  p.files[0].contents = std::make_shared<const std::string>(size - overhead, 'p');
+  return encodeRTFD(p);
+}
+
+TEST_F(StreamedRun, StyledInputIsHandedOverWholeAtEveryPieceSize) {
+  // The pieces read before the kind is known, and the buffer doubling past them.
+  constexpr std::size_t kBytePiece = std::size_t{128} << 10;
+  std::vector<std::size_t> sizes;
+  for (std::size_t edge : {kBytePiece, kMiB, 2 * kMiB}) sizes.insert(sizes.end(), {edge - 1, edge, edge + 1});
+  struct Kind {
+    const char* what;
+    std::string (*make)(std::size_t);
+    std::vector<std::string> service, whole;  // the streamed run, the whole path's
+  };
+  const Kind kinds[] = {
+      {"RTF", rtfOfSize, {"run", "upper"}, {"run", "upper", "--type", "rtf"}},
+      {"RTFD data", rtfdOfSize, {"run", "upper"}, {"run", "upper", "--type", "rtfd"}},
+      {"plain text", plainOfSize, {"run", "upper"}, {"run", "upper", "--encoding", "UTF-8"}},
+      {"plain text as bytes", plainOfSize, {"run", "encode-base64"}, {"run", "encode-base64", "--encoding", "UTF-8"}},
+  };
+  for (const Kind& kind : kinds) {
+    for (std::size_t size : sizes) {
+      SCOPED_TRACE(std::string(kind.what) + " of " + std::to_string(size) + " bytes");
+      const std::string input = kind.make(size);
+      ASSERT_EQ(input.size(), size);
+      const fs::path in = dir_.put("in", input);
+      std::vector<std::string> whole = kind.whole, streamed = kind.service;
+      whole.push_back(in.string());
+      streamed.push_back(in.string());
+      const Outcome want = run(whole);
+      ASSERT_EQ(want.status, 0) << want.err;
+      const Outcome got = run(streamed);
+      EXPECT_EQ(got.status, 0) << got.err;
+      EXPECT_TRUE(got.out == want.out);
+      const Outcome piped = run(kind.service, input);
+      EXPECT_EQ(piped.status, 0) << piped.err;
+      EXPECT_TRUE(piped.out == want.out);
+    }
   }
 }
 

@@ -102,7 +102,7 @@ int runAlertPanel(const AlertPanel& panel) {
 
 void showFailure(std::u16string_view title, std::u16string_view message) {
   std::string t = utf8FromUtf16(title), m = utf8FromUtf16(message);
-  std::fprintf(stderr, "%s\n", m.c_str());
+  std::fprintf(stderr, "quillora: %s\n", m.c_str());
   std::optional<std::string> program = dialogProgram();
   if (!program) return;  // the terminal form is the line above
   if (programExists("notify-send") &&

@@ -25,7 +25,7 @@ namespace quillora::bus {
 
 QUILLORA_API int runAlertPanel(const AlertPanel& panel);
 
-// The message on standard error, and as a notification (notify-send) or,
+// The message on standard error (after "quillora: "), and as a notification (notify-send) or,
 // without one, as an error dialog.
 QUILLORA_API void showFailure(std::u16string_view title, std::u16string_view message);
 

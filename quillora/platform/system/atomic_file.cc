@@ -4,15 +4,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "quillora/platform/system/detail/atomic_file_internal.h"
 
 namespace quillora {
 
@@ -43,19 +48,75 @@ bool splitTarget(const std::filesystem::path& target, std::filesystem::path& fol
   return true;
 }
 
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kRandomLetters = 8;
+constexpr std::string_view kTemporarySuffix = ".tmp";
+// How much older than the running write a left-over temporary file must be:
+// more than the coarsest file time stamps (two seconds on FAT).
+constexpr time_t kStaleSeconds = 2;
+
+std::atomic<bool> unnamedTemporaries{true};
+
+// The start of every temporary name made for `name`.
+std::string temporaryPrefix(const std::string& name) { return "." + name.substr(0, 200) + "."; }
+
 // A fresh hidden name beside `name`, short enough for any file system.
 std::string temporaryName(const std::string& name) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char random[8] = {};
+  unsigned char random[kRandomLetters] = {};
   if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
     auto seed = static_cast<unsigned long long>(getpid()) * 0x9E3779B97F4A7C15ull ^
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&name));
     std::memcpy(random, &seed, sizeof random);
   }
-  std::string out = "." + name.substr(0, 200) + ".";
+  std::string out = temporaryPrefix(name);
   for (unsigned char r : random) out += kLetters[r % (sizeof kLetters - 1)];
-  return out + ".tmp";
+  return out + std::string(kTemporarySuffix);
 }
+
+// Whether `entry` is a name temporaryName(name) could have made.
+bool isTemporaryNameOf(std::string_view entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + kRandomLetters + kTemporarySuffix.size() || !entry.starts_with(prefix) ||
+      !entry.ends_with(kTemporarySuffix))
+    return false;
+  const std::string_view random = entry.substr(prefix.size(), kRandomLetters);
+  return random.find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) == std::string_view::npos;
+}
+
+// Removes what killed writes of `name` left in `dir`: files of our temporary
+// names, ours, older than `started` and held by no writer (a writer keeps
+// its temporary file locked until it is renamed into place). One pass over
+// the folder's names.
+void removeStaleTemporaries(int dir, const std::string& name, const timespec& started) {
+  const int listingFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listingFd < 0) return;
+  DIR* listing = fdopendir(listingFd);
+  if (!listing) {
+    ::close(listingFd);
+    return;
+  }
+  const std::string prefix = temporaryPrefix(name);
+  std::vector<std::string> found;
+  while (dirent* e = readdir(listing))
+    if (isTemporaryNameOf(e->d_name, prefix)) found.emplace_back(e->d_name);
+  closedir(listing);
+  for (const std::string& entry : found) {
+    struct stat st {};
+    if (fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid() || st.st_mtim.tv_sec + kStaleSeconds >= started.tv_sec)
+      continue;
+    const int fd = openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino)
+      unlinkat(dir, entry.c_str(), 0);
+    ::close(fd);  // the lock goes with it
+  }
+}
+
+// Whether a file opened with O_TMPFILE can be given a name: linkat through
+// /proc/self/fd, which needs no privilege (AT_EMPTY_PATH does).
+bool canNameUnnamedFiles() { return unnamedTemporaries.load() && access("/proc/self/fd", X_OK) == 0; }
 
 bool writeAll(int fd, std::string_view bytes, int& error) {
   while (!bytes.empty()) {
@@ -110,12 +171,11 @@ int openFolder(const std::filesystem::path& folder) {
 AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::discard() {
+  // Named or not, the temporary file goes before its lock does.
+  if (dir_ >= 0 && !temporary_.empty()) unlinkat(dir_, temporary_.c_str(), 0);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (dir_ >= 0) {
-    if (!temporary_.empty()) unlinkat(dir_, temporary_.c_str(), 0);
-    ::close(dir_);
-  }
+  if (dir_ >= 0) ::close(dir_);
   dir_ = -1;
   temporary_.clear();
 }
@@ -163,14 +223,43 @@ std::optional<std::string> AtomicFile::open(const std::filesystem::path& target,
   gid_ = st.st_gid;
   // An existing file's mode is set at commit; until then the copy is ours alone.
   const mode_t createMode = existed_ ? 0600 : (options.newFileMode & 0777);
+  // Without a name until commit, a killed write leaves nothing behind.
+  if (canNameUnnamedFiles()) {
+    fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    if (fd_ >= 0) return std::nullopt;
+  }
+  // No O_TMPFILE here: a named file, locked while it is ours, so that a
+  // later write can tell it from a killed write's and remove that.
+  timespec started {};
+  clock_gettime(CLOCK_REALTIME, &started);
+  removeStaleTemporaries(dir_, name_, started);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = temporaryName(name_);
     fd_ = openat(dir_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-    if (fd_ >= 0) return std::nullopt;
+    if (fd_ >= 0) {
+      (void)flock(fd_, LOCK_EX | LOCK_NB);
+      return std::nullopt;
+    }
     if (errno != EEXIST) break;
   }
   temporary_.clear();
   return fail("cannot create a file beside " + target.string());
+}
+
+std::optional<std::string> AtomicFile::nameUnnamedFile() {
+  if (!temporary_.empty()) return std::nullopt;
+  // Locked first, so that the name never shows an unlocked file.
+  (void)flock(fd_, LOCK_EX | LOCK_NB);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporaryName(name_);
+    if (linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = name;
+      return std::nullopt;
+    }
+    if (errno != EEXIST) break;
+  }
+  return fail("cannot write " + target_.string());
 }
 
 std::optional<std::string> AtomicFile::write(std::string_view bytes) {
@@ -200,8 +289,8 @@ std::optional<std::string> AtomicFile::commit() {
     if (fchmod(fd_, mode_) != 0) return fail(what);
   }
   if (fsync(fd_) != 0) return fail(what);
-  int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) return fail(what);
+  // The file stays open, and so locked, until it has the target's name.
+  if (auto wrong = nameUnnamedFile()) return wrong;
 
   if (existed_ && options_.backupSuffix) {
     const std::string backup = name_ + *options_.backupSuffix;
@@ -250,6 +339,8 @@ std::optional<std::string> AtomicFile::commit() {
   }
   if (renameat(dir_, temporary_.c_str(), dir_, name_.c_str()) != 0) return fail(what);
   temporary_.clear();
+  // Synced above: closing can report nothing that was not said then.
+  ::close(std::exchange(fd_, -1));
   // The rename is durable once the folder is synced; a folder that cannot be
   // synced (some network file systems) still holds the whole new file.
   (void)fsync(dir_);
@@ -422,5 +513,11 @@ std::string temporaryNameBeside(const std::string& path) {
   if (slash == std::string::npos) return temporaryName(path);
   return path.substr(0, slash + 1) + temporaryName(path.substr(slash + 1));
 }
+
+namespace detail {
+
+void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries.store(use); }
+
+}  // namespace detail
 
 }  // namespace quillora

@@ -18,7 +18,13 @@
 // never crosses a file system. It is synced, then renamed over the target:
 // a reader sees the old file or the new one, never half of one, and a write
 // that fails (full disk, a kill, a crash) leaves the old file exactly as it
-// was. Nothing is ever written through a symbolic link: a target that is a
+// was. Where the file system has O_TMPFILE the temporary file has no name
+// until it is complete (it is then linked in and renamed over the target),
+// so a killed write leaves nothing. Elsewhere it has a hidden name and stays
+// locked (flock) while it is written, and opening a target first removes the
+// temporary files of that target that killed writes left: our names, ours,
+// older than the write by more than two seconds and locked by nobody. That
+// costs one pass over the folder's names per open() on such file systems. Nothing is ever written through a symbolic link: a target that is a
 // link is refused, and every file is created with O_EXCL | O_NOFOLLOW. A hard
 // link to the old file keeps the old contents, as with `sed -i`.
 //
@@ -78,9 +84,11 @@ class QUILLORA_API AtomicFile {
  private:
   std::optional<std::string> fail(const std::string& what);
   void discard();
+  // Gives a file made with O_TMPFILE its temporary name.
+  std::optional<std::string> nameUnnamedFile();
 
   std::filesystem::path target_;
-  std::string name_, temporary_;
+  std::string name_, temporary_;  // temporary_: empty while the file has no name
   AtomicWriteOptions options_;
   int dir_ = -1, fd_ = -1, errno_ = 0;
   bool existed_ = false;

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct FileRead {
-  enum class Status { ok, missing, unreadable };
+  enum class Status { ok, missing, unreadable, tooLarge };
   Status status = Status::missing;
   std::string bytes;
   // Set when the file must never be written: why.
@@ -51,9 +51,22 @@ FileRead readDefaultsFile(const fs::path& path) {
     r.status = FileRead::Status::unreadable;
     return r;
   }
+  // Parsing holds several times the file's size, so a file past the cap is
+  // not read at all (nor one that grows past it while it is read).
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxUserDefaultsFileSize) {
+    ::close(fd);
+    r.status = FileRead::Status::tooLarge;
+    return r;
+  }
   char buf[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0 && r.bytes.size() + static_cast<std::size_t>(n) > kMaxUserDefaultsFileSize) {
+      ::close(fd);
+      r.status = FileRead::Status::tooLarge;
+      r.bytes.clear();
+      return r;
+    }
     if (n > 0) {
       r.bytes.append(buf, static_cast<std::size_t>(n));
     } else if (n == 0) {
@@ -158,7 +171,14 @@ void UserDefaults::load() {
   loaded_ = true;
   FileRead r = readDefaultsFile(file_);
   refusal_ = r.refusal;
+  tooLarge_ = r.status == FileRead::Status::tooLarge;
   if (r.status == FileRead::Status::ok) collect(parseDefaultsText(r.bytes));
+}
+
+std::optional<std::string> UserDefaults::readProblem() {
+  load();
+  if (!tooLarge_) return std::nullopt;
+  return file_.string() + " is larger than 1 MiB: it is neither read nor written, and the built-in defaults hold";
 }
 
 const PropertyList* UserDefaults::changedValue(std::string_view key) const {
@@ -266,7 +286,8 @@ bool UserDefaults::synchronize() {
     if (refusal_) return true;
     FileRead r = readDefaultsFile(file_);
     refusal_ = r.refusal;
-    if (r.status == FileRead::Status::unreadable) return false;
+    tooLarge_ = r.status == FileRead::Status::tooLarge;
+    if (r.status == FileRead::Status::unreadable || tooLarge_) return false;
     collect(parseDefaultsText(r.status == FileRead::Status::ok ? r.bytes : std::string()));
     return true;
   }
@@ -277,7 +298,8 @@ bool UserDefaults::synchronize() {
   // since load() and lines this reader does not understand are kept.
   FileRead r = readDefaultsFile(file_);
   if (r.refusal) refusal_ = r.refusal;
-  if (r.status == FileRead::Status::unreadable || refusal_) return false;
+  tooLarge_ = r.status == FileRead::Status::tooLarge;
+  if (r.status == FileRead::Status::unreadable || tooLarge_ || refusal_) return false;
   KeyValueFile file = parseDefaultsText(r.status == FileRead::Status::ok ? r.bytes : std::string());
   std::vector<KeyValueLine>& lines = file.lines();
   for (const auto& [key, value] : changed_) {

@@ -18,6 +18,11 @@
 // cannot be read is left alone and not overwritten. Text values are escaped in
 // the file, so a value with a line break cannot add a key.
 //
+// Reading takes time linear in the file and memory of a few times its size,
+// so a file larger than kMaxUserDefaultsFileSize is neither read nor written:
+// every key reads as unset (the built-in defaults hold) and readProblem()
+// says why.
+//
 // The file is opened without following a symbolic link and without waiting
 // (O_NOFOLLOW, O_NONBLOCK). Only a regular file is ever written. A symbolic
 // link is read once, through the link, when it leads to a regular file; a
@@ -31,6 +36,7 @@
 // otherwise, before anything is changed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -45,6 +51,9 @@
 namespace quillora {
 
 class KeyValueFile;
+
+// The largest defaults file that is read: far above any real one.
+inline constexpr std::size_t kMaxUserDefaultsFileSize = std::size_t{1} << 20;
 
 class QUILLORA_API UserDefaults {
  public:
@@ -84,6 +93,9 @@ class QUILLORA_API UserDefaults {
   // Why the file is never written: it is a symbolic link, or not a regular
   // file. None when nothing stands in the way.
   [[nodiscard]] std::optional<std::string> writeRefusal();
+  // Why the file was not read although it is there: it is larger than
+  // kMaxUserDefaultsFileSize. None otherwise.
+  [[nodiscard]] std::optional<std::string> readProblem();
 
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
@@ -91,7 +103,7 @@ class QUILLORA_API UserDefaults {
   void load();
   void collect(const KeyValueFile& file);
   std::filesystem::path file_;
-  bool loaded_ = false;
+  bool loaded_ = false, tooLarge_ = false;
   std::optional<std::string> refusal_;
   std::vector<std::string> order_;  // keys in the order of the file
   std::map<std::string, PropertyList, std::less<>> values_;

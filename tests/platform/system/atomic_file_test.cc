@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/system/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/system/detail/atomic_file_internal.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillora {
@@ -185,6 +188,102 @@ TEST_F(AtomicFileTest, FolderTargetMustBeAFolderAndNoLink) {
   ASSERT_EQ(folder.open(dir_ / "new.rtfd"), std::nullopt);
   for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_TRUE(folder.writeFile(bad, "x")) << bad;
   EXPECT_FALSE(fs::exists(dir_ / "new.rtfd"));
+}
+
+// A child writing `target` is killed part way through its write.
+void killWriterOf(const fs::path& target) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFile file;
+    if (file.open(target) || file.write(std::string(1 << 20, 'n'))) _exit(1);
+    (void)!::write(ready[1], "w", 1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// Makes every file in `folder` but `except` an hour old.
+void ageAllBut(const fs::path& folder, const std::string& except) {
+  const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  for (const std::string& n : testing::ScratchFolder::names(folder))
+    if (n != except) utimensat(AT_FDCWD, (folder / n).c_str(), old, AT_SYMLINK_NOFOLLOW);
+}
+
+TEST_F(AtomicFileTest, AKilledWriteLeavesNothing) {
+  put(dir_ / "f", "old");
+  killWriterOf(dir_ / "f");
+  EXPECT_EQ(get(dir_ / "f"), "old");
+  EXPECT_EQ(names(dir_), std::vector<std::string>{"f"});
+}
+
+// Where the file system has no O_TMPFILE, the temporary file has a name:
+// a killed write leaves it, and the next write of that target removes it,
+// but never a file that a running write holds, a fresh one, or another's.
+class NamedTemporaryTest : public AtomicFileTest {
+ protected:
+  void SetUp() override { detail::useUnnamedTemporaryFiles(false); }
+  void TearDown() override { detail::useUnnamedTemporaryFiles(true); }
+};
+
+TEST_F(NamedTemporaryTest, TheNextWriteRemovesWhatKilledWritesLeft) {
+  put(dir_ / "f", "old");
+  killWriterOf(dir_ / "f");
+  killWriterOf(dir_ / "f");
+  ASSERT_EQ(names(dir_).size(), 3u);
+  // A write moments after the kill cannot tell the left-over from a write
+  // that is starting: it waits until it is older.
+  ASSERT_EQ(writeFileAtomically(dir_ / "f", "v2"), std::nullopt);
+  EXPECT_EQ(names(dir_).size(), 3u);
+  ageAllBut(dir_, "f");
+  ASSERT_EQ(writeFileAtomically(dir_ / "f", "v3"), std::nullopt);
+  EXPECT_EQ(get(dir_ / "f"), "v3");
+  EXPECT_EQ(names(dir_), std::vector<std::string>{"f"});
+}
+
+TEST_F(NamedTemporaryTest, ARunningWriteAndOtherFilesAreLeftAlone) {
+  put(dir_ / "f", "old");
+  AtomicFile running;
+  ASSERT_EQ(running.open(dir_ / "f"), std::nullopt);
+  ASSERT_EQ(running.write("the running write"), std::nullopt);
+  killWriterOf(dir_ / "g");
+  const std::vector<std::string> kept = {".f.x", ".f.abcdefgh.tmpx", ".f.abcd-fgh.tmp", ".ff.abcdefgh.tmp"};
+  for (const std::string& n : kept) put(dir_ / n, "not ours");
+  ageAllBut(dir_, "f");
+  ASSERT_EQ(writeFileAtomically(dir_ / "f", "v2"), std::nullopt);
+  // The running write's file, the other target's and the names we never make stay.
+  EXPECT_EQ(names(dir_).size(), 1 + kept.size() + 2);
+  ASSERT_EQ(running.commit(), std::nullopt);
+  EXPECT_EQ(get(dir_ / "f"), "the running write");
+  ASSERT_EQ(writeFileAtomically(dir_ / "g", "g"), std::nullopt);
+  EXPECT_EQ(names(dir_).size(), 2 + kept.size());
+}
+
+TEST_F(NamedTemporaryTest, WritesAreWholeOrNotAtAll) {
+  put(dir_ / "f", "old");
+  chmod((dir_ / "f").c_str(), 0640);
+  {
+    AtomicFile abandoned;
+    ASSERT_EQ(abandoned.open(dir_ / "f"), std::nullopt);
+    ASSERT_EQ(abandoned.write("half"), std::nullopt);
+  }
+  EXPECT_EQ(names(dir_), std::vector<std::string>{"f"});
+  ASSERT_EQ(writeFileAtomically(dir_ / "f", "new", {.backupSuffix = ".bak"}), std::nullopt);
+  EXPECT_EQ(get(dir_ / "f"), "new");
+  EXPECT_EQ(get(dir_ / "f.bak"), "old");
+  EXPECT_EQ(modeOf(dir_ / "f"), 0640u);
+  fs::create_symlink(dir_ / "f", dir_ / "link");
+  EXPECT_TRUE(writeFileAtomically(dir_ / "link", "evil"));
+  EXPECT_EQ(names(dir_), (std::vector<std::string>{"f", "f.bak", "link"}));
 }
 
 }  // namespace

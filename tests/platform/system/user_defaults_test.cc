@@ -199,6 +199,25 @@ TEST_F(UserDefaultsTest, UnreadableFileIsLeftAlone) {
   }
 }
 
+TEST_F(UserDefaultsTest, AFileLargerThanTheCapIsNeitherReadNorWritten) {
+  const std::string entry = "TabulatorWidth = 8\n";
+  for (std::size_t size : {kMaxUserDefaultsFileSize, kMaxUserDefaultsFileSize + 1}) {
+    SCOPED_TRACE(size);
+    write(entry + std::string(size - entry.size() - 1, '#') + "\n");
+    const std::string before = read();
+    UserDefaults d(file_);
+    const bool read = size <= kMaxUserDefaultsFileSize;
+    EXPECT_EQ(d.integerForKey("TabulatorWidth", 4), read ? 8 : 4);
+    EXPECT_EQ(d.readProblem().has_value(), !read);
+    d.setObjectForKey(u"x", "Other");
+    EXPECT_EQ(d.synchronize(), read);
+    if (!read) {
+      EXPECT_EQ(this->read(), before);
+      EXPECT_NE(d.readProblem()->find("larger than 1 MiB"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(UserDefaultsTest, FailedWriteKeepsTheChangeAndTheFile) {
   // The folder cannot be made: a file stands where it should be.
   fs::create_directories(dir_ / "config");

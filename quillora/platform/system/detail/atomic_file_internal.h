@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: Apache-2.0
+// For the tests of atomic_file.h: the path taken where the file system has no
+// O_TMPFILE, on any file system.
+//
+//   detail::useUnnamedTemporaryFiles(false);   // named, locked temporary files
+#pragma once
+
+namespace quillora::detail {
+
+// Whether AtomicFile tries O_TMPFILE first (the default) or always names its
+// temporary file. For every AtomicFile opened afterwards, in any thread.
+void useUnnamedTemporaryFiles(bool use);
+
+}  // namespace quillora::detail
