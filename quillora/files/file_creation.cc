@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quillora/files/compression.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/desktop/system_log.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/file_manager.h"
@@ -209,9 +210,8 @@ bool createFile(std::u16string_view path) {
   if (!p) return false;
   struct stat st {};
   if (::stat(p->c_str(), &st) == 0) return true;
-  const int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  return ::close(fd) == 0;
+  UniqueFd fd(::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return fd && fd.close();
 }
 
 bool createPathAndFile(std::u16string_view path) {
@@ -266,19 +266,19 @@ bool writeData(std::string_view data, std::u16string_view path, bool append) {
   if (!p) return false;
   if (!append) return !writeFileAtomically(*p, data);
   bool created = true;
-  int fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
+  UniqueFd fd(::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd && errno == EEXIST) {
     created = false;
-    fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd.reset(::open(p->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   }
-  if (fd < 0) return false;
+  if (!fd) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
-    ok = writeAllBytes(fd, data) && ::fdatasync(fd) == 0;
-    if (!ok && !created) (void)::ftruncate(fd, st.st_size);  // the bytes go whole or not at all
+    ok = writeAllBytes(fd.get(), data) && ::fdatasync(fd.get()) == 0;
+    if (!ok && !created) (void)::ftruncate(fd.get(), st.st_size);  // the bytes go whole or not at all
   }
-  ok = ::close(fd) == 0 && ok;
+  ok = fd.close() && ok;
   if (!ok && created) ::unlink(p->c_str());
   return ok;
 }

@@ -27,6 +27,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+
+#include "quillora/platform/base/unique_fd.h"
 
 namespace quillora {
 
@@ -35,11 +38,8 @@ class FileReader {
   // None when `path` cannot be opened for reading or is not a regular file.
   [[nodiscard]] static std::optional<FileReader> open(const std::filesystem::path& path);
 
-  FileReader(FileReader&& other) noexcept;
-  FileReader& operator=(FileReader&& other) noexcept;
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
-  ~FileReader();
+  FileReader(FileReader&& other) noexcept = default;
+  FileReader& operator=(FileReader&& other) noexcept = default;
 
   // The size when the file was opened: what to reserve, not a limit.
   [[nodiscard]] std::uint64_t size() const { return size_; }
@@ -52,8 +52,8 @@ class FileReader {
   [[nodiscard]] bool rewind();
 
  private:
-  FileReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  int fd_ = -1;
+  FileReader(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+  UniqueFd fd_;
   std::uint64_t size_ = 0;
 };
 
