@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
 
 namespace quillora {
 namespace {
@@ -165,7 +165,7 @@ TEST(TypedAccessors, LocalizedStringsComeFromTheTableInThePreferredOrder) {
   EXPECT_EQ(localizedStringForKey(d, u"missing", std::nullopt, {"de"}), std::nullopt);
 
   // The main bundle's choice, which follows the environment.
-  testing::ScopedEnv german({{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
+  testing::ScopedEnvironment german({{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
                              {"LANG", "de_DE.UTF-8"}});
   EXPECT_EQ(localizedStringForKey(d, u"table"), u"A");
   german.set({{"LANG", "fr_FR.UTF-8"}});

@@ -11,13 +11,13 @@
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/system/property_list.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 URL url(std::u16string_view text) { return *URL::URLWithString(text); }
 
@@ -79,7 +79,7 @@ TEST(InternetLocation, ExtensionAndTypeCodeForAnAddress) {
 }
 
 TEST(InternetLocation, CreatedFileHasEveryFormAndResolves) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string path = dir.u16("Example.webloc");
   ASSERT_TRUE(createInternetLocation(url(u"https://example.org/a?b=c"), path));
   EXPECT_EQ(resolveInternetLocation(path), u"https://example.org/a?b=c");
@@ -121,7 +121,7 @@ TEST(InternetLocation, CreatedFileHasEveryFormAndResolves) {
 }
 
 TEST(InternetLocation, CreateRefusesWhatItCannotWriteSafely) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string target = dir.file("target", "keep");
   ASSERT_EQ(::symlink(target.c_str(), (dir / "link.webloc").c_str()), 0);
   EXPECT_FALSE(createInternetLocation(url(u"http://example.org"), dir.u16("link.webloc")));
@@ -133,7 +133,7 @@ TEST(InternetLocation, CreateRefusesWhatItCannotWriteSafely) {
 }
 
 TEST(InternetLocation, ReadsTheForkBeforeTheDataAndUrlBeforeText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string path = dir.u16("x.webloc");
   PropertyList plist = PropertyList::dictionary();
   plist.setObjectForKey(PropertyList::text(u"http://plist.example.org"), u"URL");
@@ -152,7 +152,7 @@ TEST(InternetLocation, ReadsTheForkBeforeTheDataAndUrlBeforeText) {
 }
 
 TEST(InternetLocation, PropertyListsThatHoldNoAddress) {
-  ScratchTree dir;
+  ScratchFolder dir;
   PropertyList data = PropertyList::dictionary();
   data.setObjectForKey(PropertyList::data("http://example.org"), u"URL");
   dir.file("data.webloc", *dataWithPropertyList(data, PropertyListFormat::xml));
@@ -168,7 +168,7 @@ TEST(InternetLocation, PropertyListsThatHoldNoAddress) {
 }
 
 TEST(InternetLocation, ShortcutText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   struct Case {
     const char* name;
     std::string bytes;
@@ -198,14 +198,14 @@ TEST(InternetLocation, ShortcutText) {
 }
 
 TEST(InternetLocation, AHundredMegabyteShortcutIsNone) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string big = dir.file("big.url", "URL=http://example.org\n");
   ASSERT_EQ(::truncate(big.c_str(), 100 << 20), 0);  // sparse: no 100 MB written
   EXPECT_EQ(resolveInternetLocation(dir.u16("big.url")), std::nullopt);
 }
 
 TEST(InternetLocation, CreateURLWritesTheShortcutText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   ASSERT_TRUE(createURL(url(u"https://example.org/a%20b"), dir.u16("a.url")));
   EXPECT_EQ(readFile(dir / "a.url"), "[InternetShortCut]\nURL=https://example.org/a%20b\n");
   EXPECT_EQ(resolveInternetLocation(dir.u16("a.url")), u"https://example.org/a%20b");
@@ -217,7 +217,7 @@ TEST(InternetLocation, CreateURLWritesTheShortcutText) {
 }
 
 TEST(InternetLocation, FreedesktopLinks) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("link.desktop", "[Desktop Entry]\n# saved by a browser\nEncoding=UTF-8\nName=Example\nType=Link\n"
                            "URL=https://example.org/a\\sb\nIcon=text-html\n\n[Desktop Action x]\nURL=http://other\n");
   dir.file("app.desktop", "[Desktop Entry]\nType=Application\nExec=true\nURL=http://example.org\n");
@@ -232,7 +232,7 @@ TEST(InternetLocation, FreedesktopLinks) {
 }
 
 TEST(InternetLocation, TypeCodeText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("f");
   EXPECT_EQ(fileHFSTypeCodeAtPath(dir.u16("f")), u"''");
   ASSERT_TRUE(setFileHFSTypeCode(fourCharCode("ilvn"), dir.u16("f")));

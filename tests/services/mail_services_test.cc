@@ -9,6 +9,7 @@
 #include "quillora/platform/system/user_defaults.h"
 #include "quillora/services/mail_services.h"
 #include "tests/services/service_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -18,11 +19,9 @@ using testing::ServiceResult;
 
 // The user defaults in a folder of their own before anything reads them, so
 // that the user's own SummarySentences neither counts nor is written.
-const bool kDefaultsIsolated = [] {
-  std::string dir = (std::filesystem::temp_directory_path() / "quillora-mail-services-XXXXXX").string();
-  if (mkdtemp(dir.data())) setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  return true;
-}();
+// The folder is removed when the process ends.
+const testing::ScratchFolder kDefaultsFolder("quillora-mail-services");
+const bool kDefaultsIsolated = ::setenv("XDG_CONFIG_HOME", kDefaultsFolder.path().c_str(), 1) == 0;
 
 using MailServices = ServiceFixture;
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "quillora/platform/base/environment.h"
 #include "quillora/platform/system/path_components.h"
 #include "quillora/platform/text/utf.h"
 
@@ -40,7 +41,7 @@ void appendName(std::u16string& text, std::string_view name) {
 
 std::optional<std::string> homeOfUser(const std::string* user) {
   if (!user) {
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
+    if (const std::optional<std::string_view> home = environmentValue("HOME")) return std::string(*home);
   }
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "quillora/platform/base/environment.h"
 #include "quillora/platform/text/exception.h"
 #include "quillora/platform/text/full_case_mapping.h"
 
@@ -115,16 +116,11 @@ void capitalize(std::u16string& text) {
 }
 
 std::string localeFromEnvironment(const char* category) {
-  const char* names[] = {"LC_ALL", category, "LANG"};
-  for (const char* name : names) {
-    const char* v = name ? std::getenv(name) : nullptr;
-    if (!v || !*v) continue;
-    std::string id(v);
-    if (auto cut = id.find_first_of(".@"); cut != std::string::npos) id.resize(cut);
-    if (id == "C" || id == "POSIX") return "";
-    return id;
-  }
-  return "";
+  const std::optional<std::string_view> value = localeVariable(category);
+  if (!value) return "";
+  std::string id(value->substr(0, value->find_first_of(".@")));
+  if (id == "C" || id == "POSIX") return "";
+  return id;
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::attributesOver;
 using testing::readBytes;
-using testing::TempDir;
+using testing::ScratchFolder;
 
 std::string htmlFixture(const std::string& name) {
   return readBytes(fs::path(QUILLORA_TEST_FIXTURES) / "html" / name);
@@ -324,7 +324,7 @@ class Recorder : public HTMLResourceLoadDelegate {
 };
 
 TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path page = dir.path() / "page";
   fs::create_directories(page / "img");
   const std::string png = readBytes(fs::path(QUILLORA_TEST_FIXTURES) / "images" / "alpha.png");
@@ -534,7 +534,7 @@ class HTMLAgainstLibreOffice : public ::testing::Test {
     return out;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 constexpr const char* kComparedDocuments[] = {"mail.html", "table-list.html", "cyrillic-1251.html"};
