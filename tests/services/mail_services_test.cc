@@ -109,8 +109,8 @@ TEST_F(MailServices, SummarizeWithoutSentencesWritesNothing) {
 }
 
 TEST(SummarySentenceCount, FromTheDefaults) {
-  const std::filesystem::path file =
-      std::filesystem::path(::testing::TempDir()) / ("quillora-summary-" + std::to_string(getpid()));
+  const testing::ScratchFolder dir("quillora-summary");
+  const std::filesystem::path file = dir.path() / "defaults";
   struct Case {
     const char* stored;  // nullptr: no entry
     std::size_t want;
@@ -121,7 +121,6 @@ TEST(SummarySentenceCount, FromTheDefaults) {
     UserDefaults defaults(file);
     EXPECT_EQ(summarySentenceCount(defaults), c.want);
   }
-  std::filesystem::remove(file);
 }
 
 }  // namespace

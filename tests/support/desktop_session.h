@@ -87,7 +87,9 @@ class DesktopSession {
   [[nodiscard]] std::vector<std::string> environment() const {
     return {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
             "XDG_DATA_HOME=" + (dir_ / "share").string(), "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
-            "QUILLORA_DIALOG=terminal", "WAYLAND_DISPLAY="};
+            "QUILLORA_DIALOG=terminal", "WAYLAND_DISPLAY=",
+            // The selection lock goes in the session's folder, not in /tmp.
+            "XDG_RUNTIME_DIR=" + dir_.string()};
   }
 
   // Runs a program in the session; standard output is captured.
