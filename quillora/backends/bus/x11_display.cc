@@ -335,21 +335,17 @@ std::optional<Data> X11Display::convert(Selection selection, std::string_view ta
   return std::move(p->bytes);
 }
 
-X11Display::PasteWatch::~PasteWatch() {
-  if (fd_ >= 0) close(fd_);
-}
-
 void X11Display::PasteWatch::forgetEarlierRequests() {
   char buffer[64];
-  while (fd_ >= 0 && read(fd_, buffer, sizeof buffer) > 0) {
+  while (fd_ && read(fd_.get(), buffer, sizeof buffer) > 0) {
   }
 }
 
 bool X11Display::PasteWatch::waitForRequest(std::chrono::milliseconds limit) {
-  if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
+  if (!fd_) return false;
+  pollfd p{fd_.get(), POLLIN, 0};
   char c = 0;
-  return poll(&p, 1, static_cast<int>(limit.count())) > 0 && read(fd_, &c, 1) == 1;
+  return poll(&p, 1, static_cast<int>(limit.count())) > 0 && read(fd_.get(), &c, 1) == 1;
 }
 
 namespace {
@@ -370,20 +366,12 @@ class OfferLock {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
-    fd_ = ::open((folder + "/selection.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
+    fd_.reset(::open((folder + "/selection.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd_ && flock(fd_.get(), LOCK_EX) != 0) fd_.reset();
   }
-  ~OfferLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  OfferLock(const OfferLock&) = delete;
-  OfferLock& operator=(const OfferLock&) = delete;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;  // closing it releases the lock
 };
 
 }  // namespace
@@ -391,20 +379,16 @@ class OfferLock {
 std::optional<std::string> X11Display::offer(Selection selection, std::vector<Target> targets, PasteWatch* watch) {
   std::string displayName = DisplayString(state_->display);
   OfferLock lock;
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) return "cannot make a pipe";
-  int served[2] = {-1, -1};
-  if (watch && pipe2(served, O_CLOEXEC | O_NONBLOCK) != 0) {
-    close(ready[0]);
-    close(ready[1]);
-    return "cannot make a pipe";
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return "cannot make a pipe";
+  UniqueFd readyRead(ends[0]), readyWrite(ends[1]), servedRead, servedWrite;
+  if (watch) {
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return "cannot make a pipe";
+    servedRead.reset(ends[0]);
+    servedWrite.reset(ends[1]);
   }
   pid_t child = fork();
-  if (child < 0) {
-    for (int fd : {ready[0], ready[1], served[0], served[1]})
-      if (fd >= 0) close(fd);
-    return "cannot start the selection owner";
-  }
+  if (child < 0) return "cannot start the selection owner";
   if (child == 0) {
     // Detach twice, so that the owner is nobody's child to wait for, and keep
     // none of the caller's descriptors: its pipes, the bus, the display, the
@@ -413,31 +397,24 @@ std::optional<std::string> X11Display::offer(Selection selection, std::vector<Ta
     setsid();
     int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-    int readyFd = fcntl(ready[1], F_DUPFD_CLOEXEC, 100);
-    int servedFd = served[1] >= 0 ? fcntl(served[1], F_DUPFD_CLOEXEC, 100) : -1;
+    int readyFd = fcntl(readyWrite.get(), F_DUPFD_CLOEXEC, 100);
+    int servedFd = servedWrite ? fcntl(servedWrite.get(), F_DUPFD_CLOEXEC, 100) : -1;
     dup2(readyFd, 3);
     if (servedFd >= 0) dup2(servedFd, 4);
     close_range(servedFd >= 0 ? 5 : 4, ~0U, 0);
     serveSelection(displayName, selection, targets, 3, servedFd >= 0 ? 4 : -1);
   }
-  close(ready[1]);
-  if (served[1] >= 0) close(served[1]);
+  readyWrite.reset();
+  servedWrite.reset();
   int status = 0;
   waitpid(child, &status, 0);
   char answer = 0;
-  pollfd p{ready[0], POLLIN, 0};
+  pollfd p{readyRead.get(), POLLIN, 0};
   // Room for the owner's retries beyond the time one attempt may take.
   const int wait = static_cast<int>(kTimeout.count()) + 2000;
-  bool ok = poll(&p, 1, wait) > 0 && read(ready[0], &answer, 1) == 1 && answer == 'K';
-  close(ready[0]);
-  if (!ok) {
-    if (served[0] >= 0) close(served[0]);
-    return "cannot take the selection";
-  }
-  if (watch) {
-    if (watch->fd_ >= 0) close(watch->fd_);
-    watch->fd_ = served[0];
-  }
+  bool ok = poll(&p, 1, wait) > 0 && read(readyRead.get(), &answer, 1) == 1 && answer == 'K';
+  if (!ok) return "cannot take the selection";
+  if (watch) watch->fd_ = std::move(servedRead);
   return std::nullopt;
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::bus {
@@ -51,7 +52,6 @@ class X11Display {
   class PasteWatch {
    public:
     PasteWatch() = default;
-    ~PasteWatch();
     PasteWatch(const PasteWatch&) = delete;
     PasteWatch& operator=(const PasteWatch&) = delete;
     // Forgets the requests made so far (a clipboard manager copying the
@@ -63,7 +63,7 @@ class X11Display {
 
    private:
     friend class X11Display;
-    int fd_ = -1;
+    UniqueFd fd_;
   };
 
   // Takes the selection and serves `targets` (plus TARGETS and TIMESTAMP)

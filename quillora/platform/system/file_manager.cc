@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "quillora/platform/base/environment.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/system/path_components.h"
 #include "quillora/platform/text/utf.h"
 
@@ -86,18 +87,12 @@ struct OpenFolder {
 };
 
 std::optional<OpenFolder> openFolder(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return std::nullopt;
-  }
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return std::nullopt;
-  }
+  if (!fd || fstat(fd.get(), &st) != 0) return std::nullopt;
+  DIR* dir = fdopendir(fd.get());
+  if (!dir) return std::nullopt;
+  (void)fd.release();  // the stream owns it now
   return OpenFolder{dir, {st.st_dev, st.st_ino}};
 }
 
@@ -251,7 +246,8 @@ std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
   std::optional<OpenFolder> folder = openFolder(*bytes);
   if (!folder) return {};
   // The listing closes the folder; its twin stays open for the stats.
-  const int at = ::dup(dirfd(folder->dir));
+  const UniqueFd twin(::dup(dirfd(folder->dir)));
+  const int at = twin.get();
   const Entries entries = readEntries(folder->dir);
   std::vector<std::u16string> names = entryTexts(entries);
   std::vector<DirectoryEntry> out;
@@ -271,7 +267,6 @@ std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
     }
     out.push_back(std::move(entry));
   }
-  if (at >= 0) close(at);
   return out;
 }
 
