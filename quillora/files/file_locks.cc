@@ -12,6 +12,7 @@
 
 #include "quillora/files/file_creation.h"
 #include "quillora/platform/base/unique_fd.h"
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/system/file_operations.h"
@@ -58,12 +59,8 @@ bool noFlagToSet(int error) {
 }
 
 std::u16string loginName() {
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-    return utf16FromUtf8(found->pw_name);
+  if (const std::optional<UserEntry> entry = userWithId(::geteuid()); entry && !entry->name.empty())
+    return utf16FromUtf8(entry->name);
   return utf16FromUtf8(std::to_string(::geteuid()));  // a user the database does not know
 }
 

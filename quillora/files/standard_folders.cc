@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/file_manager.h"
 #include "quillora/platform/system/file_operations.h"
 #include "quillora/platform/text/utf.h"
@@ -23,14 +24,9 @@ std::optional<std::string> variable(const char* name) {
 }
 
 std::optional<std::string> passwordDatabaseHome() {
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
-      !*found->pw_dir)
-    return std::nullopt;
-  return std::string(found->pw_dir);
+  const std::optional<UserEntry> entry = userWithId(getuid());
+  if (!entry || entry->home.empty()) return std::nullopt;
+  return entry->home;
 }
 
 bool isAbsolute(const std::optional<std::string>& path) { return path && !path->empty() && path->front() == '/'; }

@@ -18,6 +18,7 @@
 
 #include "quillora/platform/base/environment.h"
 #include "quillora/platform/base/unique_fd.h"
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/path_components.h"
 #include "quillora/platform/text/utf.h"
 
@@ -44,14 +45,9 @@ std::optional<std::string> homeOfUser(const std::string* user) {
   if (!user) {
     if (const std::optional<std::string_view> home = environmentValue("HOME")) return std::string(*home);
   }
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  const int rc = user ? getpwnam_r(user->c_str(), &entry, buffer.data(), buffer.size(), &found)
-                      : getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
-  if (rc != 0 || !found || !found->pw_dir || !*found->pw_dir) return std::nullopt;
-  return std::string(found->pw_dir);
+  const std::optional<UserEntry> entry = user ? userNamed(*user) : userWithId(getuid());
+  if (!entry || entry->home.empty()) return std::nullopt;
+  return entry->home;
 }
 
 struct FolderId {
