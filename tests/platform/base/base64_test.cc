@@ -204,22 +204,23 @@ std::string randomText(std::mt19937& random, std::size_t n, int intruderOneIn) {
   return text;
 }
 
-// Every length across the blocks (16, 32, 64 units) and the slack they need
-// at the buffer's end, each buffer exactly as long as asked so that the
-// sanitizer sees a store past it; the same result and bytes as the scalar
+// Every length across the blocks (16, 32, 64 units) and every room across
+// the slack they need at the buffer's end, each buffer exactly as long as
+// asked so that the sanitizer sees a store past it; the same result and bytes as the scalar
 // reference, for bytes and for UTF-16 units.
 TEST(Base64Kernels, StrictDecodeLikeTheScalarCode) {
   std::mt19937 random(28);
   for (Kernel kernel : vectorKernels()) {
     SCOPED_TRACE(static_cast<int>(kernel));
     for (int intruderOneIn : {0, 300, 60, 8}) {
-      for (int round = 0; round < 6; ++round) {
+      for (int round = 0; round < 3; ++round) {
         for (std::size_t n = 0; n <= 200; ++n) {
           const std::string text = randomText(random, n, intruderOneIn);
           const std::u16string wide(text.begin(), text.end());
           const Base64Alphabet alphabet = static_cast<Base64Alphabet>(random() % 3);
           const std::size_t full = base64DecodedRoom(n);
-          for (std::size_t room : {full, full > 5 ? full - 5 : 0}) {
+          // Every room across the blocks' 4 bytes of slack and a group or two more.
+          for (std::size_t room = full > 10 ? full - 10 : 0; room <= full; ++room) {
             std::unique_ptr<char[]> want(new char[room]), got(new char[room]);
             const Base64Result w = base64_internal::decodeStrictWith(Kernel::Scalar, text.data(), n, want.get(),
                                                                      room, alphabet);
