@@ -359,6 +359,10 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->fileName, "image.png");
     EXPECT_EQ(*a->contents, std::string("\x89PNG\r\n\x1A\n"));
+    // As pages write it: wrapped, and in the URL alphabet ("_" for "/").
+    AttributedText wrapped = load("<img src='data:image/png;base64,iVBO\n RwAK_w=='>");
+    ASSERT_TRUE(attachmentOf(wrapped));
+    EXPECT_EQ(*attachmentOf(wrapped)->contents, std::string("\x89PNG\0\n\xFF", 7));
     // Named by what the bytes are, not by what the URI says.
     AttributedText jpeg = load("<img src='data:image/png,%FF%D8%FF%E0'>");
     ASSERT_TRUE(attachmentOf(jpeg));
