@@ -135,6 +135,20 @@ Base64Result decodeStrict(Kernel kernel, const Unit* in, std::size_t n, char* ou
     }
     bool passed = false;  // over a unit that is not a digit since the blocks stopped
     for (; i < n; ++i) {
+      // A whole group of digits at once: the lines of wrapped text are
+      // mostly these (BM_Base64DecodeBufferWrapped).
+      while (count == 0 && !(passed && blocks) && i + 4 <= n && room - o >= 3) {
+        const std::uint32_t a = strictValue(table, in[i]), b = strictValue(table, in[i + 1]),
+                            c = strictValue(table, in[i + 2]), d = strictValue(table, in[i + 3]);
+        if ((a | b | c | d) >= 64) break;
+        const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        out[o] = static_cast<unsigned char>(v >> 16);
+        out[o + 1] = static_cast<unsigned char>(v >> 8);
+        out[o + 2] = static_cast<unsigned char>(v);
+        o += 3;
+        i += 4;
+      }
+      if (i == n) break;
       const std::uint8_t v = strictValue(table, in[i]);
       if (v < 64) {
         if (count == 0) {
