@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "quillora/platform/base/environment.h"
 #include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/file_manager.h"
 #include "quillora/platform/system/file_operations.h"
@@ -17,10 +18,10 @@ namespace standard_folders_internal {
 
 namespace {
 
+// Empty counts as unset, as the C library and the XDG rules read them.
 std::optional<std::string> variable(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::nullopt;
-  return std::string(v);
+  const std::optional<std::string_view> v = environmentValue(name);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
 std::optional<std::string> passwordDatabaseHome() {
