@@ -12,6 +12,7 @@
 #include "cli/charset.h"
 #include "cli/messages.h"
 #include "quillora/platform/base/memory.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtfd.h"
 #include "quillora/platform/text/utf8_stream.h"
@@ -157,17 +158,12 @@ std::variant<Selection, InputProblem> readSelection(const SelectionSource& sourc
     s.bytes = std::move(*data);
     return s;
   }
-  int fd = STDIN_FILENO;
+  UniqueFd opened;  // standard input stays open
   if (source.path) {
-    fd = open(source.path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return InputProblem{tr(u"cannot open %@: %@", {*source.path, std::string_view(std::strerror(errno))})};
+    opened.reset(open(source.path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!opened) return InputProblem{tr(u"cannot open %@: %@", {*source.path, std::string_view(std::strerror(errno))})};
   }
-  struct Closer {
-    int fd;
-    ~Closer() {
-      if (fd != STDIN_FILENO) close(fd);
-    }
-  } closer{fd};
+  const int fd = source.path ? opened.get() : STDIN_FILENO;
   auto readProblem = [&](const std::string& err) {
     return InputProblem{tr(u"cannot read %@: %@", {nameOf(source), err})};
   };

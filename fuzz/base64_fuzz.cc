@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quillora/files/base64.h"
-#include "quillora/files/detail/base64.h"
+#include "quillora/platform/base/detail/base64.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "quillora/documents/named_colors.h"
 #include "quillora/documents/text_file_types.h"
 #include "quillora/files/resource_fork.h"
+#include "quillora/platform/base/environment.h"
 #include "quillora/platform/rich/rtfd.h"
 #include "quillora/platform/system/file_contents.h"
 #include "quillora/platform/system/path_components.h"
@@ -241,13 +242,9 @@ bool containsSubstring(const AttributedText& text, std::optional<std::u16string_
 
 StringEncoding defaultCStringEncoding() {
   static const StringEncoding encoding = [] {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(name);
-      if (!value || !*value) continue;
-      if (auto codeset = codesetOf(value))
+    if (const std::optional<std::string_view> value = localeVariable("LC_CTYPE"))
+      if (auto codeset = codesetOf(std::string(*value).c_str()))
         if (auto e = encodingForCharsetName(*codeset)) return *e;
-      break;  // the first one set decides, as the C library reads them
-    }
     return NSUTF8StringEncoding;
   }();
   return encoding;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "quillora/platform/base/hex.h"
 #include "quillora/platform/system/file_manager.h"
 #include "quillora/platform/system/path_components.h"
 #include "quillora/platform/text/utf.h"
@@ -15,12 +16,6 @@ namespace {
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::optional<int> hexValue(char16_t c) {
-  if (isAsciiDigit(c)) return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return std::nullopt;
-}
 
 // The UTF-8 of what RFC 3986 does not allow in a URL (characters beyond
 // ASCII, blanks, controls and a few ASCII marks) as %XX, the rest as it is.
@@ -139,9 +134,9 @@ std::u16string displayString(const URL& url) {
   out.reserve(text.size());
   auto byteAt = [&](std::size_t i) -> std::optional<unsigned> {
     if (i + 2 >= text.size() || text[i] != u'%') return std::nullopt;
-    auto h = hexValue(text[i + 1]), l = hexValue(text[i + 2]);
-    if (!h || !l) return std::nullopt;
-    return static_cast<unsigned>(*h * 16 + *l);
+    const int h = hexDigitValue(text[i + 1]), l = hexDigitValue(text[i + 2]);
+    if (h < 0 || l < 0) return std::nullopt;
+    return static_cast<unsigned>(h * 16 + l);
   };
   for (std::size_t i = 0; i < text.size();) {
     const std::optional<unsigned> b = byteAt(i);

@@ -11,11 +11,10 @@
 //   decodebase64(u"YQ==")                 // u"a"
 //   decodedBase64Data(u"YQ")              // "a\0\0": three bytes, no padding to drop
 //
-// Encoding and decoding run on AVX2 or SSE4.1 blocks, chosen at run time by
-// what the processor has and runs faster, with the scalar code (a 256-entry table, no branch per unit) as the
-// exact reference; a block holding any unit outside the alphabet, or one that
-// would decode to a zero byte where text stops, is left to the scalar code
-// from there on (bench/base64_bench.cc). Every function is O(n).
+// A thin layer over the codec of quillora/platform/base/base64.h and its
+// vector kernels (which also take these lenient rules); a caller with a
+// buffer of its own, or wanting errors for bad digits, uses that one. Every
+// function is O(n).
 #pragma once
 
 #include <optional>

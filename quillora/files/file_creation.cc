@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "quillora/files/compression.h"
+#include "quillora/platform/base/unique_fd.h"
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/desktop/system_log.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/file_manager.h"
@@ -32,42 +34,14 @@ std::optional<std::string> bytesOf(std::u16string_view path) {
   return fileSystemRepresentation(path);
 }
 
-std::string userName(uid_t uid, bool& found) {
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* result = nullptr;
-  found = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name;
-  return found ? std::string(result->pw_name) : std::string();
-}
-
-std::string groupName(gid_t gid, bool& found) {
-  const long size = sysconf(_SC_GETGR_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  group entry{};
-  group* result = nullptr;
-  found = getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->gr_name;
-  return found ? std::string(result->gr_name) : std::string();
-}
-
 std::optional<uid_t> uidOfName(const std::u16string& name) {
-  const std::string n = utf8FromUtf16(name);
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* result = nullptr;
-  if (getpwnam_r(n.c_str(), &entry, buffer.data(), buffer.size(), &result) != 0 || !result) return std::nullopt;
-  return result->pw_uid;
+  const std::optional<UserEntry> user = userNamed(utf8FromUtf16(name));
+  return user ? std::optional<uid_t>(user->uid) : std::nullopt;
 }
 
 std::optional<gid_t> gidOfName(const std::u16string& name) {
-  const std::string n = utf8FromUtf16(name);
-  const long size = sysconf(_SC_GETGR_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  group entry{};
-  group* result = nullptr;
-  if (getgrnam_r(n.c_str(), &entry, buffer.data(), buffer.size(), &result) != 0 || !result) return std::nullopt;
-  return result->gr_gid;
+  const std::optional<GroupEntry> group = groupNamed(utf8FromUtf16(name));
+  return group ? std::optional<gid_t>(group->gid) : std::nullopt;
 }
 
 struct timespec timespecOf(Date date) {
@@ -209,9 +183,8 @@ bool createFile(std::u16string_view path) {
   if (!p) return false;
   struct stat st {};
   if (::stat(p->c_str(), &st) == 0) return true;
-  const int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  return ::close(fd) == 0;
+  UniqueFd fd(::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return fd && fd.close();
 }
 
 bool createPathAndFile(std::u16string_view path) {
@@ -266,19 +239,19 @@ bool writeData(std::string_view data, std::u16string_view path, bool append) {
   if (!p) return false;
   if (!append) return !writeFileAtomically(*p, data);
   bool created = true;
-  int fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
+  UniqueFd fd(::open(p->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd && errno == EEXIST) {
     created = false;
-    fd = ::open(p->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd.reset(::open(p->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   }
-  if (fd < 0) return false;
+  if (!fd) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
-    ok = writeAllBytes(fd, data) && ::fdatasync(fd) == 0;
-    if (!ok && !created) (void)::ftruncate(fd, st.st_size);  // the bytes go whole or not at all
+    ok = writeAllBytes(fd.get(), data) && ::fdatasync(fd.get()) == 0;
+    if (!ok && !created) (void)::ftruncate(fd.get(), st.st_size);  // the bytes go whole or not at all
   }
-  ok = ::close(fd) == 0 && ok;
+  ok = fd.close() && ok;
   if (!ok && created) ::unlink(p->c_str());
   return ok;
 }
@@ -331,11 +304,10 @@ std::optional<PropertyList> permissionsAtPath(std::u16string_view path, bool exe
   struct stat st {};
   if (!p || ::lstat(p->c_str(), &st) != 0) return std::nullopt;
   PropertyList record = PropertyList::dictionary();
-  bool found = false;
-  const std::string owner = userName(st.st_uid, found);
-  if (found) record.setObjectForKey(PropertyList::text(utf16FromUtf8(owner)), NSFileOwnerAccountName);
-  const std::string groupText = groupName(st.st_gid, found);
-  if (found) record.setObjectForKey(PropertyList::text(utf16FromUtf8(groupText)), NSFileGroupOwnerAccountName);
+  if (const std::optional<UserEntry> owner = userWithId(st.st_uid))
+    record.setObjectForKey(PropertyList::text(utf16FromUtf8(owner->name)), NSFileOwnerAccountName);
+  if (const std::optional<GroupEntry> group = groupWithId(st.st_gid))
+    record.setObjectForKey(PropertyList::text(utf16FromUtf8(group->name)), NSFileGroupOwnerAccountName);
   record.setObjectForKey(PropertyList::unsignedInteger(st.st_uid), NSFileOwnerAccountID);
   record.setObjectForKey(PropertyList::unsignedInteger(st.st_gid), NSFileGroupOwnerAccountID);
   mode_t mode = st.st_mode & 07777;

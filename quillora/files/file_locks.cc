@@ -11,6 +11,8 @@
 #include <cerrno>
 
 #include "quillora/files/file_creation.h"
+#include "quillora/platform/base/unique_fd.h"
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/system/file_operations.h"
@@ -24,35 +26,29 @@ namespace {
 
 // The flags are only asked of regular files and folders: opening a device
 // or a FIFO could have effects of its own.
-int openForFlags(const std::string& path) {
+UniqueFd openForFlags(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return -1;
-  return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return UniqueFd();
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 std::optional<int> inodeFlags(const std::string& path) {
-  const int fd = openForFlags(path);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd fd = openForFlags(path);
   int flags = 0;
-  const bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  ::close(fd);
-  if (!ok) return std::nullopt;
+  if (!fd || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
   return flags;
 }
 
 // Sets or clears the immutable flag; errno tells why not.
 bool setImmutableFlag(const std::string& path, bool immutable) {
-  const int fd = openForFlags(path);
-  if (fd < 0) return false;
+  const UniqueFd fd = openForFlags(path);  // its close keeps errno
+  if (!fd) return false;
   int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  bool ok = ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0;
   if (ok && ((flags & FS_IMMUTABLE_FL) != 0) != immutable) {
     flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ok = ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0;
   }
-  const int error = errno;
-  ::close(fd);
-  errno = error;
   return ok;
 }
 
@@ -63,12 +59,8 @@ bool noFlagToSet(int error) {
 }
 
 std::u16string loginName() {
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-    return utf16FromUtf8(found->pw_name);
+  if (const std::optional<UserEntry> entry = userWithId(::geteuid()); entry && !entry->name.empty())
+    return utf16FromUtf8(entry->name);
   return utf16FromUtf8(std::to_string(::geteuid()));  // a user the database does not know
 }
 
@@ -89,13 +81,13 @@ PropertyList readLock(const std::string& path) {
 bool linkInLock(const std::string& lock, std::string_view bytes) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = temporaryNameBeside(lock);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd) {
       if (errno == EEXIST) continue;
       return false;
     }
-    bool ok = writeAllBytes(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = writeAllBytes(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
     int error = errno;
     if (ok && ::link(temporary.c_str(), lock.c_str()) != 0) {
       error = errno;
@@ -103,10 +95,10 @@ bool linkInLock(const std::string& lock, std::string_view bytes) {
       // File systems without hard links: the exclusive create is the claim,
       // then the bytes; a racing reader may see the file still empty.
       if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
-        const int direct = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (direct >= 0) {
-          ok = writeAllBytes(direct, bytes) && ::fsync(direct) == 0;
-          ok = ::close(direct) == 0 && ok;
+        UniqueFd direct(::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (direct) {
+          ok = writeAllBytes(direct.get(), bytes) && ::fsync(direct.get()) == 0;
+          ok = direct.close() && ok;
           if (!ok) ::unlink(lock.c_str());
         }
         error = errno;

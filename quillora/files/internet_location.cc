@@ -11,10 +11,12 @@
 #include <cstring>
 #include <limits>
 
+#include "quillora/platform/base/environment.h"
 #include "quillora/files/resource_fork.h"
 #include "quillora/platform/system/big_endian.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/file_metadata.h"
+#include "quillora/platform/system/file_operations.h"
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/text/unicode.h"
 #include "quillora/platform/text/utf.h"
@@ -70,24 +72,8 @@ std::optional<std::u16string_view> extensionOf(std::u16string_view path) {
 // The data of a location file; none for anything that is not a small
 // regular file.
 std::optional<Data> readSmallFile(std::u16string_view path) {
-  if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return std::nullopt;
-  const int fd = ::open(utf8FromUtf16(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<Data> bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kLocationFileLimit) {
-    Data data(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t have = 0;
-    while (have < data.size()) {
-      const ssize_t got = ::read(fd, data.data() + have, data.size() - have);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      have += static_cast<std::size_t>(got);
-    }
-    if (have == data.size()) bytes = std::move(data);
-  }
-  ::close(fd);
-  return bytes;
+  if (path.empty()) return std::nullopt;
+  return contentsOfSmallFile(utf8FromUtf16(path), kLocationFileLimit, true);
 }
 
 std::optional<std::u16string> utf8Text(std::string_view bytes) {
@@ -101,7 +87,7 @@ std::optional<std::u16string> utf8Text(std::string_view bytes) {
 // lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang (the encoding is
 // never part of the match). Empty for C and POSIX or when nothing is set.
 std::vector<std::u16string> messageLocaleNames() {
-  const std::string value = userLocaleSetting("LC_MESSAGES");
+  const std::string value(localeVariable("LC_MESSAGES").value_or(""));
   std::vector<std::u16string> names;
   const std::size_t at = value.find('@');
   const std::string modifier = at == std::string::npos ? std::string() : value.substr(at);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/text/utf.h"
 
 namespace quillora {
@@ -70,9 +71,8 @@ std::optional<ResourceFork> ResourceFork::initForWritingAtPath(std::u16string_vi
     if (errno != ENOENT) return std::nullopt;
     // A missing file is made, empty; O_EXCL and O_NOFOLLOW: never someone
     // else's file, never through a link.
-    const int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
+    if (!UniqueFd(::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)))
+      return std::nullopt;
   } else if (!S_ISREG(st.st_mode)) {
     return std::nullopt;
   }

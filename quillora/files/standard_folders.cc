@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "quillora/platform/base/environment.h"
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/file_manager.h"
 #include "quillora/platform/system/file_operations.h"
 #include "quillora/platform/text/utf.h"
@@ -16,21 +18,16 @@ namespace standard_folders_internal {
 
 namespace {
 
+// Empty counts as unset, as the C library and the XDG rules read them.
 std::optional<std::string> variable(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::nullopt;
-  return std::string(v);
+  const std::optional<std::string_view> v = environmentValue(name);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
 std::optional<std::string> passwordDatabaseHome() {
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
-      !*found->pw_dir)
-    return std::nullopt;
-  return std::string(found->pw_dir);
+  const std::optional<UserEntry> entry = userWithId(getuid());
+  if (!entry || entry->home.empty()) return std::nullopt;
+  return entry->home;
 }
 
 bool isAbsolute(const std::optional<std::string>& path) { return path && !path->empty() && path->front() == '/'; }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "quillora/files/detail/base64.h"
+#include "quillora/platform/base/detail/base64.h"
 #include "quillora/platform/base/memory.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/edit_in_place.h"

@@ -2,6 +2,7 @@
 // The four case services.
 #include "quillora/platform/text/unicode.h"
 #include "quillora/services/case_operations.h"
+#include "quillora/services/edit_in_place.h"
 #include "quillora/services/quillora.h"
 
 namespace quillora {
@@ -42,17 +43,12 @@ void Quillora::doCapitalizeWordsService(Pasteboard& pboard, std::u16string_view,
 }
 
 void Quillora::doCapitalizeSentencesService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = takeStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't capitalize string.";
-    return;
-  }
-  // The taken text is lower-cased where it lies, as lowercaseString would
-  // lower-case a copy of it.
-  mapCase(*plain, CaseMapping::Lower);
-  capitalizeSentences(*plain);
-  writeString(std::move(text), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't capitalize string.", error, [&](std::u16string& plain) {
+    // The taken text is lower-cased where it lies, as lowercaseString would
+    // lower-case a copy of it.
+    mapCase(plain, CaseMapping::Lower);
+    capitalizeSentences(plain);
+  });
 }
 
 }  // namespace quillora

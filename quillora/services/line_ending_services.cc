@@ -3,6 +3,7 @@
 // convention.
 #include "quillora/services/line_ending_services.h"
 
+#include "quillora/services/edit_in_place.h"
 #include "quillora/services/line_rewriter.h"
 #include "quillora/services/quillora.h"
 #include "quillora/text/line_model.h"
@@ -27,14 +28,9 @@ void replaceLineEndings(std::u16string& text, std::u16string_view substitute) {
 
 void Quillora::replaceLineEndingsService(Pasteboard& pboard, std::u16string_view, Error& error,
                                          std::u16string_view substitute) {
-  PasteboardText text = takeStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't convert line endings of string.";
-    return;
-  }
-  replaceLineEndings(*plain, substitute);
-  writeString(std::move(text), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't convert line endings of string.", error, [&](std::u16string& plain) {
+    replaceLineEndings(plain, substitute);
+  });
 }
 
 void Quillora::doRemoveLineEndingsService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

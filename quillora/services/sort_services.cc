@@ -25,6 +25,7 @@
 #include "quillora/platform/text/unicode.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/platform/text/utf8_stream.h"
+#include "quillora/services/edit_in_place.h"
 #include "quillora/services/quillora.h"
 #include "quillora/text/line_model.h"
 
@@ -305,14 +306,9 @@ void sortLines(std::u16string& text, LineComparison comparison) {
 }
 
 void Quillora::sortService(Pasteboard& pboard, std::u16string_view, Error& error, LineComparison comparison) {
-  PasteboardText text = takeStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't sort lines of string.";
-    return;
-  }
-  sortLines(*plain, comparison);
-  writeString(std::move(text), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't sort lines of string.", error, [&](std::u16string& plain) {
+    sortLines(plain, comparison);
+  });
 }
 
 void Quillora::doSortAscendingService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

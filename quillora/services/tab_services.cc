@@ -2,6 +2,7 @@
 // The indentation and tab services: shift lines left or right by one tab
 // stop, and entab or detab them with the width of tabs().
 #include "quillora/services/quillora.h"
+#include "quillora/services/edit_in_place.h"
 #include "quillora/text/attributed_editing.h"
 #include "quillora/text/character_classes.h"
 #include "quillora/text/line_model.h"
@@ -30,33 +31,25 @@ std::u16string_view shiftedLeft(std::u16string_view line, unsigned width, const 
 
 void Quillora::doShiftLeftService(Pasteboard& pboard, std::u16string_view, Error& error) {
   const auto width = static_cast<unsigned>(tabs());
-  PasteboardText text = takeStringOfPboard(pboard, false);
-  const auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't shift left string.";
-    return;
-  }
-  const std::uint8_t* space = spaceCharacterSetRep();
-  std::u16string result;
-  result.reserve(plain->size());
-  forEachLine(*plain, [&](std::u16string_view line) { result.append(shiftedLeft(line, width, space)); });
-  writeString(PasteboardText(std::move(result)), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't shift left string.", error, [&](std::u16string& plain) {
+    const std::uint8_t* space = spaceCharacterSetRep();
+    std::u16string result;
+    result.reserve(plain.size());
+    forEachLine(plain, [&](std::u16string_view line) { result.append(shiftedLeft(line, width, space)); });
+    plain = std::move(result);
+  });
 }
 
 void Quillora::doShiftRightService(Pasteboard& pboard, std::u16string_view, Error& error) {
-  PasteboardText text = takeStringOfPboard(pboard, false);
-  const auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't shift right string.";
-    return;
-  }
-  std::u16string result;
-  result.reserve(plain->size() + numberOfLines(*plain));
-  forEachLine(*plain, [&](std::u16string_view line) {
-    result.push_back(u'\t');
-    result.append(line);
+  editPlainText(*this, pboard, u"Error: Couldn't shift right string.", error, [](std::u16string& plain) {
+    std::u16string result;
+    result.reserve(plain.size() + numberOfLines(plain));
+    forEachLine(plain, [&](std::u16string_view line) {
+      result.push_back(u'\t');
+      result.append(line);
+    });
+    plain = std::move(result);
   });
-  writeString(PasteboardText(std::move(result)), pboard);
 }
 
 void Quillora::doEntabService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

@@ -2,6 +2,7 @@
 // Trimming every line of the selection on the left, the right or both sides.
 #include "quillora/services/trim_services.h"
 
+#include "quillora/services/edit_in_place.h"
 #include "quillora/services/line_rewriter.h"
 #include "quillora/services/quillora.h"
 #include "quillora/text/line_model.h"
@@ -30,14 +31,9 @@ void trimLines(std::u16string& text, bool left, bool right) {
 }
 
 void Quillora::trimService(Pasteboard& pboard, std::u16string_view, Error& error, bool left, bool right) {
-  PasteboardText text = takeStringOfPboard(pboard, false);
-  auto* plain = std::get_if<std::u16string>(&text);
-  if (!plain) {
-    error = u"Error: Couldn't trim string.";
-    return;
-  }
-  trimLines(*plain, left, right);
-  writeString(std::move(text), pboard);
+  editPlainText(*this, pboard, u"Error: Couldn't trim string.", error, [&](std::u16string& plain) {
+    trimLines(plain, left, right);
+  });
 }
 
 void Quillora::doTrimLeftService(Pasteboard& pboard, std::u16string_view userData, Error& error) {

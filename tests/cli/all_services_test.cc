@@ -12,6 +12,7 @@
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -38,17 +39,15 @@ struct ServiceCase {
 class AllServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = std::filesystem::path(::testing::TempDir()) / ("quillora-all-" + std::to_string(getpid()));
-    std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_ / "tree" / "sub");
     std::ofstream(home_ / "tree" / "a.txt") << "a";
     std::ofstream(home_ / "tree" / "sub" / "b.txt") << "b";
     env_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "LANGUAGE=en", "LC_ALL=C.UTF-8"};
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
   Outcome run(const std::vector<std::string>& args, const std::string& in = {}) { return runQuillora(args, in, env_); }
 
-  std::filesystem::path home_;
+  testing::ScratchFolder scratch_{"quillora-all"};
+  const std::filesystem::path& home_ = scratch_.path();
   std::vector<std::string> env_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/cli/run_quillora.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -74,8 +75,8 @@ TEST(RunCommand, BadUsageAndInputWriteNothing) {
 }
 
 TEST(RunCommand, InAndOutFiles) {
-  std::string dir = ::testing::TempDir();
-  std::string in = dir + "/quillora-in.txt", out = dir + "/quillora-out.txt";
+  const testing::ScratchFolder dir("quillora-run");
+  const std::string in = dir / "in.txt", out = dir / "out.txt";
   FILE* f = fopen(in.c_str(), "w");
   fputs("file text", f);
   fclose(f);
@@ -106,8 +107,8 @@ TEST(Cli, HelpVersionList) {
 }
 
 TEST(Cli, DefaultsReadAndWrite) {
-  std::string home = ::testing::TempDir() + "/quillora-defaults-" + std::to_string(getpid());
-  std::vector<std::string> env{"XDG_CONFIG_HOME=" + home};
+  const testing::ScratchFolder home("quillora-defaults");
+  std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.path().string()};
   EXPECT_EQ(runQuillora({"defaults", "write", "TabulatorWidth", "8"}, "", env).status, 0);
   auto r = runQuillora({"defaults", "read", "TabulatorWidth"}, "", env);
   EXPECT_EQ(r.out, "8\n");

@@ -9,6 +9,7 @@
 #include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/cli/run_quillora.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/styled_pieces.h"
 
 namespace quillora {
@@ -17,12 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::runQuillora;
 
-// A bundle with no catalogues: every key stands for itself.
+// A bundle with no catalogues: every key stands for itself. One for the
+// process, removed when it ends.
 std::string untranslatedBundle() {
-  fs::path dir = fs::path(::testing::TempDir()) / ("quillora-bare-bundle-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "Info") << "CFBundleName = Quillora\n";
-  return dir.string();
+  static const testing::ScratchFolder dir("quillora-bare-bundle");
+  dir.put("Info", "CFBundleName = Quillora\n");
+  return dir.path().string();
 }
 
 TEST(CharacterCommands, PlainSelections) {
@@ -122,7 +123,8 @@ TEST(CharacterCommands, EmptyAndMissingSelections) {
       {"doMac2WindowsService", "Error: Couldn't convert encoding of string."},
       {"doWindows2MacService", "Error: Couldn't convert encoding of string."},
   };
-  const std::string out = ::testing::TempDir() + "/quillora-empty-" + std::to_string(getpid());
+  const testing::ScratchFolder dir("quillora-empty");
+  const std::string out = dir / "out.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.handler);
     fs::remove(out);
@@ -139,11 +141,11 @@ TEST(CharacterCommands, EmptyAndMissingSelections) {
     EXPECT_EQ(none.err.rfind("quillora: standard input: the input is not readable RTF", 0), 0u) << none.err;
     EXPECT_EQ(none.err.find(c.message), std::string::npos) << none.err;
   }
-  fs::remove(out);
 }
 
 TEST(CharacterCommands, BytesWindows1252LacksWriteNothingAndSayNothing) {
-  const std::string out = ::testing::TempDir() + "/quillora-w2m-" + std::to_string(getpid());
+  const testing::ScratchFolder dir("quillora-w2m");
+  const std::string out = dir / "out.txt";
   fs::remove(out);
   auto r = runQuillora({"run", "doWindows2MacService", "--out", out}, "\u00C5");
   EXPECT_EQ(r.status, 0);

@@ -24,7 +24,7 @@ using testing::inside;
 using testing::installed;
 using testing::readBytes;
 using testing::runQuillora;
-using testing::TempDir;
+using testing::ScratchFolder;
 
 fs::path fixture(const std::string& name) { return fs::path(QUILLORA_TEST_FIXTURES) / "cleanup" / name; }
 
@@ -75,7 +75,7 @@ class CleanupDocuments : public ::testing::Test {
 
   static std::optional<AttributedText> readRTF(const fs::path& file) { return initWithRTF(readBytes(file)); }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(CleanupDocuments, ReformatsQuotedMailOfTheDesktop) {
@@ -229,7 +229,7 @@ TEST_F(CleanupDocuments, RemovingTheAttachmentsOfAnRTFDGivesRTF) {
 }
 
 TEST(TabCommands, TheWidthComesFromTheUserDefaults) {
-  TempDir home;
+  ScratchFolder home;
   const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.path().string()};
   ASSERT_EQ(runQuillora({"defaults", "write", "TabulatorWidth", "8"}, "", env).status, 0);
   struct Case {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quillora/platform/base/subprocess.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -91,12 +92,11 @@ TEST(Completion, BashOffersCommandsServicesOptionsAndValues) {
     EXPECT_EQ(bashOffers(c.words), c.want);
   }
   // After the service come files, and an option's value does not count as one.
-  const fs::path dir = fs::temp_directory_path() / ("quillora-completion-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchFolder scratch("quillora-completion");
+  const fs::path& dir = scratch.path();
   std::ofstream(dir / "notes.txt") << "x";
   EXPECT_EQ(bashOffers({"quillora", "run", "upper", "no"}, dir), V{"notes.txt"});
   EXPECT_EQ(bashOffers({"quillora", "run", "--tab-width", "4", "upp"}, dir), V{"upper "});
-  fs::remove_all(dir);
 }
 
 TEST(Completion, FishOffersServicesAndOptions) {

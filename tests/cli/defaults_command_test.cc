@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/cli/run_quillora.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -18,15 +19,6 @@ using testing::runQuillora;
 
 class DefaultsCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::path(::testing::TempDir()) /
-            ("quillora-defaults-command-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-    file_ = home_ / "quillora" / "defaults";
-  }
-  void TearDown() override { fs::remove_all(home_); }
 
   Outcome defaults(std::vector<std::string> args) {
     args.insert(args.begin(), "defaults");
@@ -39,7 +31,9 @@ class DefaultsCommand : public ::testing::Test {
     return s.str();
   }
 
-  fs::path home_, file_;
+  testing::ScratchFolder scratch_{"quillora-defaults-command"};
+  const fs::path& home_ = scratch_.path();
+  const fs::path file_ = home_ / "quillora" / "defaults";
 };
 
 TEST_F(DefaultsCommand, TypeFlagsWriteTypedLinesThatReadBack) {

@@ -9,6 +9,7 @@
 
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/services/quillora.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -29,15 +30,11 @@ std::set<std::string> tree(const fs::path& root) {
 class DesktopInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quillora-xdg-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "home" / ".local" / "share" / "applications");
     std::ofstream(root_ / "home" / ".local" / "share" / "applications" / "other.desktop") << "[Desktop Entry]\n";
     env_ = {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME=",
             "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string()};
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   struct Outcome {
     int status;
@@ -55,7 +52,8 @@ class DesktopInstall : public ::testing::Test {
   }
   fs::path data() const { return root_ / "home" / ".local" / "share"; }
 
-  fs::path root_;
+  testing::ScratchFolder scratch_{"quillora-xdg"};
+  const fs::path& root_ = scratch_.path();
   std::vector<std::string> env_;
 };
 

@@ -10,6 +10,7 @@
 #include "quillora/platform/system/date_formatter.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/cli/run_quillora.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -54,12 +55,6 @@ TEST(InsertCommands, DatesInTheUsersLocale) {
 
 class InsertPathCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-tree-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
   void file(const fs::path& rel) { std::ofstream(root_ / rel) << "x"; }
   std::string run(const std::string& selection, const std::vector<std::string>& env = {}) {
     auto r = runQuillora({"run", "doInsertPathService"}, selection, env);
@@ -67,7 +62,8 @@ class InsertPathCommand : public ::testing::Test {
     return r.out;
   }
 
-  fs::path root_;
+  testing::ScratchFolder scratch_{"quillora-tree"};
+  const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(InsertPathCommand, FolderListing) {

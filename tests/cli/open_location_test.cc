@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "tests/cli/run_quillora.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::Outcome;
 using testing::readFile;
 using testing::runQuillora;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 namespace fs = std::filesystem;
 
 // A stand-in xdg-open first on PATH that notes how many arguments it got and
@@ -34,7 +34,7 @@ class OpenLocation : public ::testing::Test {
   Outcome open(const std::string& file) { return runQuillora({"open-location", file}, {}, env); }
   std::string handedOver() { return readFile(dir / "bin/xdg-open.args"); }
 
-  ScratchTree dir;
+  ScratchFolder dir;
   std::vector<std::string> env;
 };
 
@@ -106,7 +106,7 @@ TEST_F(OpenLocation, HelpIsHelpAndDashDashEndsTheOptions) {
 }
 
 TEST(InstallDesktopLocations, TypesAndOpenerComeAndGo) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const fs::path home = dir.folder("home");
   const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME=",
                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir / "no-bus")};

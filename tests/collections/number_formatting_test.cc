@@ -13,7 +13,7 @@
 
 #include "quillora/platform/system/bundle.h"
 #include "quillora/platform/text/utf.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
 
 namespace quillora {
 namespace {
@@ -200,7 +200,7 @@ TEST(SharedFormatters, IntegersFloatsAndTheirIdentity) {
 
 TEST(SizeUnits, TheCataloguesTranslateThem) {
   const Bundle bundle(Bundle::defaultRoot());
-  testing::ScopedEnv german({{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}});
+  testing::ScopedEnvironment german({{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}});
   EXPECT_EQ(narrow(bundle.localizedStringForKey(u"%d bytes")), "%d Bytes");
   EXPECT_EQ(narrow(bundle.localizedStringForKey(u"%@ KB")), "%@ KB");
 }

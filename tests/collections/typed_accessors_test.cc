@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -165,7 +166,7 @@ TEST(TypedAccessors, LocalizedStringsComeFromTheTableInThePreferredOrder) {
   EXPECT_EQ(localizedStringForKey(d, u"missing", std::nullopt, {"de"}), std::nullopt);
 
   // The main bundle's choice, which follows the environment.
-  testing::ScopedEnv german({{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
+  testing::ScopedEnvironment german({{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
                              {"LANG", "de_DE.UTF-8"}});
   EXPECT_EQ(localizedStringForKey(d, u"table"), u"A");
   german.set({{"LANG", "fr_FR.UTF-8"}});
@@ -173,8 +174,8 @@ TEST(TypedAccessors, LocalizedStringsComeFromTheTableInThePreferredOrder) {
 }
 
 TEST(TypedAccessors, UserDefaults) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("quillora-typed-accessors-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const testing::ScratchFolder scratch("quillora-typed-accessors");
+  const fs::path dir = scratch.path() / "config";
   UserDefaults defaults(dir / "defaults");
   setString(defaults, u"12", "Text");
   setValue(defaults, PropertyList::date(Date{5}), "Date");
@@ -198,7 +199,6 @@ TEST(TypedAccessors, UserDefaults) {
   ASSERT_TRUE(d.synchronize());
   UserDefaults reread(dir / "defaults");
   EXPECT_EQ(integerForKey(reread, "Number", 9), 9);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/text/text_attributes.h"
 #include "quillora/platform/text/utf.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 const Attributes kBold{{std::string(NSFontAttributeName), Font{u"Helvetica", 12, true}}};
 const Color kYellow{1, 1, 0, 1};
@@ -115,7 +115,7 @@ TEST(AttributedDocuments, LinkSets) {
 }
 
 TEST(AttributedDocuments, Attachments) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string png = dir.file("dot.png", "\x89PNG bytes");
   auto a = attributedStringWithAttachmentAtPath(utf16FromUtf8(png));
   ASSERT_TRUE(a);
@@ -153,7 +153,7 @@ TEST(AttributedDocuments, Handles) {
 }
 
 TEST(AttributedDocuments, ResourceForks) {
-  ScratchTree dir;
+  ScratchFolder dir;
   auto fileWith = [&](const char* name, std::initializer_list<std::pair<FourCharCode, Data>> resources) {
     const std::u16string path = utf16FromUtf8(dir.file(name, "data fork"));
     auto fork = ResourceFork::initForWritingAtPath(path);
@@ -198,7 +198,7 @@ TEST(AttributedDocuments, ResourceForks) {
 }
 
 TEST(AttributedDocuments, TextClippings) {
-  ScratchTree dir;
+  ScratchFolder dir;
   std::optional<DocumentAttributes> info;
 
   // The older form: a fork, on a file typed or named as a clipping.

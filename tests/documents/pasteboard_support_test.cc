@@ -114,7 +114,7 @@ TEST(PasteboardSupport, SeveralURLs) {
 }
 
 TEST(PasteboardSupport, ContainsAndReadsURLs) {
-  testing::TempDir dir;
+  testing::ScratchFolder dir;
   const fs::path webloc = dir.path() / "Tides.webloc";
   std::ofstream(webloc, std::ios::binary)
       << plist([] {

@@ -9,7 +9,7 @@
 
 #include "quillora/files/internet_location.h"
 #include "quillora/platform/text/utf.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class CustomExtensions : public ::testing::Environment {
  public:
   void SetUp() override {
-    folder_ = std::make_unique<testing::ScratchTree>();
+    folder_ = std::make_unique<testing::ScratchFolder>();
     const fs::path config = fs::path(folder_->path()) / "config";
     fs::create_directories(config / "quillora");
     // nfo and diz are taken; an 18-letter part and one with a hyphen are not.
@@ -34,7 +34,7 @@ class CustomExtensions : public ::testing::Environment {
   void TearDown() override { folder_.reset(); }
 
  private:
-  std::unique_ptr<testing::ScratchTree> folder_;
+  std::unique_ptr<testing::ScratchFolder> folder_;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CustomExtensions);
 
@@ -131,7 +131,7 @@ TEST(TextFileTypes, TheDefaultAsTextOrList) {
 }
 
 TEST(TextFileTypes, Files) {
-  testing::ScratchTree dir;
+  testing::ScratchFolder dir;
   const std::u16string readme = utf16FromUtf8(dir.file("README", "Tide tables for the week.\nMonday 05:12\n"));
   const std::u16string blob = utf16FromUtf8(dir.file("blob", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12)));
   const std::u16string picture = utf16FromUtf8(dir.file("notes.png", "plain words"));
@@ -147,7 +147,7 @@ TEST(TextFileTypes, Files) {
   EXPECT_TRUE(isTextClippingFile(clipping));
   EXPECT_TRUE(isRTFFile(letter));
   EXPECT_TRUE(isAttributedFile(letter));
-  EXPECT_FALSE(isTextFile(utf16FromUtf8(dir.path() + "/missing")));
+  EXPECT_FALSE(isTextFile(dir.u16("missing")));
   EXPECT_TRUE(isMarkDownFile(u"/nowhere/Notes.md"));
   EXPECT_TRUE(isWordFile(u"/nowhere/Report.docx"));
   EXPECT_TRUE(isOpenOfficeFile(u"/nowhere/Report.odt"));

@@ -12,16 +12,16 @@
 #include "quillora/files/listings.h"
 #include "quillora/files/path_text.h"
 #include "quillora/platform/text/utf.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 TEST(BadPaths, TextThatNamesNoFile) {
-  ScratchTree dir, source;
+  ScratchFolder dir, source;
   source.file("a.txt", "a");
   const std::u16string folder = dir.u16();
   const std::u16string bad[] = {
@@ -52,7 +52,7 @@ TEST(BadPaths, TextThatNamesNoFile) {
 }
 
 TEST(BadPaths, NamesAtTheLimit) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string name(255, u'n');  // exactly NAME_MAX bytes
   const std::u16string path = dir.u16() + u"/" + name;
   EXPECT_TRUE(createFile(path));

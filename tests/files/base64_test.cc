@@ -3,19 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "quillora/files/detail/base64.h"
 #include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {
 
 using namespace std::string_literals;
-using base64_internal::Kernel;
 
 TEST(Base64, EncodesWithoutPaddingOnTextAndWithItOnData) {
   struct Case {
@@ -103,93 +100,6 @@ TEST(Base64, DataRoundTrips) {
     ASSERT_TRUE(text);
     EXPECT_EQ(text->size(), (n + 2) / 3 * 4);
     EXPECT_EQ(decodedBase64Data(*text), bytes) << n;
-  }
-}
-
-// The kernels this machine runs, beside the scalar reference.
-std::vector<Kernel> vectorKernels() {
-  std::vector<Kernel> out;
-  for (Kernel k : {Kernel::Sse41, Kernel::Avx2})
-    if (base64_internal::kernelSupported(k)) out.push_back(k);
-  return out;
-}
-
-// Units mostly from the alphabet, with the kinds of intruder a vector block
-// must hand over: padding, white space, Latin-1, units above 255, and runs of
-// "A" that decode to zero bytes.
-std::vector<char16_t> randomUnits(std::mt19937& random, std::size_t n, int intruderOneIn) {
-  static const std::u16string_view alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  static const std::u16string_view intruders = u"= \n\u00E9\u0141\u4E2D\u0000\u007F\u0080\u00FF\u0100\uFFFF-_.";
-  std::vector<char16_t> units(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (intruderOneIn && random() % intruderOneIn == 0) units[k] = intruders[random() % intruders.size()];
-    else if (random() % 20 == 0) units[k] = u'A';
-    else units[k] = alphabet[random() % alphabet.size()];
-  }
-  return units;
-}
-
-TEST(Base64Kernels, EncodeLikeTheScalarCode) {
-  std::mt19937 random(64);
-  for (Kernel kernel : vectorKernels()) {
-    SCOPED_TRACE(static_cast<int>(kernel));
-    for (int round = 0; round < 20; ++round) {
-      for (std::size_t n = 0; n <= 160; ++n) {
-        // Exactly n bytes on the heap, so that the sanitizer sees a read past them.
-        std::unique_ptr<unsigned char[]> in(new unsigned char[n]);
-        for (std::size_t k = 0; k < n; ++k) in[k] = static_cast<unsigned char>(random());
-        const std::size_t units = (n + 2) / 3 * 4;
-        std::vector<char16_t> want(units), got(units);
-        base64_internal::encodeScalar(in.get(), n, want.data());
-        base64_internal::encodeWith(kernel, in.get(), n, got.data());
-        ASSERT_EQ(got, want) << n;
-      }
-    }
-  }
-}
-
-TEST(Base64Kernels, DecodeLikeTheScalarCode) {
-  std::mt19937 random(46);
-  for (Kernel kernel : vectorKernels()) {
-    SCOPED_TRACE(static_cast<int>(kernel));
-    for (int intruderOneIn : {0, 200, 40, 5}) {
-      for (int round = 0; round < 10; ++round) {
-        for (std::size_t n = 0; n <= 200; ++n) {
-          const std::vector<char16_t> units = randomUnits(random, n, intruderOneIn);
-          std::unique_ptr<char16_t[]> in(new char16_t[n]);
-          std::copy(units.begin(), units.end(), in.get());
-          const std::size_t room = (n + 3) / 4 * 3 + 32;
-          std::vector<unsigned char> want(room), got(room);
-          const std::size_t wantData = base64_internal::decodeDataScalar(in.get(), n, want.data());
-          ASSERT_EQ(base64_internal::decodeDataWith(kernel, in.get(), n, got.data()), wantData) << n;
-          ASSERT_TRUE(std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(wantData), got.begin()))
-              << n;
-          const std::size_t wantText = base64_internal::decodeTextScalar(in.get(), n, want.data());
-          ASSERT_EQ(base64_internal::decodeTextWith(kernel, in.get(), n, got.data()), wantText) << n;
-          ASSERT_TRUE(std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(wantText), got.begin()))
-              << n;
-        }
-      }
-    }
-  }
-}
-
-// An intruder at every position of a vector block: the kernel must hand over
-// exactly there, whichever lane it is in.
-TEST(Base64Kernels, HandOverAtEveryLane) {
-  for (Kernel kernel : vectorKernels()) {
-    SCOPED_TRACE(static_cast<int>(kernel));
-    for (char16_t intruder : {u'=', u' ', u'\u00E9', u'\u0100', u'-', u'\u007B', u'\u0040'}) {
-      for (std::size_t at = 0; at < 64; ++at) {
-        std::u16string text(64, u'Q');
-        text[at] = intruder;
-        std::vector<unsigned char> want(100), got(100);
-        const std::size_t n = base64_internal::decodeDataScalar(text.data(), text.size(), want.data());
-        ASSERT_EQ(base64_internal::decodeDataWith(kernel, text.data(), text.size(), got.data()), n);
-        ASSERT_TRUE(std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(n), got.begin()))
-            << at << " " << static_cast<int>(intruder);
-      }
-    }
   }
 }
 

@@ -13,13 +13,13 @@
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/desktop/system_log.h"
 #include "quillora/platform/system/file_metadata.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 std::vector<std::string> unzipNames(const std::string& archive) {
   ProgramResult r = runProgram({"unzip", "-Z1", archive}, ProgramOptions().capture().quiet());
@@ -36,7 +36,7 @@ class CompressionTest : public ::testing::Test {
     dir.file("Project/a.txt", "alpha");
     dir.file("Project/sub/b.txt", "beta");
   }
-  ScratchTree dir;
+  ScratchFolder dir;
   std::vector<std::u16string> log;
   LogSinkScope capture{[this](std::u16string_view line) { log.emplace_back(line); }};
 };
@@ -59,7 +59,7 @@ TEST_F(CompressionTest, AFolderKeepsItsCommentsLabelsAndTypeCodesElsewhere) {
   ASSERT_TRUE(setTypeCodeAtPath(fourCharCode("TEXT"), a));
   ASSERT_TRUE(setLabelAtPath(7, dir.u16("Project/sub")));
   ASSERT_TRUE(compressFileAtPath(dir.u16("Project"), dir.u16("p.zip"), true));
-  ScratchTree elsewhere;
+  ScratchFolder elsewhere;
   ASSERT_TRUE(decompressFileAtPath(dir.u16("p.zip"), elsewhere.u16("here")));
   const std::u16string copy = elsewhere.u16("here/Project/a.txt");
   EXPECT_EQ(readFile(elsewhere / "here/Project/a.txt"), "alpha");

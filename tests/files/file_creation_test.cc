@@ -16,14 +16,14 @@
 #include "quillora/platform/desktop/system_log.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/file_status.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 std::u16string u16(const std::string& s) { return utf16FromUtf8(s); }
 
@@ -43,7 +43,7 @@ bool withFileSizeLimit(rlim_t limit, bool (*f)(const std::string&), const std::s
 }
 
 TEST(CreatePath, MakesMissingFoldersAndRefusesFiles) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("file", "keep");
   EXPECT_FALSE(createPath(u16(file)));
   EXPECT_EQ(readFile(file), "keep");
@@ -74,7 +74,7 @@ TEST(CreatePath, MakesMissingFoldersAndRefusesFiles) {
 }
 
 TEST(CreatePath, MovingFormKeepsTheFoldersContents) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("old/inside.txt", "x");
   EXPECT_TRUE(createPath(dir.u16("new"), dir.u16("old")));
   EXPECT_EQ(readFile(dir / "new/inside.txt"), "x");
@@ -85,7 +85,7 @@ TEST(CreatePath, MovingFormKeepsTheFoldersContents) {
 }
 
 TEST(CreateFile, CreatesOnlyWhereNothingIs) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("f", "data");
   EXPECT_TRUE(createFile(u16(file)));
   EXPECT_EQ(readFile(file), "data");
@@ -100,7 +100,7 @@ TEST(CreateFile, CreatesOnlyWhereNothingIs) {
 }
 
 TEST(CreateWritableTemporaryPath, ReplacesWhatWasThere) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("t", "old");
   EXPECT_TRUE(createWritableTemporaryPath(u16(file)));
   EXPECT_TRUE(fs::is_directory(file));
@@ -113,7 +113,7 @@ TEST(CreateWritableTemporaryPath, ReplacesWhatWasThere) {
 }
 
 TEST(CreatePathAndWriteObject, WritesEachKindInItsFormat) {
-  ScratchTree dir;
+  ScratchFolder dir;
   EXPECT_TRUE(createPathAndWriteObject(PropertyList::text(u"h\u00E9llo"), dir.u16("a/b/t.txt"), true));
   EXPECT_EQ(readFile(dir / "a/b/t.txt"), "h\xC3\xA9llo");
   EXPECT_TRUE(createPathAndWriteObject(PropertyList::data(std::string("\0\1\2", 3)), dir.u16("d.bin"), false));
@@ -137,7 +137,7 @@ TEST(CreatePathAndWriteObject, WritesEachKindInItsFormat) {
 }
 
 TEST(WriteData, ReplacesOrAppendsAndNeverWritesThroughALink) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("f", "a much longer old content");
   EXPECT_TRUE(writeData("new", u16(file), false));
   EXPECT_EQ(readFile(file), "new");  // exactly the new data
@@ -163,7 +163,7 @@ TEST(WriteData, ReplacesOrAppendsAndNeverWritesThroughALink) {
 
 // A write that fails must say so and leave the file as it was.
 TEST(WriteData, AFailedWriteAnswersFalseAndLosesNothing) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("f", "12345");
   const auto appendMuch = [](const std::string& path) { return writeData(std::string(100, 'x'), u16(path), true); };
   const auto replaceMuch = [](const std::string& path) { return writeData(std::string(100, 'x'), u16(path), false); };
@@ -177,7 +177,7 @@ TEST(WriteData, AFailedWriteAnswersFalseAndLosesNothing) {
 }
 
 TEST(UpdatePath, CopiesWhatIsMissingOrNewer) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("src/newer.txt", "source");
   dir.file("src/older.txt", "source");
   dir.file("src/sub/deep.txt", "deep");
@@ -205,7 +205,7 @@ TEST(UpdatePath, CopiesWhatIsMissingOrNewer) {
 }
 
 TEST(UpdatePath, NeverFollowsALinkOutOfEitherTree) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("outside/secret.txt", "secret");
   const std::string victim = dir.file("victim.txt", "victim");
   dir.file("src/a.txt", "new");
@@ -224,7 +224,7 @@ TEST(UpdatePath, NeverFollowsALinkOutOfEitherTree) {
 }
 
 TEST(NonExistingFilename, NumbersBeforeTheExtension) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string report = dir.file("Report.txt");
   EXPECT_EQ(nonExistingFilenameAtPath(u16(report)), dir.u16("Report-1.txt"));
   dir.file("Report-1.txt");
@@ -246,7 +246,7 @@ TEST(NonExistingFilename, NumbersBeforeTheExtension) {
 }
 
 TEST(RenamePath, WithinTheFolderOnly) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string a = dir.file("a.txt", "a");
   dir.file("taken.txt", "t");
   for (std::u16string_view bad : {u"", u".", u"..", u"../x.txt", u"sub/x.txt"}) {
@@ -259,7 +259,7 @@ TEST(RenamePath, WithinTheFolderOnly) {
 }
 
 TEST(Permissions, RecordWithoutExecuteBitsUnlessAsked) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("tool");
   ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
   const std::optional<PropertyList> plain = permissionsAtPath(u16(file), false);
@@ -273,7 +273,7 @@ TEST(Permissions, RecordWithoutExecuteBitsUnlessAsked) {
 }
 
 TEST(FileDates, OnlyTheModificationDateCanBeSet) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("f");
   ASSERT_TRUE(testing::setModificationTime(file, 1'500'000'000));
   const Date d = Date::fromTimeIntervalSince1970(1'000'000'000.5);
@@ -295,7 +295,7 @@ TEST(FreeDiskSpace, OfTheVolumeOrZero) {
 }
 
 TEST(DirectoryRemoveFiles, RemovesNamesInTheFolderAndLogsEach) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("f/a.txt");
   dir.file("f/sub/b.txt");
   const std::string outside = dir.file("outside.txt", "o");

@@ -15,14 +15,14 @@
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/file_status.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 std::u16string u16(const std::string& s) { return utf16FromUtf8(s); }
 
@@ -33,7 +33,7 @@ struct ImmutableGuard {
 };
 
 TEST(FileLocked, MissingOwnerReadOrWriteLocks) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("f");
   struct Case {
     mode_t mode;
@@ -49,7 +49,7 @@ TEST(FileLocked, MissingOwnerReadOrWriteLocks) {
 }
 
 TEST(FileLocked, UnlockingGivesTheOwnerReadAndWrite) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("f", "x");
   ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
   EXPECT_TRUE(setFileLocked(false, u16(file)));
@@ -67,7 +67,7 @@ TEST(FileLocked, UnlockingGivesTheOwnerReadAndWrite) {
 }
 
 TEST(FileImmutable, SetWhereTheProcessMay) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("f", "x");
   EXPECT_TRUE(setFileImmutable(false, u16(file)));  // already so: nothing to do
   EXPECT_FALSE(isFileImmutableAtPath(u16(file)));
@@ -83,7 +83,7 @@ TEST(FileImmutable, SetWhereTheProcessMay) {
 }
 
 TEST(FileImmutable, OnlyRegularFilesAndFolders) {
-  ScratchTree dir;
+  ScratchFolder dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_FALSE(isFileImmutableAtPath(dir.u16("fifo")));
   EXPECT_FALSE(setFileImmutable(true, dir.u16("fifo")));  // and no open that could block
@@ -93,7 +93,7 @@ TEST(FileImmutable, OnlyRegularFilesAndFolders) {
 }
 
 TEST(FileBusy, TheTypeCodeBrok) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string file = u16(dir.file("f"));
   EXPECT_FALSE(isFileBusyAtPath(file));
   ASSERT_TRUE(setFileBusy(true, file));
@@ -106,7 +106,7 @@ TEST(FileBusy, TheTypeCodeBrok) {
 }
 
 TEST(LockFile, OneHolderUntilReleased) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string data = dir.u16("sub/db");
   const std::optional<std::u16string> lock = lockFileAtPath(data, false);
   ASSERT_TRUE(lock);
@@ -123,7 +123,7 @@ TEST(LockFile, OneHolderUntilReleased) {
 }
 
 TEST(LockFile, AnotherProcesssLockIsNotOurs) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string data = dir.u16("db");
   const pid_t child = ::fork();
   if (child == 0) ::_exit(lockFileAtPath(data, false) ? 0 : 1);
@@ -137,7 +137,7 @@ TEST(LockFile, AnotherProcesssLockIsNotOurs) {
 }
 
 TEST(LockFile, WhatIsNoLockDictionaryIsNoLock) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string garbage = dir.file("db.lock", "not a property list");
   EXPECT_TRUE(lockFileAtPath(dir.u16("db"), false));
   EXPECT_TRUE(propertyListWithData(readFile(garbage)).asDictionary());
@@ -157,7 +157,7 @@ TEST(LockFile, WhatIsNoLockDictionaryIsNoLock) {
 // Checking and then writing lets two racers both win; the lock is taken in
 // one step, so exactly one of many does.
 TEST(LockFile, ExactlyOneOfManyRacersWins) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string data = dir.u16("contended");
   for (int round = 0; round < 5; ++round) {
     int go[2];

@@ -8,13 +8,13 @@
 #include "quillora/backends/local/local_desktop.h"
 #include "quillora/platform/desktop/run_loop.h"
 #include "quillora/platform/system/file_metadata.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 LocalDesktop::Options quiet() {
   LocalDesktop::Options o;
@@ -41,7 +41,7 @@ class FinderCommentsTest : public ::testing::Test {
                                                   [](auto& p) { return finderComment(p).has_value(); }));
   }
 
-  ScratchTree dir;
+  ScratchFolder dir;
   LocalDesktop desktop{Bundle(Bundle::defaultRoot()), quiet()};
 };
 
@@ -148,7 +148,7 @@ TEST_F(FinderCommentsTest, FlushWritesWhatIsPendingBeforeTheProcessEnds) {
 }
 
 TEST(ResourceValues, KeysOfAnEntry) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("f", "12345");
   ASSERT_EQ(::symlink("f", (dir / "l").c_str()), 0);
   std::error_code error = std::make_error_code(std::errc::io_error);

@@ -11,14 +11,14 @@
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/system/property_list.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 URL url(std::u16string_view text) { return *URL::URLWithString(text); }
 
@@ -80,7 +80,7 @@ TEST(InternetLocation, ExtensionAndTypeCodeForAnAddress) {
 }
 
 TEST(InternetLocation, CreatedFileHasEveryFormAndResolves) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string path = dir.u16("Example.webloc");
   ASSERT_TRUE(createInternetLocation(url(u"https://example.org/a?b=c"), path));
   EXPECT_EQ(resolveInternetLocation(path), u"https://example.org/a?b=c");
@@ -118,7 +118,7 @@ TEST(InternetLocation, CreatedFileHasEveryFormAndResolves) {
 }
 
 TEST(InternetLocation, CreateRefusesWhatItCannotWriteSafely) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string target = dir.file("target", "keep");
   ASSERT_EQ(::symlink(target.c_str(), (dir / "link.webloc").c_str()), 0);
   EXPECT_FALSE(createInternetLocation(url(u"http://example.org"), dir.u16("link.webloc")));
@@ -130,7 +130,7 @@ TEST(InternetLocation, CreateRefusesWhatItCannotWriteSafely) {
 }
 
 TEST(InternetLocation, ReadsTheForkBeforeTheDataAndUrlBeforeText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string path = dir.u16("x.webloc");
   PropertyList plist = PropertyList::dictionary();
   plist.setObjectForKey(PropertyList::text(u"http://plist.example.org"), u"URL");
@@ -181,7 +181,7 @@ TEST(InternetLocation, DragResourcesReadInEitherByteOrder) {
 }
 
 TEST(InternetLocation, PropertyListsThatHoldNoAddress) {
-  ScratchTree dir;
+  ScratchFolder dir;
   PropertyList data = PropertyList::dictionary();
   data.setObjectForKey(PropertyList::data("http://example.org"), u"URL");
   dir.file("data.webloc", *dataWithPropertyList(data, PropertyListFormat::xml));
@@ -197,7 +197,7 @@ TEST(InternetLocation, PropertyListsThatHoldNoAddress) {
 }
 
 TEST(InternetLocation, ShortcutText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   struct Case {
     const char* name;
     std::string bytes;
@@ -231,14 +231,14 @@ TEST(InternetLocation, ShortcutText) {
 }
 
 TEST(InternetLocation, AHundredMegabyteShortcutIsNone) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string big = dir.file("big.url", "URL=http://example.org\n");
   ASSERT_EQ(::truncate(big.c_str(), 100 << 20), 0);  // sparse: no 100 MB written
   EXPECT_EQ(resolveInternetLocation(dir.u16("big.url")), std::nullopt);
 }
 
 TEST(InternetLocation, CreateURLWritesTheShortcutText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   ASSERT_TRUE(createURL(url(u"https://example.org/a%20b"), dir.u16("a.url")));
   EXPECT_EQ(readFile(dir / "a.url"), "[InternetShortCut]\nURL=https://example.org/a%20b\n");
   EXPECT_EQ(resolveInternetLocation(dir.u16("a.url")), u"https://example.org/a%20b");
@@ -250,7 +250,7 @@ TEST(InternetLocation, CreateURLWritesTheShortcutText) {
 }
 
 TEST(InternetLocation, FreedesktopLinks) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("link.desktop", "[Desktop Entry]\n# saved by a browser\nEncoding=UTF-8\nName=Example\nType=Link\n"
                            "URL=https://example.org/a\\sb\nIcon=text-html\n\n[Desktop Action x]\nURL=http://other\n");
   dir.file("app.desktop", "[Desktop Entry]\nType=Application\nExec=true\nURL=http://example.org\n");
@@ -267,8 +267,8 @@ TEST(InternetLocation, FreedesktopLinks) {
 // KDE marks values to expand with [$e]; localised keys follow the desktop
 // entry format's lookup order for the messages locale.
 TEST(InternetLocation, FreedesktopLinksAsKdeAndLocalesWriteThem) {
-  ScratchTree dir;
-  testing::ScopedEnv env({{"HOME", "/home/ann"},
+  ScratchFolder dir;
+  testing::ScopedEnvironment env({{"HOME", "/home/ann"},
                           {"QUILLORA_SITE", "example.org"},
                           {"QUILLORA_UNSET", std::nullopt},
                           {"QUILLORA_LONG", std::string(64, 'v')},
@@ -328,7 +328,7 @@ TEST(InternetLocation, FreedesktopLinksAsKdeAndLocalesWriteThem) {
 }
 
 TEST(InternetLocation, TypeCodeText) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("f");
   EXPECT_EQ(fileHFSTypeCodeAtPath(dir.u16("f")), u"''");
   ASSERT_TRUE(setFileHFSTypeCode(fourCharCode("ilvn"), dir.u16("f")));

@@ -13,13 +13,13 @@
 #include "quillora/platform/system/file_metadata.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 using Names = std::vector<std::u16string>;
 
@@ -38,7 +38,7 @@ class MixedFolder : public ::testing::Test {
     ASSERT_EQ(::mkfifo((dir_ / "f/fifo").c_str(), 0600), 0);
   }
   std::u16string f() const { return dir_.u16("f"); }
-  ScratchTree dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(MixedFolder, ListingsByKind) {
@@ -67,7 +67,7 @@ TEST_F(MixedFolder, DeepListingsOfOneKind) {
 }
 
 TEST(DirectoryContainsFiles, VisibleOnesOnlyWhenAsked) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("mac/.DS_Store");
   EXPECT_TRUE(directoryContainsFilesAtPath(dir.u16("mac"), false));
   EXPECT_FALSE(directoryContainsFilesAtPath(dir.u16("mac"), true));
@@ -86,7 +86,7 @@ TEST(DirectoryContainsFiles, VisibleOnesOnlyWhenAsked) {
 }
 
 TEST(DirectoryContainsFiles, LinkCyclesEnd) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.folder("tree/a/b");
   fs::create_symlink(dir / "tree", dir / "tree/a/b/up");
   fs::create_symlink("../a", dir / "tree/a/self");
@@ -121,7 +121,7 @@ TEST(VolumeMounted, OnlyPathsUnderTheMountRootsNeedAMount) {
 }
 
 TEST(Aliases, NoneOnLinuxAndFoldersAreNeverResolved) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.folder("folder");
   const std::u16string file = utf16FromUtf8(dir.file("file"));
   bool isFolder = false;
@@ -146,7 +146,7 @@ TEST(Aliases, NoneOnLinuxAndFoldersAreNeverResolved) {
 }
 
 TEST(Links, ResolvedForOnePathOrEveryComponent) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string real = fs::canonical(dir.path()).string();
   dir.file("a/b/file");
   fs::create_symlink(dir / "a", dir / "to-a");
@@ -164,7 +164,7 @@ TEST(Links, ResolvedForOnePathOrEveryComponent) {
 }
 
 TEST(CustomIcons, IconFilesDirectoryEntriesAndTheFinderBit) {
-  ScratchTree dir;
+  ScratchFolder dir;
   testing::ScopedEnvironment env;
   env.set("HOME", dir.path());
   dir.folder("Documents");
@@ -198,7 +198,7 @@ TEST(CustomIcons, IconFilesDirectoryEntriesAndTheFinderBit) {
 }
 
 TEST(FileTypeForWorkspace, FoldersAndKnownTypeCodes) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.folder("folder");
   const std::u16string plain = utf16FromUtf8(dir.file("plain"));
   const std::u16string typed = utf16FromUtf8(dir.file("typed"));

@@ -11,7 +11,7 @@
 #include "quillora/files/internet_location.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -191,7 +191,7 @@ TEST(PathExtension, AppendReplaceAndMatch) {
 }
 
 TEST(PathExtension, MatchingTypesTakesTheFilesTypeCode) {
-  testing::ScratchTree dir;
+  testing::ScratchFolder dir;
   const std::u16string typed = utf16FromUtf8(dir.file("notes"));
   const std::u16string plain = utf16FromUtf8(dir.file("other"));
   ASSERT_TRUE(setFileHFSTypeCode(fourCharCode("TEXT"), typed));

@@ -5,18 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 constexpr FourCharCode kText = fourCharCode("TEXT");
 
 TEST(ResourceFork, WritingMakesTheFileAndAnEmptyForkThatReadsBack) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::u16string path = dir.u16("new.webloc");
   EXPECT_EQ(ResourceFork::initForReadingAtPath(path), std::nullopt);
   std::optional<ResourceFork> fork = ResourceFork::resourceForkForWritingAtPath(path);
@@ -28,7 +28,7 @@ TEST(ResourceFork, WritingMakesTheFileAndAnEmptyForkThatReadsBack) {
 }
 
 TEST(ResourceFork, AddReplaceRemoveAndReadBack) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("f", "data");
   const std::u16string path = dir.u16("f");
   std::optional<ResourceFork> fork = ResourceFork::initForWritingAtPath(path);
@@ -55,7 +55,7 @@ TEST(ResourceFork, AddReplaceRemoveAndReadBack) {
 }
 
 TEST(ResourceFork, PascalStringsUpTo255Units) {
-  ScratchTree dir;
+  ScratchFolder dir;
   std::optional<ResourceFork> fork = ResourceFork::initForWritingAtPath(dir.u16("s"));
   ASSERT_TRUE(fork);
   EXPECT_FALSE(fork->addString(std::u16string(256, u'a'), kText, 1));
@@ -67,7 +67,7 @@ TEST(ResourceFork, PascalStringsUpTo255Units) {
 }
 
 TEST(ResourceFork, WhereNoForkCanBeOpened) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.folder("folder");
   struct Case {
     const char* name;
@@ -91,7 +91,7 @@ TEST(ResourceFork, WhereNoForkCanBeOpened) {
 }
 
 TEST(FSRef, GoesStaleWhenTheEntryIsReplaced) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string file = dir.file("a", "1");
   FSRef ref;
   EXPECT_FALSE(getFSRef(&ref, dir.u16("missing")));

@@ -12,6 +12,7 @@
 #include "quillora/backends/local/local_desktop.h"
 #include "quillora/platform/desktop/run_loop.h"
 #include "quillora/host/provider_main.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -336,10 +337,9 @@ TEST(LaunchDetection, AlertAfterTheFirstSliceWithoutRequest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::path root = Bundle::defaultRoot();
-    std::filesystem::path copy;
+    const testing::ScratchFolder scratch("quillora-bundle");
     if (!c.readMe) {
-      copy = std::filesystem::temp_directory_path() / ("quillora-bundle-" + std::to_string(getpid()));
-      std::filesystem::remove_all(copy);
+      const std::filesystem::path copy = scratch.path() / "bundle";
       std::filesystem::copy(root, copy, std::filesystem::copy_options::recursive);
       std::filesystem::remove(copy / "Read Me.pdf");
       root = copy;
@@ -359,7 +359,6 @@ TEST(LaunchDetection, AlertAfterTheFirstSliceWithoutRequest) {
     EXPECT_TRUE(d.activated());
     EXPECT_EQ(d.servicesUpdates(), 1);
     EXPECT_EQ(d.beeps(), c.wantBeeps);
-    if (!copy.empty()) std::filesystem::remove_all(copy);
   }
 }
 

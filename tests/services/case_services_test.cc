@@ -11,6 +11,7 @@
 #include "quillora/platform/text/unicode.h"
 #include "quillora/services/case_operations.h"
 #include "quillora/services/quillora.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/styled_pieces.h"
 
 namespace quillora {
@@ -184,10 +185,8 @@ TEST(Tabs, ClampedAndWrittenBack) {
   const Case cases[] = {{nullptr, 4}, {"8", 8}, {"0", 2}, {"1", 2}, {"-5", 2}, {"wide", 2}, {"100", 99}, {"4294967298", 99}, {"-4294967295", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");
-    auto dir = std::filesystem::path(::testing::TempDir()) / ("quillora-tabs-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    auto file = dir / "defaults";
+    const testing::ScratchFolder dir("quillora-tabs");
+    auto file = dir.path() / "defaults";
     if (c.stored) std::ofstream(file) << "TabulatorWidth = " << c.stored << "\n";
     {
       UserDefaults defaults(file);
@@ -195,16 +194,14 @@ TEST(Tabs, ClampedAndWrittenBack) {
     }
     UserDefaults reread(file);
     EXPECT_EQ(reread.integerForKey("TabulatorWidth", -1), c.want);
-    std::filesystem::remove_all(dir);
   }
 }
 
 // A linked defaults file had "TabulatorWidth = 4" appended to its target.
 TEST(Tabs, ALinkedDefaultsFileIsNotWrittenAndTheUserIsToldOnce) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("quillora-tabs-link-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::ScratchFolder scratch("quillora-tabs-link");
+  const fs::path& dir = scratch.path();
   struct Case {
     const char* target;
     int want;
@@ -231,7 +228,6 @@ TEST(Tabs, ALinkedDefaultsFileIsNotWrittenAndTheUserIsToldOnce) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.target);
     EXPECT_TRUE(fs::is_symlink(link));
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "quillora/platform/text/utf.h"
 #include "tests/services/service_fixture.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -68,19 +69,16 @@ TEST_F(InsertServices, HandlersUseTheirSharedFormatters) {
 class InsertPathService : public testing::ServiceFixture {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-path-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "s");
     std::ofstream(root_ / "a") << "x";
     std::ofstream(root_ / "b") << "x";
     std::ofstream(root_ / "s" / "c") << "x";
     std::ofstream(root_ / ".h") << "x";
   }
-  void TearDown() override { fs::remove_all(root_); }
-  std::u16string root() const { return utf16FromUtf8(root_.string()); }
+  std::u16string root() const { return scratch_.u16(); }
 
-  fs::path root_;
+  testing::ScratchFolder scratch_{"quillora-path"};
+  const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(InsertPathService, ListsEverythingBelowTheFolder) {

@@ -11,12 +11,12 @@
 #include "quillora/platform/text/pasteboard_types.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/quillora.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
 
 namespace quillora {
 namespace {
 
-using testing::ScopedEnv;
+using testing::ScopedEnvironment;
 
 std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -84,7 +84,7 @@ TEST_F(LibraryCatalogue, TypesSayWhatComesBack) {
 TEST_F(LibraryCatalogue, TextsInBothLanguages) {
   const KeyValueFile file = parseKeyValueText(readFile(bundle.root() / "LibraryServices"), {.sections = true});
   const std::string pot = readFile(bundle.root() / "quillora.pot");
-  ScopedEnv german({{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
+  ScopedEnvironment german({{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
                     {"LANG", "de_DE.UTF-8"}});
   for (const ServiceDefinition& d : bundle.serviceDefinitionsOf("LibraryServices")) {
     for (const char* key : {"NSMenuItem", "Description", "Group"}) {

@@ -9,6 +9,7 @@
 #include "quillora/platform/system/user_defaults.h"
 #include "quillora/services/mail_services.h"
 #include "tests/services/service_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -18,11 +19,9 @@ using testing::ServiceResult;
 
 // The user defaults in a folder of their own before anything reads them, so
 // that the user's own SummarySentences neither counts nor is written.
-const bool kDefaultsIsolated = [] {
-  std::string dir = (std::filesystem::temp_directory_path() / "quillora-mail-services-XXXXXX").string();
-  if (mkdtemp(dir.data())) setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  return true;
-}();
+// The folder is removed when the process ends.
+const testing::ScratchFolder kDefaultsFolder("quillora-mail-services");
+const bool kDefaultsIsolated = ::setenv("XDG_CONFIG_HOME", kDefaultsFolder.path().c_str(), 1) == 0;
 
 using MailServices = ServiceFixture;
 
@@ -110,8 +109,8 @@ TEST_F(MailServices, SummarizeWithoutSentencesWritesNothing) {
 }
 
 TEST(SummarySentenceCount, FromTheDefaults) {
-  const std::filesystem::path file =
-      std::filesystem::path(::testing::TempDir()) / ("quillora-summary-" + std::to_string(getpid()));
+  const testing::ScratchFolder dir("quillora-summary");
+  const std::filesystem::path file = dir.path() / "defaults";
   struct Case {
     const char* stored;  // nullptr: no entry
     std::size_t want;
@@ -122,7 +121,6 @@ TEST(SummarySentenceCount, FromTheDefaults) {
     UserDefaults defaults(file);
     EXPECT_EQ(summarySentenceCount(defaults), c.want);
   }
-  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "quillora/services/quillora.h"
 #include "quillora/services/quote_operations.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/styled_pieces.h"
 
 namespace quillora {
@@ -179,11 +180,11 @@ class QuoteServices : public ::testing::Test {
     o.systemLog = false;
     return o;
   }
+  // One for the process, removed when it ends.
   static std::filesystem::path emptyBundle() {
-    auto dir = std::filesystem::path(::testing::TempDir()) / ("quillora-empty-bundle-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "Info") << "CFBundleName = Quillora\n";
-    return dir;
+    static const testing::ScratchFolder dir("quillora-empty-bundle");
+    dir.put("Info", "CFBundleName = Quillora\n");
+    return dir.path();
   }
 
   // Runs the handler on plain text with the given bundle and LANG; the text

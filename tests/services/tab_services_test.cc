@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/services/service_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -16,11 +17,9 @@ using testing::ServiceResult;
 // them at an empty folder before anything reads them gives the default width
 // 4, whatever the user running the tests has set, and keeps the tests from
 // writing the user's own settings.
-const bool kDefaultsIsolated = [] {
-  std::string dir = (std::filesystem::temp_directory_path() / "quillora-tab-services-XXXXXX").string();
-  if (mkdtemp(dir.data())) setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  return true;
-}();
+// The folder is removed when the process ends.
+const testing::ScratchFolder kDefaultsFolder("quillora-tab-services");
+const bool kDefaultsIsolated = ::setenv("XDG_CONFIG_HOME", kDefaultsFolder.path().c_str(), 1) == 0;
 
 struct TabServices : ServiceFixture {
   void SetUp() override { ASSERT_EQ(Quillora::tabs(), 4); }

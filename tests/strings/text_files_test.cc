@@ -11,24 +11,15 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextFiles : public testing::Test {
+class TextFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quillora-text-files-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
   fs::path file(const std::string& name, const std::string& bytes) {
     const fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
@@ -41,7 +32,8 @@ class TextFiles : public testing::Test {
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
-  fs::path dir_;
+  quillora::testing::ScratchFolder scratch_{"quillora-text-files"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(TextFiles, GivenEncoding) {
@@ -261,7 +253,7 @@ TEST_F(TextFiles, DefaultFastestAndSmallest) {
       {u"\u4E00\u4E8C\u4E09\u56DB", NSUnicodeStringEncoding, NSUnicodeStringEncoding},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.smallest);
+    SCOPED_TRACE(::testing::Message() << c.smallest);
     EXPECT_EQ(fastestEncoding(c.text), c.fastest);
     EXPECT_EQ(smallestEncoding(c.text), c.smallest);
     ASSERT_TRUE(writeToFileUsingSmallestEncoding(c.text, p, true, &used));

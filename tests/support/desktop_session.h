@@ -29,12 +29,14 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "quillora/platform/base/subprocess.h"
+#include "tests/support/scratch_folder.h"
 
 extern char** environ;
 
@@ -52,12 +54,13 @@ class DesktopSession {
   // `otherUsers`: the bus lets other users connect, so that the provider's
   // own check is what refuses them.
   explicit DesktopSession(bool otherUsers = true) {
-    char pattern[] = "/tmp/quillora-session-XXXXXX";
-    if (!mkdtemp(pattern)) {
-      problem_ = "cannot make a temporary folder";
+    try {
+      scratch_ = std::make_unique<ScratchFolder>("quillora-session");
+    } catch (const std::exception& e) {
+      problem_ = e.what();
       return;
     }
-    dir_ = pattern;
+    dir_ = scratch_->path();
     chmod(dir_.c_str(), 0755);  // reachable for a caller of another uid
     std::filesystem::create_directories(dir_ / "share" / "dbus-1" / "services");
     std::filesystem::create_directories(dir_ / "config");
@@ -72,9 +75,7 @@ class DesktopSession {
     if (auto pid = providerPid()) kill(*pid, SIGTERM);
     stop(busPid_);
     stop(xPid_);
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
+  }  // the scratch folder goes after the programs that used it
 
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -86,7 +87,9 @@ class DesktopSession {
   [[nodiscard]] std::vector<std::string> environment() const {
     return {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
             "XDG_DATA_HOME=" + (dir_ / "share").string(), "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
-            "QUILLORA_DIALOG=terminal", "WAYLAND_DISPLAY="};
+            "QUILLORA_DIALOG=terminal", "WAYLAND_DISPLAY=",
+            // The selection lock goes in the session's folder, not in /tmp.
+            "XDG_RUNTIME_DIR=" + dir_.string()};
   }
 
   // Runs a program in the session; standard output is captured.
@@ -272,6 +275,7 @@ class DesktopSession {
     busAddress_ = *address;
   }
 
+  std::unique_ptr<ScratchFolder> scratch_;
   std::filesystem::path dir_;
   std::string problem_, display_, busAddress_;
   pid_t xPid_ = -1, busPid_ = -1;

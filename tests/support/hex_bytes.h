@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/hex.h"
+
 namespace quillora::testing {
 
 inline std::string hex(std::string_view digits) {
@@ -20,7 +22,7 @@ inline std::string hex(std::string_view digits) {
       out += digits[++i];
       continue;
     }
-    const int v = c <= '9' ? c - '0' : c - 'a' + 10;
+    const int v = hexDigitValue(c);
     if (pending < 0) {
       pending = v;
     } else {

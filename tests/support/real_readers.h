@@ -3,7 +3,7 @@
 // pandoc, unrtf), and looking at their HTML.
 //
 //   if (!installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
-//   TempDir dir;
+//   ScratchFolder dir;
 //   ASSERT_EQ(run({"pandoc", "-f", "rtf", "-t", "html", "in.rtf"}, dir.path() / "out.html"), 0);
 //   EXPECT_TRUE(inside(flattened(html), "strong", "bold words"));
 //
@@ -21,6 +21,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch_folder.h"
 
 extern char** environ;
 
@@ -59,24 +61,6 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
   if (waitpid(pid, &status, 0) < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillora-readers-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // HTML with every run of white space as one blank, so that a reader's line
 // wrapping does not matter.

@@ -337,13 +337,9 @@ std::optional<Data> X11Display::convert(Selection selection, std::string_view ta
   return std::move(p->bytes);
 }
 
-X11Display::PasteWatch::~PasteWatch() {
-  if (fd_ >= 0) close(fd_);
-}
-
 void X11Display::PasteWatch::forgetEarlierRequests() {
   char buffer[64];
-  while (fd_ >= 0 && read(fd_, buffer, sizeof buffer) > 0) {
+  while (fd_ && read(fd_.get(), buffer, sizeof buffer) > 0) {
   }
 }
 
@@ -353,10 +349,10 @@ void X11Display::PasteWatch::watchPipe(int fd) {
 }
 
 bool X11Display::PasteWatch::waitForRequest(std::chrono::milliseconds limit) {
-  if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
+  if (!fd_) return false;
+  pollfd p{fd_.get(), POLLIN, 0};
   char c = 0;
-  return poll(&p, 1, static_cast<int>(limit.count())) > 0 && read(fd_, &c, 1) == 1;
+  return poll(&p, 1, static_cast<int>(limit.count())) > 0 && read(fd_.get(), &c, 1) == 1;
 }
 
 namespace {
@@ -377,20 +373,12 @@ class OfferLock {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
-    fd_ = ::open((folder + "/selection.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
+    fd_.reset(::open((folder + "/selection.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd_ && flock(fd_.get(), LOCK_EX) != 0) fd_.reset();
   }
-  ~OfferLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  OfferLock(const OfferLock&) = delete;
-  OfferLock& operator=(const OfferLock&) = delete;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;  // closing it releases the lock
 };
 
 }  // namespace

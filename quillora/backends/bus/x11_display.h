@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/desktop/pasteboard.h"
 
 namespace quillora::bus {
@@ -52,7 +53,6 @@ class QUILLORA_API X11Display {
   class PasteWatch {
    public:
     PasteWatch() = default;
-    ~PasteWatch();
     PasteWatch(const PasteWatch&) = delete;
     PasteWatch& operator=(const PasteWatch&) = delete;
     // Forgets the requests made so far (a clipboard manager copying the
@@ -67,7 +67,7 @@ class QUILLORA_API X11Display {
 
    private:
     friend class X11Display;
-    int fd_ = -1;
+    UniqueFd fd_;
   };
 
   // Takes the selection and serves `targets` (plus TARGETS and TIMESTAMP)

@@ -12,15 +12,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "quillora/platform/base/unique_fd.h"
+
 extern char** environ;
 
 namespace quillora {
 
 namespace {
 
-void closeFd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
+// A pipe's two ends, each closed with its owner.
+bool makePipe(UniqueFd& read, UniqueFd& write) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  read.reset(ends[0]);
+  write.reset(ends[1]);
+  return true;
 }
 
 }  // namespace
@@ -49,18 +55,14 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOpti
     envp = env.data();
   }
 
-  int in[2] = {-1, -1}, out[2] = {-1, -1};
-  if (options.input && pipe2(in, O_CLOEXEC) != 0) return result;
-  if (options.captureOutput && pipe2(out, O_CLOEXEC) != 0) {
-    closeFd(in[0]);
-    closeFd(in[1]);
-    return result;
-  }
+  UniqueFd inRead, inWrite, outRead, outWrite;
+  if (options.input && !makePipe(inRead, inWrite)) return result;
+  if (options.captureOutput && !makePipe(outRead, outWrite)) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (options.input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  if (options.input) posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
   else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (options.captureOutput) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (options.captureOutput) posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
   else if (options.silenceOutput) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (options.silenceErrors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   if (options.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
@@ -77,60 +79,56 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOpti
   int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  closeFd(in[0]);
-  closeFd(out[1]);
-  if (rc != 0) {
-    closeFd(in[1]);
-    closeFd(out[0]);
-    return result;
-  }
+  inRead.reset();
+  outWrite.reset();
+  if (rc != 0) return result;
 
   // Feed and drain at once, so that neither side can block the other.
   std::string_view pending = options.input.value_or(std::string_view{});
   // A program that stops reading must give us EPIPE, not end us.
   struct sigaction ignore {}, previous {};
   ignore.sa_handler = SIG_IGN;
-  bool restorePipe = in[1] >= 0 && sigaction(SIGPIPE, &ignore, &previous) == 0;
-  if (in[1] >= 0) {
-    if (pending.empty()) closeFd(in[1]);
-    else fcntl(in[1], F_SETFL, O_NONBLOCK);
+  bool restorePipe = inWrite && sigaction(SIGPIPE, &ignore, &previous) == 0;
+  if (inWrite) {
+    if (pending.empty()) inWrite.reset();
+    else fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);
   }
   bool overflow = false;
   char buffer[1 << 16];
-  while (in[1] >= 0 || out[0] >= 0) {
+  while (inWrite || outRead) {
     pollfd fds[2];
     nfds_t n = 0;
     int outIndex = -1, inIndex = -1;
-    if (out[0] >= 0) { outIndex = static_cast<int>(n); fds[n++] = {out[0], POLLIN, 0}; }
-    if (in[1] >= 0) { inIndex = static_cast<int>(n); fds[n++] = {in[1], POLLOUT, 0}; }
+    if (outRead) { outIndex = static_cast<int>(n); fds[n++] = {outRead.get(), POLLIN, 0}; }
+    if (inWrite) { inIndex = static_cast<int>(n); fds[n++] = {inWrite.get(), POLLOUT, 0}; }
     if (poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (outIndex >= 0 && fds[outIndex].revents) {
-      ssize_t got = read(out[0], buffer, sizeof buffer);
+      ssize_t got = read(outRead.get(), buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) closeFd(out[0]);
+      if (got <= 0) outRead.reset();
       else if (result.out.size() + static_cast<std::size_t>(got) > options.outputLimit) {
         overflow = true;
-        closeFd(out[0]);
+        outRead.reset();
         kill(pid, SIGTERM);
       } else {
         result.out.append(buffer, static_cast<std::size_t>(got));
       }
     }
     if (inIndex >= 0 && fds[inIndex].revents) {
-      ssize_t put = write(in[1], pending.data(), pending.size());
+      ssize_t put = write(inWrite.get(), pending.data(), pending.size());
       if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (put <= 0) closeFd(in[1]);  // the program stopped reading
+      if (put <= 0) inWrite.reset();  // the program stopped reading
       else {
         pending.remove_prefix(static_cast<std::size_t>(put));
-        if (pending.empty()) closeFd(in[1]);
+        if (pending.empty()) inWrite.reset();
       }
     }
   }
-  closeFd(in[1]);
-  closeFd(out[0]);
+  inWrite.reset();
+  outRead.reset();
   if (restorePipe) sigaction(SIGPIPE, &previous, nullptr);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {

@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/base/base64.h"
+#include "quillora/platform/base/hex.h"
+#include "quillora/platform/base/percent_decoding.h"
 #include "quillora/platform/rich/image.h"
 #include "quillora/platform/rich/rtfd.h"
 #include "quillora/platform/system/file_contents.h"
@@ -221,13 +224,6 @@ Color colorOf(std::uint32_t rgb, double alpha = 1) {
   return Color{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
 }
 
-std::optional<int> hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = lowerAscii(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return std::nullopt;
-}
-
 // "#rgb", "#rrggbb", "rgb(r, g, b)", "rgba(...)", a keyword; "transparent"
 // gives a colour with alpha 0. Legacy attributes (<font color=ff0000>) may
 // leave out the "#".
@@ -243,10 +239,10 @@ std::optional<Color> parseColor(std::string_view value, bool legacy) {
   if (hex.size() == 3 || hex.size() == 6) {
     std::uint32_t rgb = 0;
     for (char c : hex) {
-      auto d = hexDigit(c);
-      if (!d) return std::nullopt;
-      rgb = rgb << 4 | static_cast<std::uint32_t>(*d);
-      if (hex.size() == 3) rgb = rgb << 4 | static_cast<std::uint32_t>(*d);
+      const int d = hexDigitValue(c);
+      if (d < 0) return std::nullopt;
+      rgb = rgb << 4 | static_cast<std::uint32_t>(d);
+      if (hex.size() == 3) rgb = rgb << 4 | static_cast<std::uint32_t>(d);
     }
     return colorOf(rgb);
   }
@@ -914,58 +910,10 @@ std::optional<std::filesystem::path> fileURLToPath(const std::string& text) {
   return std::filesystem::path(utf8FromUtf16(*path));
 }
 
-// Base64 of data: URIs; whitespace is skipped, padding ends the data.
-std::optional<std::string> base64Decode(std::string_view in) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+' || c == '-') return 62;
-    if (c == '/' || c == '_') return 63;
-    return -1;
-  };
-  std::string out;
-  out.reserve(in.size() * 3 / 4);
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : in) {
-    if (isHTMLSpace(c)) continue;
-    if (c == '=') break;
-    const int v = value(c);
-    if (v < 0) return std::nullopt;
-    bits = bits << 6 | static_cast<std::uint32_t>(v);
-    if (++count == 4) {
-      out.push_back(static_cast<char>(bits >> 16));
-      out.push_back(static_cast<char>(bits >> 8));
-      out.push_back(static_cast<char>(bits));
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (count == 1) return std::nullopt;
-  if (count == 2) out.push_back(static_cast<char>(bits >> 4));
-  if (count == 3) {
-    out.push_back(static_cast<char>(bits >> 10));
-    out.push_back(static_cast<char>(bits >> 2));
-  }
-  return out;
-}
-
-std::string percentDecode(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '%' && i + 2 < in.size()) {
-      auto h = hexDigit(in[i + 1]), l = hexDigit(in[i + 2]);
-      if (h && l) {
-        out.push_back(static_cast<char>(*h * 16 + *l));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(in[i]);
-  }
-  return out;
+// Base64 of data: URIs, in either alphabet; white space is skipped and
+// padding ends the data (what follows it is not read).
+std::optional<std::string> dataURIBase64(std::string_view in) {
+  return base64Decoded(in.substr(0, in.find('=')), Base64Alphabet::Either);
 }
 
 // An image from a data: URI: its bytes and a file name from its type.
@@ -975,7 +923,7 @@ std::optional<Attachment> dataURIImage(std::string_view uri) {
   const std::string header = lowerCase(uri.substr(5, comma - 5));
   if (!header.starts_with("image/")) return std::nullopt;
   const bool base64 = header.ends_with(";base64");
-  std::optional<std::string> bytes = base64 ? base64Decode(uri.substr(comma + 1)) : percentDecode(uri.substr(comma + 1));
+  std::optional<std::string> bytes = base64 ? dataURIBase64(uri.substr(comma + 1)) : percentDecoded(uri.substr(comma + 1));
   if (!bytes || bytes->empty()) return std::nullopt;
   // The bytes name their kind better than the declaration does.
   std::string subtype = header.substr(6, header.find(';') == std::string::npos ? std::string::npos : header.find(';') - 6);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/base/hex.h"
 #include "quillora/platform/rich/ole_package.h"
 #include "quillora/platform/rich/rtf_code_pages.h"
 #include "quillora/platform/text/text_attributes.h"
@@ -325,12 +326,6 @@ const KeywordTable& keywords() {
 
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-int hexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::u16string trimmedBlanks(std::u16string_view s) {
   while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
@@ -608,8 +603,8 @@ class RTFReader {
     }
     ++pos_;
     if (c == '\'') {
-      int hi = pos_ < in_.size() ? hexValue(in_[pos_]) : -1;
-      int lo = pos_ + 1 < in_.size() ? hexValue(in_[pos_ + 1]) : -1;
+      int hi = pos_ < in_.size() ? hexDigitValue(in_[pos_]) : -1;
+      int lo = pos_ + 1 < in_.size() ? hexDigitValue(in_[pos_ + 1]) : -1;
       if (hi < 0 || lo < 0) {
         if (hi >= 0) ++pos_;  // a cut-off \'h stands for nothing
         return;
@@ -963,7 +958,7 @@ class RTFReader {
 
   // One hex digit of picture or object data; other characters are skipped.
   static void addHexDigit(unsigned char c, int& nibble, std::string& bytes) {
-    int h = hexValue(c);
+    int h = hexDigitValue(c);
     if (h < 0) return;
     if (nibble < 0) {
       nibble = h;

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/text/exception.h"
 
@@ -92,28 +93,13 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-// A file descriptor closed on every path out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::string errnoText() { return std::strerror(errno); }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::string* out) {
   // O_NONBLOCK: a FIFO planted in the folder must not hang the reader; it is
   // refused below like any other file that is not a regular one.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return "cannot open " + path.string() + ": " + errnoText();
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return "cannot open " + path.string() + ": " + errnoText();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return path.string() + " is not a regular file";
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);

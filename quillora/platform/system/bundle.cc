@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "quillora/platform/base/environment.h"
 #include "quillora/platform/system/file_contents.h"
 #include "quillora/platform/system/key_value_file.h"
 #include "quillora/platform/text/pasteboard_types.h"
@@ -83,11 +84,11 @@ bool isPlainC(std::string_view locale) {
 // Unlike gettext this does not need the locale to be installed: a
 // LANG=de_DE.UTF-8 without generated de_DE locale still selects German.
 std::vector<std::string> requestedLanguages() {
-  const std::string locale = userLocaleSetting("LC_MESSAGES");
+  const std::string locale(localeVariable("LC_MESSAGES").value_or(""));
   std::vector<std::string> out;
   if (locale.empty() || locale == "C" || locale == "POSIX") return out;
-  if (const char* language = std::getenv("LANGUAGE"); language && *language) {
-    std::string_view list = language;
+  if (const std::optional<std::string_view> language = environmentValue("LANGUAGE")) {
+    std::string_view list = *language;
     while (!list.empty()) {
       const std::size_t colon = list.find(':');
       const std::string_view one = list.substr(0, colon);
@@ -294,7 +295,7 @@ ServiceDefinition makeDefinition(std::string handler, const DefinitionFields& va
 Bundle::Bundle(fs::path root) : root_(std::move(root)) {}
 
 fs::path Bundle::defaultRoot() {
-  if (const char* env = std::getenv("QUILLORA_RESOURCES"); env && *env) return env;
+  if (const std::optional<std::string_view> env = environmentValue("QUILLORA_RESOURCES")) return fs::path(*env);
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {

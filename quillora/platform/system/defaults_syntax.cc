@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "quillora/platform/base/hex.h"
 #include "quillora/platform/system/key_value_file.h"
 #include "quillora/platform/text/utf.h"
 
@@ -34,13 +35,6 @@ bool isBareKeyChar(char c) {
 }
 // Where a bare token (number, date, word) ends.
 bool endsToken(char c) { return isBlank(c) || c == ',' || c == ';' || c == ')' || c == '}' || c == '='; }
-
-int hexValue(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -219,7 +213,7 @@ class Parser {
     int high = -1;
     for (; i_ < end; ++i_) {
       if (isBlank(s_[i_])) continue;
-      const int v = hexValue(s_[i_]);
+      const int v = hexDigitValue(s_[i_]);
       if (v < 0) return fail("not a hex digit");
       if (high < 0) {
         high = v;
@@ -268,7 +262,7 @@ class Parser {
         case 'u': {
           int unit = 0;
           for (std::size_t k = i_ + 2; k < i_ + 6; ++k) {
-            const int v = k < s_.size() ? hexValue(s_[k]) : -1;
+            const int v = k < s_.size() ? hexDigitValue(s_[k]) : -1;
             if (v < 0) return fail("\\u needs four hex digits");
             unit = unit << 4 | v;
           }

@@ -27,6 +27,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+
+#include "quillora/platform/base/unique_fd.h"
 
 #include "quillora/platform/base/export.h"
 
@@ -37,11 +40,8 @@ class QUILLORA_API FileReader {
   // None when `path` cannot be opened for reading or is not a regular file.
   [[nodiscard]] static std::optional<FileReader> open(const std::filesystem::path& path);
 
-  FileReader(FileReader&& other) noexcept;
-  FileReader& operator=(FileReader&& other) noexcept;
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
-  ~FileReader();
+  FileReader(FileReader&& other) noexcept = default;
+  FileReader& operator=(FileReader&& other) noexcept = default;
 
   // The size when the file was opened: what to reserve, not a limit.
   [[nodiscard]] std::uint64_t size() const { return size_; }
@@ -54,8 +54,8 @@ class QUILLORA_API FileReader {
   [[nodiscard]] bool rewind();
 
  private:
-  FileReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  int fd_ = -1;
+  FileReader(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+  UniqueFd fd_;
   std::uint64_t size_ = 0;
 };
 

@@ -16,6 +16,9 @@
 #include <optional>
 #include <utility>
 
+#include "quillora/platform/base/environment.h"
+#include "quillora/platform/base/unique_fd.h"
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/path_components.h"
 #include "quillora/platform/text/utf.h"
 
@@ -40,16 +43,11 @@ void appendName(std::u16string& text, std::string_view name) {
 
 std::optional<std::string> homeOfUser(const std::string* user) {
   if (!user) {
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
+    if (const std::optional<std::string_view> home = environmentValue("HOME")) return std::string(*home);
   }
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  const int rc = user ? getpwnam_r(user->c_str(), &entry, buffer.data(), buffer.size(), &found)
-                      : getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
-  if (rc != 0 || !found || !found->pw_dir || !*found->pw_dir) return std::nullopt;
-  return std::string(found->pw_dir);
+  const std::optional<UserEntry> entry = user ? userNamed(*user) : userWithId(getuid());
+  if (!entry || entry->home.empty()) return std::nullopt;
+  return entry->home;
 }
 
 struct FolderId {
@@ -85,18 +83,12 @@ struct OpenFolder {
 };
 
 std::optional<OpenFolder> openFolder(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return std::nullopt;
-  }
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return std::nullopt;
-  }
+  if (!fd || fstat(fd.get(), &st) != 0) return std::nullopt;
+  DIR* dir = fdopendir(fd.get());
+  if (!dir) return std::nullopt;
+  (void)fd.release();  // the stream owns it now
   return OpenFolder{dir, {st.st_dev, st.st_ino}};
 }
 
@@ -250,7 +242,8 @@ std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
   std::optional<OpenFolder> folder = openFolder(*bytes);
   if (!folder) return {};
   // The listing closes the folder; its twin stays open for the stats.
-  const int at = ::dup(dirfd(folder->dir));
+  const UniqueFd twin(::dup(dirfd(folder->dir)));
+  const int at = twin.get();
   const Entries entries = readEntries(folder->dir);
   std::vector<std::u16string> names = entryTexts(entries);
   std::vector<DirectoryEntry> out;
@@ -270,7 +263,6 @@ std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
     }
     out.push_back(std::move(entry));
   }
-  if (at >= 0) close(at);
   return out;
 }
 

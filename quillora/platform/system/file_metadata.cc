@@ -12,6 +12,7 @@
 
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/big_endian.h"
+#include "quillora/platform/system/file_operations.h"
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/text/encoding.h"
 #include "quillora/platform/text/utf.h"
@@ -150,24 +151,9 @@ SideFile readSideFile(const std::string& path) {
   }
   side.present = true;
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kSideFileLimit) return side;
-  const int fd = ::open(side.path->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return side;
-  Data bytes;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kSideFileLimit;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-  }
-  ::close(fd);
-  if (!ok) return side;
-  AppleDoubleParse parsed = parseAppleDouble(bytes);
+  const std::optional<Data> bytes = contentsOfSmallFile(*side.path, kSideFileLimit, false);
+  if (!bytes) return side;
+  AppleDoubleParse parsed = parseAppleDouble(*bytes);
   if (!parsed.value) return side;
   side.value = std::move(parsed.value);
   side.writable = true;

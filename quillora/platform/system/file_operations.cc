@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/text/utf.h"
 
@@ -20,34 +22,13 @@ namespace quillora {
 
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool ok() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-// Empties the folder open as `dir` (which it closes), links and all, without
-// following any link. False when something stayed.
-bool emptyFolder(int dir) {
+// Empties the folder open as `folder`, links and all, without following any
+// link. False when something stayed.
+bool emptyFolder(UniqueFd folder) {
+  const int dir = folder.get();
   DIR* stream = ::fdopendir(dir);
-  if (!stream) {
-    ::close(dir);
-    return false;
-  }
+  if (!stream) return false;
+  (void)folder.release();  // the stream owns it now
   bool ok = true;
   std::vector<std::string> folders;
   while (const dirent* e = ::readdir(stream)) {
@@ -64,12 +45,12 @@ bool emptyFolder(int dir) {
   }
   // Folders after the stream is read, so that removing them does not upset it.
   for (const std::string& name : folders) {
-    const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0) {
+    UniqueFd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub) {
       if (errno != ENOENT) ok = false;
       continue;
     }
-    if (!emptyFolder(sub)) ok = false;
+    if (!emptyFolder(std::move(sub))) ok = false;
     if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
   }
   ::closedir(stream);
@@ -80,9 +61,9 @@ bool removeBytes(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-  const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0) return false;
-  const bool emptied = emptyFolder(dir);
+  UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir) return false;
+  const bool emptied = emptyFolder(std::move(dir));
   return (::rmdir(path.c_str()) == 0 || errno == ENOENT) && emptied;
 }
 
@@ -160,11 +141,11 @@ bool copyEntry(const std::string& from, const struct stat& st, const std::string
     return true;
   }
   if (S_ISREG(st.st_mode)) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
-    if (!in.ok() || ::fstat(in.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out.ok()) return false;
+    if (!in || ::fstat(in.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out) return false;
     bool ok = copyBytes(in.get(), out.get());
     if (ok) {
       copyUserAttributes(in.get(), out.get());
@@ -172,7 +153,7 @@ bool copyEntry(const std::string& from, const struct stat& st, const std::string
       ok = ::fchmod(out.get(), opened.st_mode & 0777) == 0 && ::futimens(out.get(), times) == 0 &&
            ::fsync(out.get()) == 0;
     }
-    ok = ::close(out.release()) == 0 && ok;
+    ok = out.close() && ok;
     if (!ok) ::unlink(to.c_str());
     return ok;
   }
@@ -274,9 +255,9 @@ std::optional<std::string> fileSystemRepresentation(std::u16string_view path) {
 
 std::optional<std::string> contentsOfSmallFile(const std::string& path, std::size_t maxBytes, bool followLinks) {
   if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
   struct stat st {};
-  if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uint64_t>(st.st_size) > maxBytes)
     return std::nullopt;
   std::string bytes(static_cast<std::size_t>(st.st_size), '\0');

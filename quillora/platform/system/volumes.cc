@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "quillora/platform/base/hex.h"
 #include "quillora/platform/text/utf.h"
 
 namespace quillora {
@@ -24,13 +25,6 @@ struct Mount {
   std::string mountPoint;
   std::string source;
 };
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The mount table writes space, tab, newline and backslash as \ooo.
 std::string unescapeOctal(std::string_view field) {
@@ -54,7 +48,7 @@ std::string unescapeHex(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
-      const int hi = hexValue(name[i + 2]), lo = hexValue(name[i + 3]);
+      const int hi = hexDigitValue(name[i + 2]), lo = hexDigitValue(name[i + 3]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 3;

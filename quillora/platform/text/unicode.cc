@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "quillora/platform/base/environment.h"
 #include "quillora/platform/text/exception.h"
 #include "quillora/platform/text/full_case_mapping.h"
 
@@ -115,8 +116,9 @@ void capitalize(std::u16string& text) {
 }
 
 std::string localeFromEnvironment(const char* category) {
-  std::string id = userLocaleSetting(category);
-  if (auto cut = id.find_first_of(".@"); cut != std::string::npos) id.resize(cut);
+  const std::optional<std::string_view> value = localeVariable(category);
+  if (!value) return "";
+  std::string id(value->substr(0, value->find_first_of(".@")));
   if (id == "C" || id == "POSIX") return "";
   return id;
 }
@@ -147,14 +149,6 @@ std::u16string capitalizedString(std::u16string_view text) {
   std::u16string s(text);
   mapCase(s, CaseMapping::Capitalize);
   return s;
-}
-
-std::string userLocaleSetting(const char* category) {
-  for (const char* name : {"LC_ALL", category, "LANG"}) {
-    const char* v = name ? std::getenv(name) : nullptr;
-    if (v && *v) return v;
-  }
-  return "";
 }
 
 std::string userLocaleId(const char* category) { return localeFromEnvironment(category); }

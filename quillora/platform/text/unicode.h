@@ -42,9 +42,6 @@ QUILLORA_API void mapCase(std::u16string& text, CaseMapping mapping);
 // ...), from LC_ALL, then the category's variable, then LANG, as an ICU locale
 // id ("de_DE"); "" (the root locale) for C and POSIX or when nothing is set.
 [[nodiscard]] QUILLORA_API std::string userLocaleId(const char* category);
-// The same setting as it stands ("de_AT.UTF-8@euro"): the first of LC_ALL,
-// the category's variable and LANG that is set and not empty; "" for none.
-[[nodiscard]] QUILLORA_API std::string userLocaleSetting(const char* category);
 
 // The collator of the user's LC_COLLATE locale, ignoring case (secondary
 // strength). Made on first use and kept; single-threaded use only.

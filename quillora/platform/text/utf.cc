@@ -4,6 +4,7 @@
 #include "quillora/platform/base/memory.h"
 #include "quillora/platform/text/detail/utf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -151,9 +152,8 @@ Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
   while (done < in.size()) {
     std::size_t take = std::min(kSlice, in.size() - done);
     bool atEnd = done + take == in.size();
-    char16_t* d = buffer;
-    Utf8Result r = utf_internal::decodeUtf8Fast(in.substr(done, take), d, atEnd && final);
-    out.append(buffer, static_cast<std::size_t>(d - buffer));
+    const Utf16Written r = decodeUtf8(in.substr(done, take), buffer, atEnd && final);
+    out.append(buffer, r.written);
     if (r.status == Utf8Status::Invalid || (r.status == Utf8Status::Incomplete && atEnd))
       return {r.status, done + r.position};
     // A sequence cut by the slice edge starts the next slice. It lies in the
@@ -163,7 +163,47 @@ Utf8Result decodeUtf8(std::string_view in, std::u16string& out, bool final) {
   return {Utf8Status::Ok, in.size()};
 }
 
-Utf8Result validateUtf8(std::string_view in) { return utf_internal::validateUtf8Fast(in); }
+Utf16Written decodeUtf8(std::string_view in, std::span<char16_t> out, bool final) noexcept {
+  if (out.size() >= in.size()) {  // room for every unit: straight into `out`
+    char16_t* d = out.data();
+    const Utf8Result r = utf_internal::decodeUtf8Fast(in, d, final);
+    return {r.status, r.position, static_cast<std::size_t>(d - out.data())};
+  }
+  // Less room than bytes: whole pieces straight in while they surely fit,
+  // the rest through a small buffer, taken while its units fit.
+  constexpr std::size_t kPiece = 1024;
+  char16_t buffer[kPiece];
+  std::size_t done = 0, written = 0;
+  while (done < in.size()) {
+    const std::size_t take = std::min(kPiece, in.size() - done);
+    const bool atEnd = done + take == in.size();
+    const bool direct = out.size() - written >= take;
+    char16_t* const start = direct ? out.data() + written : buffer;
+    char16_t* d = start;
+    const Utf8Result r = utf_internal::decodeUtf8Fast(in.substr(done, take), d, atEnd && final);
+    std::size_t units = static_cast<std::size_t>(d - start);
+    if (!direct) {
+      const std::size_t room = out.size() - written;
+      if (units > room) {
+        std::size_t fit = room;
+        if (fit > 0 && buffer[fit - 1] >= 0xD800 && buffer[fit - 1] <= 0xDBFF) --fit;  // no pair cut
+        std::copy(buffer, buffer + fit, out.data() + written);
+        // Strict decoding maps sequences to units one to one, so the bytes
+        // of what fits are its UTF-8 length.
+        const std::size_t taken = utf_internal::utf8LengthScalar(std::u16string_view(buffer, fit));
+        return {Utf8Status::OutputTooSmall, done + taken, written + fit};
+      }
+      std::copy(buffer, buffer + units, out.data() + written);
+    }
+    written += units;
+    if (r.status == Utf8Status::Invalid || (r.status == Utf8Status::Incomplete && atEnd))
+      return {r.status, done + r.position, written};
+    done += r.status == Utf8Status::Incomplete ? r.position : take;
+  }
+  return {Utf8Status::Ok, in.size(), written};
+}
+
+Utf8Result validateUtf8(std::string_view in) noexcept { return utf_internal::validateUtf8Fast(in); }
 
 Utf8Result utf_internal::validateUtf8Scalar(std::string_view in) { return walkUtf8(in, true, NoSink{}); }
 
@@ -234,22 +274,37 @@ std::size_t utf_internal::utf8LengthScalar(std::u16string_view in) {
   return total;
 }
 
-std::size_t utf8Length(std::u16string_view in) { return utf_internal::utf8LengthFast(in); }
+std::size_t utf8Length(std::u16string_view in) noexcept { return utf_internal::utf8LengthFast(in); }
+
+namespace {
+
+// Writes exactly utf8Length(in) bytes at `d`. The vector kernels store up to
+// 28 bytes ahead of their position and stop 16 units before the end of what
+// they are given; 32 more units, encoded exactly by the scalar code, keep
+// every store inside the result.
+void writeUtf8(std::u16string_view in, char* d) {
+  constexpr std::size_t kSlack = 32;
+  std::size_t bulk = in.size() > kSlack ? in.size() - kSlack : 0;
+  if (bulk && in[bulk - 1] >= 0xD800 && in[bulk - 1] <= 0xDBFF) --bulk;  // keep a pair whole
+  d = utf_internal::encodeUtf8Fast(in.substr(0, bulk), d);
+  utf_internal::encodeUtf8Scalar(in.substr(bulk), d);
+}
+
+}  // namespace
+
+std::optional<std::size_t> encodeUtf8(std::u16string_view in, std::span<char> out) noexcept {
+  const std::size_t length = utf8Length(in);
+  if (out.size() < length) return std::nullopt;
+  writeUtf8(in, out.data());
+  return length;
+}
 
 void appendUtf8(std::u16string_view in, std::string& out) {
   // Sized exactly first, so the result is allocated once and never copied
   // while it grows (bench/utf8_encode_bench.cc: this beats u_strToUTF8).
   const std::size_t start = out.size();
   out.resize(start + utf8Length(in));
-  char* d = out.data() + start;
-  // The vector kernels store up to 28 bytes ahead of their position and stop
-  // 16 units before the end of what they are given; 32 more units, encoded
-  // exactly by the scalar code, keep every store inside the result.
-  constexpr std::size_t kSlack = 32;
-  std::size_t bulk = in.size() > kSlack ? in.size() - kSlack : 0;
-  if (bulk && in[bulk - 1] >= 0xD800 && in[bulk - 1] <= 0xDBFF) --bulk;  // keep a pair whole
-  d = utf_internal::encodeUtf8Fast(in.substr(0, bulk), d);
-  utf_internal::encodeUtf8Scalar(in.substr(bulk), d);
+  writeUtf8(in, out.data() + start);
 }
 
 std::string utf8FromUtf16(std::u16string_view in) {
@@ -269,13 +324,13 @@ std::u16string utf16FromUtf8(std::string_view in) {
   return out;
 }
 
-std::optional<std::size_t> firstInvalidUtf8(std::string_view in) {
+std::optional<std::size_t> firstInvalidUtf8(std::string_view in) noexcept {
   Utf8Result r = validateUtf8(in);
   if (r.status == Utf8Status::Ok) return std::nullopt;
   return r.position;
 }
 
-bool isWellFormedUtf16(std::u16string_view text) {
+bool isWellFormedUtf16(std::u16string_view text) noexcept {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     if (c < 0xD800 || c > 0xDFFF) continue;

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::attributesOver;
 using testing::readBytes;
-using testing::TempDir;
+using testing::ScratchFolder;
 
 std::string htmlFixture(const std::string& name) {
   return readBytes(fs::path(QUILLORA_TEST_FIXTURES) / "html" / name);
@@ -324,7 +324,7 @@ class Recorder : public HTMLResourceLoadDelegate {
 };
 
 TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path page = dir.path() / "page";
   fs::create_directories(page / "img");
   const std::string png = readBytes(fs::path(QUILLORA_TEST_FIXTURES) / "images" / "alpha.png");
@@ -359,6 +359,10 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->fileName, "image.png");
     EXPECT_EQ(*a->contents, std::string("\x89PNG\r\n\x1A\n"));
+    // As pages write it: wrapped, and in the URL alphabet ("_" for "/").
+    AttributedText wrapped = load("<img src='data:image/png;base64,iVBO\n RwAK_w=='>");
+    ASSERT_TRUE(attachmentOf(wrapped));
+    EXPECT_EQ(*attachmentOf(wrapped)->contents, std::string("\x89PNG\0\n\xFF", 7));
     // Named by what the bytes are, not by what the URI says.
     AttributedText jpeg = load("<img src='data:image/png,%FF%D8%FF%E0'>");
     ASSERT_TRUE(attachmentOf(jpeg));
@@ -596,7 +600,7 @@ class HTMLAgainstLibreOffice : public ::testing::Test {
     return out;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 constexpr const char* kComparedDocuments[] = {"mail.html", "table-list.html", "cyrillic-1251.html"};

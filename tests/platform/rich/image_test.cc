@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/real_readers.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -82,8 +83,8 @@ TEST(Image, TiffinfoSeesLZW) {
   ASSERT_TRUE(image);
   auto tiff = image->TIFFRepresentation();
   ASSERT_TRUE(tiff);
-  const fs::path dir = fs::path(::testing::TempDir()) / "image_test";
-  fs::create_directories(dir);
+  const testing::ScratchFolder scratch("quillora-image");
+  const fs::path& dir = scratch.path();
   { std::ofstream(dir / "out.tif", std::ios::binary) << *tiff; }
   ASSERT_EQ(testing::run({"tiffinfo", (dir / "out.tif").string()}, dir / "info.txt"), 0);
   std::ifstream in(dir / "info.txt");

@@ -30,7 +30,7 @@ using testing::flattened;
 using testing::inside;
 using testing::installed;
 using testing::run;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::with;
 
 Attributes font(double size, bool bold = false, bool italic = false) {
@@ -80,7 +80,7 @@ class RTFInterop : public ::testing::Test {
     return readBytes(out);
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   fs::path rtf_;
 };
 

@@ -15,6 +15,7 @@
 #include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/rtf_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -32,22 +33,6 @@ std::shared_ptr<const std::string> bytes(std::string s) { return std::make_share
 Attributes attachmentAttributes(std::string name, std::shared_ptr<const std::string> contents) {
   return with({{std::string(NSAttachmentAttributeName), Attachment{std::move(name), std::move(contents)}}});
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillora-rtfd-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void writeFile(const fs::path& p, std::string_view contents) {
   std::ofstream out(p, std::ios::binary);
@@ -230,7 +215,7 @@ TEST(RTFDText, DataThatIsNoContainerAnswersNone) {
 // ---- folders ----
 
 TEST(RTFDFolder, WriteThenReadGivesTheSameContainer) {
-  TempDir dir;
+  testing::ScratchFolder dir;
   fs::path folder = dir.path() / "out.rtfd";
   Data data = encodeRTFD({"{\\rtf1 x}", {{"a.png", bytes("AAA")}, {"b c.txt", bytes("B")}}});
   ASSERT_EQ(writeRTFDFolder(data, folder), std::nullopt);
@@ -246,7 +231,7 @@ TEST(RTFDFolder, WriteThenReadGivesTheSameContainer) {
 }
 
 TEST(RTFDFolder, NothingIsWrittenThroughALinkOrOutsideTheFolder) {
-  TempDir dir;
+  testing::ScratchFolder dir;
   fs::path folder = dir.path() / "out.rtfd";
   fs::path outside = dir.path() / "victim";
   writeFile(outside, "keep");
@@ -262,7 +247,7 @@ TEST(RTFDFolder, NothingIsWrittenThroughALinkOrOutsideTheFolder) {
 }
 
 TEST(RTFDFolder, ReplacesTheWholeFolderOrNothing) {
-  TempDir dir;
+  testing::ScratchFolder dir;
   fs::path folder = dir.path() / "out.rtfd";
   ASSERT_EQ(writeRTFDFolder(encodeRTFD({"{\\rtf1 one}", {{"old.png", bytes("O")}}}), folder), std::nullopt);
   ASSERT_EQ(writeRTFDFolder(encodeRTFD({"{\\rtf1 two}", {{"new.png", bytes("N")}}}), folder), std::nullopt);
@@ -281,7 +266,7 @@ TEST(RTFDFolder, ReplacesTheWholeFolderOrNothing) {
 }
 
 TEST(RTFDFolder, AFifoInTheFolderIsRefusedNotWaitedFor) {
-  TempDir dir;
+  testing::ScratchFolder dir;
   fs::path folder = dir.path() / "in.rtfd";
   fs::create_directory(folder);
   ASSERT_EQ(mkfifo((folder / "TXT.rtf").c_str(), 0600), 0);
@@ -291,7 +276,7 @@ TEST(RTFDFolder, AFifoInTheFolderIsRefusedNotWaitedFor) {
 }
 
 TEST(RTFDFolder, ReadingSkipsLinksFoldersAndUnsafeNames) {
-  TempDir dir;
+  testing::ScratchFolder dir;
   fs::path folder = dir.path() / "in.rtfd";
   fs::create_directory(folder);
   writeFile(folder / "TXT.rtf", "{\\rtf1 x}");
@@ -309,7 +294,7 @@ TEST(RTFDFolder, ReadingSkipsLinksFoldersAndUnsafeNames) {
 }
 
 TEST(RTFDFolder, ErrorsNameTheProblem) {
-  TempDir dir;
+  testing::ScratchFolder dir;
   std::string error;
   EXPECT_FALSE(readRTFDFolder(dir.path() / "missing.rtfd", &error));
   EXPECT_NE(error.find("missing.rtfd"), std::string::npos) << error;

@@ -10,13 +10,14 @@
 
 #include "quillora/platform/system/key_value_file.h"
 #include "quillora/platform/text/pasteboard_types.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
+using testing::ScopedEnvironment;
 
 // The bundle staged by the build; the test runner points QUILLORA_RESOURCES at it.
 fs::path stagedBundle() {
@@ -32,14 +33,14 @@ std::string readFile(const fs::path& p) {
 // Clears every variable that chooses the language, then sets the given ones.
 class Language {
  public:
-  Language(std::initializer_list<ScopedEnv::Setting> settings)
+  Language(std::initializer_list<ScopedEnvironment::Setting> settings)
       : env_({{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
               {"LANG", std::nullopt}}) {
     env_.set(settings);
   }
 
  private:
-  ScopedEnv env_;
+  ScopedEnvironment env_;
 };
 
 class BundleTest : public ::testing::Test {
@@ -113,7 +114,7 @@ TEST_F(BundleTest, ServicesSendAndReturnWhatTheHandlersNeed) {
 TEST_F(BundleTest, LanguageFollowsTheEnvironment) {
   struct Case {
     const char* name;
-    std::initializer_list<ScopedEnv::Setting> env;
+    std::initializer_list<ScopedEnvironment::Setting> env;
     std::u16string_view want;  // the text of "Quit"
   } cases[] = {
       {"nothing set: the development language", {}, u"Quit"},
@@ -141,7 +142,7 @@ TEST_F(BundleTest, LanguageFollowsTheEnvironment) {
 TEST_F(BundleTest, PreferredLocalizationsFollowTheSameChoice) {
   struct Case {
     const char* name;
-    std::initializer_list<ScopedEnv::Setting> env;
+    std::initializer_list<ScopedEnvironment::Setting> env;
     std::vector<std::string> want;
   } cases[] = {
       {"nothing set", {}, {"en"}},
@@ -253,23 +254,22 @@ TEST_F(BundleTest, PathForResourceStaysInTheBundle) {
 }
 
 TEST(Bundle, EmptyFolderGivesKeysAndNothingElse) {
-  std::string pattern = (fs::temp_directory_path() / "quillora-bundle-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const Bundle empty{fs::path(pattern)};
+  const testing::ScratchFolder dir("quillora-bundle");
+  const Bundle empty{dir.path()};
   Language language({{"LANG", "de_DE.UTF-8"}});
   EXPECT_EQ(empty.objectForInfoDictionaryKey("CFBundleName"), std::nullopt);
   EXPECT_EQ(empty.localizedStringForKey(u"Quit"), u"Quit");
   EXPECT_EQ(empty.pathForResource("Read Me", "pdf"), std::nullopt);
   EXPECT_TRUE(empty.serviceDefinitions().empty());
-  fs::remove_all(pattern);
 }
 
 // Catalogues of service definitions beyond Services are named in Info; a
 // name that could leave the bundle folder is not read.
 TEST(Bundle, ServiceCatalogues) {
-  std::string pattern = (fs::temp_directory_path() / "quillora-bundle-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root(pattern);
+  // The bundle in a folder of its own, so that the catalogue outside it is
+  // in the scratch folder too.
+  const testing::ScratchFolder dir("quillora-bundle");
+  const fs::path root = dir.folder("bundle");
   std::ofstream(root / "Services") << "[doA]\nNSPortName = P\n";
   std::ofstream(root / "Extra") << "[doB]\nNSPortName = P\n[doC]\nNSPortName = P\n";
   std::ofstream(root.parent_path() / (root.filename().string() + "-outside")) << "[doOutside]\n";
@@ -295,17 +295,14 @@ TEST(Bundle, ServiceCatalogues) {
   EXPECT_EQ(handlers(bundle.allServiceDefinitions()), (std::vector<std::string>{"doA", "doB", "doC"}));
   // Asked again, the catalogues already read still answer the same.
   EXPECT_EQ(handlers(bundle.serviceDefinitions()), std::vector<std::string>{"doA"});
-  fs::remove(root.parent_path() / (root.filename().string() + "-outside"));
-  fs::remove_all(root);
 }
 
 // How a catalogue's lines make the definitions: the last value of a key in
 // a section counts, a section named again continues the first, entries before
 // any section belong to none, and a service without a title shows its handler.
 TEST(Bundle, ServiceDefinitionFields) {
-  std::string pattern = (fs::temp_directory_path() / "quillora-bundle-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root(pattern);
+  const testing::ScratchFolder dir("quillora-bundle");
+  const fs::path& root = dir.path();
   std::ofstream(root / "Services") << "NSPortName = Nowhere\n"
                                       "[doA]\n"
                                       "NSMenuItem = First\n"
@@ -364,16 +361,15 @@ TEST(Bundle, ServiceDefinitionFields) {
   }
   EXPECT_EQ(Bundle{root}.serviceDefinitionsNamed("doA").size(), 2u);
   EXPECT_EQ(Bundle{root}.serviceDefinitionsNamed("doA")[0].menuTitle, u"Second");
-  fs::remove_all(root);
 }
 
 TEST(Bundle, DefaultRoot) {
   {
-    ScopedEnv env({{"QUILLORA_RESOURCES", "/somewhere/else"}});
+    ScopedEnvironment env({{"QUILLORA_RESOURCES", "/somewhere/else"}});
     EXPECT_EQ(Bundle::defaultRoot(), fs::path("/somewhere/else"));
   }
   // The test binary has no share/quillora beside it: the build tree's copy.
-  ScopedEnv env({{"QUILLORA_RESOURCES", std::nullopt}});
+  ScopedEnvironment env({{"QUILLORA_RESOURCES", std::nullopt}});
   EXPECT_EQ(Bundle::defaultRoot(), fs::path(QUILLORA_BUILD_RESOURCE_DIR));
 }
 

@@ -10,16 +10,16 @@
 #include "quillora/platform/system/file_manager.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 TEST(DirectoryEntries, KindsWithLinksFollowed) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("f/a.txt");
   dir.folder("f/sub");
   fs::create_symlink(dir / "f/sub", dir / "f/to-folder");
@@ -48,7 +48,7 @@ TEST(DirectoryEntries, KindsWithLinksFollowed) {
 }
 
 TEST(ResolvingSymlinks, ComponentByComponent) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string real = fs::canonical(dir.path()).string();
   dir.folder("a/b");
   dir.file("a/b/file");

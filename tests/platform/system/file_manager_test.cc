@@ -14,6 +14,7 @@
 
 #include "quillora/platform/text/utf.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-fm-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& p : fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec))
-      fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
   void file(const fs::path& rel) { std::ofstream(root_ / rel) << "x"; }
   void folder(const fs::path& rel) { fs::create_directories(root_ / rel); }
   void link(const fs::path& target, const fs::path& rel) { fs::create_symlink(target, root_ / rel); }
@@ -53,7 +43,8 @@ class TempTree : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
+  testing::ScratchFolder scratch_{"quillora-fm"};
+  const fs::path& root_ = scratch_.path();
 };
 
 using DeepDirectoryContents = TempTree;

@@ -12,14 +12,14 @@
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/system/resource_map.h"
 #include "tests/support/hex_bytes.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 using testing::hex;
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 Resource resource(FourCharCode type, std::int16_t id, std::string data,
                   std::optional<std::string> name = std::nullopt) {
@@ -112,7 +112,7 @@ TEST(SideFilePath, BesideTheEntry) {
 
 class FileMetadataTest : public ::testing::Test {
  protected:
-  ScratchTree dir;
+  ScratchFolder dir;
   std::string file = dir.file("report.txt", "text");
   std::u16string path = dir.u16("report.txt");
 };

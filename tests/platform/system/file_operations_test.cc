@@ -12,14 +12,14 @@
 
 #include "quillora/platform/text/utf.h"
 #include "tests/support/file_status.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 
 std::u16string u16(const std::string& s) { return utf16FromUtf8(s); }
 
@@ -36,7 +36,7 @@ TEST(FileSystemRepresentation, RefusesTextThatNamesNoFile) {
 }
 
 TEST(RemoveItem, TakesTheTreeButNothingItsLinksPointAt) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string keep = dir.file("outside/keep.txt", "kept");
   dir.file("tree/a/b/c.txt", "x");
   dir.file("tree/d.txt", "y");
@@ -61,7 +61,7 @@ TEST(RemoveItem, TakesTheTreeButNothingItsLinksPointAt) {
 }
 
 TEST(CopyItem, KeepsModesTimesAndAttributesOfFiles) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string from = dir.file("a.sh", "#!/bin/sh\n");
   ASSERT_EQ(::chmod(from.c_str(), 0751), 0);
   ASSERT_TRUE(testing::setModificationTime(from, 1'000'000'000));
@@ -80,7 +80,7 @@ TEST(CopyItem, KeepsModesTimesAndAttributesOfFiles) {
 }
 
 TEST(CopyItem, CopiesLinksAsLinksAndFoldersWhole) {
-  ScratchTree dir;
+  ScratchFolder dir;
   dir.file("src/sub/deep.txt", "deep");
   dir.file("outside/secret.txt", "secret");
   fs::create_symlink("../outside", dir / "src/up");
@@ -99,7 +99,7 @@ TEST(CopyItem, CopiesLinksAsLinksAndFoldersWhole) {
 }
 
 TEST(CopyItem, NeverOverwritesUnlessAskedAndNeverAFolder) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string from = dir.file("new.txt", "new");
   const std::string to = dir.file("old.txt", "old");
   EXPECT_FALSE(copyItemAtPath(u16(from), u16(to)));
@@ -118,7 +118,7 @@ TEST(CopyItem, NeverOverwritesUnlessAskedAndNeverAFolder) {
 }
 
 TEST(CopyItem, RefusesSpecialFilesAndMissingSources) {
-  ScratchTree dir;
+  ScratchFolder dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_FALSE(copyItemAtPath(dir.u16("fifo"), dir.u16("copy")));  // and does not block on it
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "copy")));
@@ -130,7 +130,7 @@ TEST(CopyItem, RefusesSpecialFilesAndMissingSources) {
 }
 
 TEST(MoveItem, RenamesWithoutReplacing) {
-  ScratchTree dir;
+  ScratchFolder dir;
   const std::string a = dir.file("a/x.txt", "x");
   dir.file("taken", "t");
   EXPECT_FALSE(moveItemAtPath(dir.u16("a"), dir.u16("taken")));

@@ -13,7 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -23,15 +24,7 @@ namespace fs = std::filesystem;
 class UserDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillora-defaults-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     file_ = dir_ / "config" / "quillora" / "defaults";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
   }
 
   void write(const std::string& bytes) {
@@ -45,7 +38,8 @@ class UserDefaultsTest : public ::testing::Test {
     return s.str();
   }
 
-  fs::path dir_;
+  testing::ScratchFolder scratch_{"quillora-defaults"};
+  const fs::path& dir_ = scratch_.path();
   fs::path file_;
 };
 
@@ -303,22 +297,22 @@ TEST_F(UserDefaultsTest, AFifoNeitherHangsNorIsWritten) {
 }
 
 TEST_F(UserDefaultsTest, DefaultFileFollowsTheXdgVariables) {
-  using testing::ScopedEnv;
+  using testing::ScopedEnvironment;
   {
-    ScopedEnv env({{"XDG_CONFIG_HOME", "/xdg/config"}, {"HOME", "/home/u"}});
+    ScopedEnvironment env({{"XDG_CONFIG_HOME", "/xdg/config"}, {"HOME", "/home/u"}});
     EXPECT_EQ(UserDefaults::defaultFile(), fs::path("/xdg/config/quillora/defaults"));
   }
   {
     // A relative XDG_CONFIG_HOME is invalid and ignored.
-    ScopedEnv env({{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/u"}});
+    ScopedEnvironment env({{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/u"}});
     EXPECT_EQ(UserDefaults::defaultFile(), fs::path("/home/u/.config/quillora/defaults"));
   }
   {
-    ScopedEnv env({{"XDG_CONFIG_HOME", std::nullopt}, {"HOME", "/home/u"}});
+    ScopedEnvironment env({{"XDG_CONFIG_HOME", std::nullopt}, {"HOME", "/home/u"}});
     EXPECT_EQ(UserDefaults::defaultFile(), fs::path("/home/u/.config/quillora/defaults"));
   }
   {
-    ScopedEnv env({{"XDG_CONFIG_HOME", ""}, {"HOME", std::nullopt}});
+    ScopedEnvironment env({{"XDG_CONFIG_HOME", ""}, {"HOME", std::nullopt}});
     EXPECT_EQ(UserDefaults::defaultFile().filename(), "defaults");
     EXPECT_EQ(UserDefaults::defaultFile().parent_path().filename(), "quillora");
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quillora/platform/text/utf.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
@@ -31,8 +32,8 @@ TEST(Volumes, MountFoldersLieDirectlyInAMountRoot) {
 TEST(Volumes, MountPointsAreMountsNotMereFolders) {
   EXPECT_TRUE(isMountPoint(u"/"));
   EXPECT_TRUE(isMountPoint(u"/proc"));
-  std::string folder = "/tmp/quillora-vol-XXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const testing::ScratchFolder dir("quillora-vol");
+  const std::string folder = dir.folder("plain");
   EXPECT_FALSE(isMountPoint(utf16FromUtf8(folder)));
   rmdir(folder.c_str());
   EXPECT_FALSE(isMountPoint(utf16FromUtf8(folder)));  // gone

@@ -17,14 +17,14 @@
 
 #include "quillora/platform/base/subprocess.h"
 #include "quillora/platform/system/file_metadata.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/scratch_tree.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillora {
 namespace {
 
 using testing::readFile;
-using testing::ScratchTree;
+using testing::ScratchFolder;
 namespace fs = std::filesystem;
 
 // What Debian's unzip lists, one name a line: the archive as another
@@ -107,7 +107,7 @@ class ZipArchiveTest : public ::testing::Test {
     dir.folder("src/Project/empty");
     ASSERT_EQ(::symlink("a.txt", (dir / "src/Project/link").c_str()), 0);
   }
-  ScratchTree dir;
+  ScratchFolder dir;
   std::u16string project = dir.u16("src/Project");
 };
 
@@ -335,7 +335,7 @@ TEST_F(ZipArchiveTest, ZipBombsStopAtTheLimit) {
 
 TEST_F(ZipArchiveTest, ManyEntriesCheckedBeforeAnyIsWritten) {
   // Without TZ, glibc looks at /etc/localtime for every entry's DOS time.
-  testing::ScopedEnv utc({{"TZ", "UTC0"}});
+  testing::ScopedEnvironment utc({{"TZ", "UTC0"}});
   std::vector<RawEntry> entries;
   entries.reserve(100001);
   for (int i = 0; i < 100000; ++i) entries.push_back(file("f" + std::to_string(i)));

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <random>
 #include <vector>
 
@@ -271,6 +273,67 @@ TEST_F(FastMatchesScalar, EncodeEveryUnitAtEveryBlockOffset) {
         in[at + 1] = 0xDC00;  // a pair split by the block edge
         ASSERT_NO_FATAL_FAILURE(checkEncode(in)) << c << " at " << at;
       }
+    }
+  }
+}
+
+// The buffer forms against the allocating ones on a text larger than the
+// decoder's 1,024-byte pieces, into every room from none to more than
+// enough: what fits is written whole (no pair or sequence cut), the rest is
+// refused with the bytes taken, and nothing lands past the room.
+TEST(Utf8Buffers, DecodeIntoEveryRoomSize) {
+  std::string text;
+  for (int i = 0; text.size() < 2600; ++i)
+    text += i % 7 == 0 ? "na\xC3\xAFve \xF0\x9F\x98\x80\t" : i % 5 == 0 ? "\xC3\x9C" "ber \xE4\xBD\xA0\n" : "plain words ";
+  std::u16string whole;
+  ASSERT_EQ(decodeUtf8(text, whole).status, Utf8Status::Ok);
+  std::vector<std::size_t> rooms = {0, 1, 2, whole.size() - 1, whole.size(), whole.size() + 1, text.size()};
+  for (std::size_t r = 1000; r < 1100; ++r) rooms.push_back(r);
+  for (std::size_t r = 2040; r < 2060; ++r) rooms.push_back(r);
+  for (std::size_t room : rooms) {
+    SCOPED_TRACE(room);
+    std::unique_ptr<char16_t[]> out(new char16_t[room]);
+    const Utf16Written w = decodeUtf8(text, std::span<char16_t>(out.get(), room));
+    if (room >= whole.size()) {
+      ASSERT_EQ(w.status, Utf8Status::Ok);
+      ASSERT_EQ(w.position, text.size());
+    } else {
+      ASSERT_EQ(w.status, Utf8Status::OutputTooSmall);
+      ASSERT_LE(w.written, room);
+      ASSERT_GE(w.written + 1, room);  // at most the first half of a pair left out
+    }
+    ASSERT_EQ(std::u16string_view(out.get(), w.written), std::u16string_view(whole).substr(0, w.written));
+    ASSERT_EQ(utf16FromUtf8(std::string_view(text).substr(0, w.position)), std::u16string_view(out.get(), w.written));
+  }
+}
+
+TEST(Utf8Buffers, DecodeReportsInvalidAndCutSequencesAsTheAllocatingForm) {
+  for (std::string_view in : {"ab\xC3(cd", "abc\xE4\xBD", "\xF0\x9F\x98\x80ok", ""}) {
+    for (bool final : {true, false}) {
+      std::u16string want;
+      const Utf8Result r = decodeUtf8(in, want, final);
+      std::vector<char16_t> out(in.size());
+      const Utf16Written w = decodeUtf8(in, std::span<char16_t>(out), final);
+      EXPECT_EQ(w.status, r.status) << in;
+      EXPECT_EQ(w.position, r.position) << in;
+      EXPECT_EQ(std::u16string_view(out.data(), w.written), want) << in;
+    }
+  }
+}
+
+TEST(Utf8Buffers, EncodeNeedsTheWholeLength) {
+  const std::u16string text = u"\u00DCber na\u00EFve \U0001F600 \xD800 end, long enough for the vector blocks";
+  const std::string want = utf8FromUtf16(text);
+  for (std::size_t room : {want.size() - 1, want.size(), want.size() + 8}) {
+    std::unique_ptr<char[]> out(new char[room]);
+    std::fill(out.get(), out.get() + room, '#');
+    const std::optional<std::size_t> n = encodeUtf8(text, std::span<char>(out.get(), room));
+    if (room < want.size()) {
+      EXPECT_EQ(n, std::nullopt);
+      EXPECT_EQ(std::string(out.get(), room), std::string(room, '#'));  // nothing written
+    } else {
+      ASSERT_EQ(n, want.size());
+      EXPECT_EQ(std::string_view(out.get(), *n), want);
     }
   }
 }

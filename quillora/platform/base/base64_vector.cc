@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The SSE4.1 and AVX2 blocks of base64.h. Encoding spreads every 3 bytes
+// The SSE4.1 and AVX2 blocks of base64.h, for UTF-16 units and for bytes. Encoding spreads every 3 bytes
 // over 4 sextets with two multiplies (the shuffle-and-multiply scheme of
 // Muła and Lemire) and maps the sextets to letters by range; decoding checks
 // a block's units against the alphabet with two nibble lookups, turns them
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "quillora/files/detail/base64.h"
+#include "quillora/platform/base/detail/base64.h"
 
 namespace quillora::base64_internal {
 
@@ -42,13 +42,19 @@ QUILLORA_SSE41 inline __m128i letters128(__m128i s) {
   return _mm_add_epi8(_mm_shuffle_epi8(offsets, range), s);
 }
 
-QUILLORA_SSE41 std::size_t encodeSse41(const unsigned char* in, std::size_t n, char16_t* out) {
+QUILLORA_SSE41 inline void storeLetters(__m128i ascii, char16_t* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(ascii));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_cvtepu8_epi16(_mm_srli_si128(ascii, 8)));
+}
+QUILLORA_SSE41 inline void storeLetters(__m128i ascii, char* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ascii);
+}
+
+template <class Unit>
+QUILLORA_SSE41 std::size_t encodeSse41(const unsigned char* in, std::size_t n, Unit* out) {
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 12, out += 16) {  // reads 16 bytes, takes 12
-    const __m128i ascii = letters128(sextets128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtepu8_epi16(ascii));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_cvtepu8_epi16(_mm_srli_si128(ascii, 8)));
-  }
+  for (; i + 16 <= n; i += 12, out += 16)  // reads 16 bytes, takes 12
+    storeLetters(letters128(sextets128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)))), out);
   return i;
 }
 
@@ -86,14 +92,25 @@ QUILLORA_SSE41 inline __m128i packed128(__m128i values) {
   return _mm_shuffle_epi8(words, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
-QUILLORA_SSE41 std::size_t decodeSse41(const char16_t* in, std::size_t n, unsigned char* out, bool stopAtZero) {
+// 16 units to their ASCII bytes; false when any is above 0x7F.
+QUILLORA_SSE41 inline bool ascii128(const char16_t* in, __m128i& bytes) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+  if (!_mm_testz_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)))) return false;
+  bytes = _mm_packus_epi16(a, b);
+  return true;
+}
+QUILLORA_SSE41 inline bool ascii128(const char* in, __m128i& bytes) {
+  bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  return _mm_movemask_epi8(bytes) == 0;
+}
+
+template <class Unit>
+QUILLORA_SSE41 std::size_t decodeSse41(const Unit* in, std::size_t n, unsigned char* out, bool stopAtZero) {
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16, out += 12) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
-    if (!_mm_testz_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)))) break;
-    __m128i values;
-    if (!values128(_mm_packus_epi16(a, b), values)) break;
+    __m128i c, values;
+    if (!ascii128(in + i, c) || !values128(c, values)) break;
     const __m128i bytes = packed128(values);
     if (stopAtZero && (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) & 0x0FFF)) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
@@ -133,7 +150,12 @@ QUILLORA_AVX2 inline __m256i load24(const unsigned char* p) {  // 12 bytes in ea
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
-QUILLORA_AVX2 std::size_t encodeAvx2(const unsigned char* in, std::size_t n, char16_t* out) {
+QUILLORA_AVX2 inline void storeLetters(__m256i ascii, char* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), ascii);
+}
+
+template <class Unit>
+QUILLORA_AVX2 std::size_t encodeAvx2(const unsigned char* in, std::size_t n, Unit* out) {
   std::size_t i = 0;
   // Two blocks a step, so that the multiplies of one overlap the stores of
   // the other.
@@ -188,13 +210,18 @@ QUILLORA_AVX2 inline bool ascii256(const char16_t* in, __m256i& bytes) {
   bytes = _mm256_packus_epi16(a, b);
   return true;
 }
+QUILLORA_AVX2 inline bool ascii256(const char* in, __m256i& bytes) {
+  bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  return _mm256_movemask_epi8(bytes) == 0;
+}
 
 // A zero among the 12 bytes at the start of either lane.
 QUILLORA_AVX2 inline unsigned zeros24(__m256i bytes) {
   return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()))) & 0x0FFF0FFFu;
 }
 
-QUILLORA_AVX2 std::size_t decodeAvx2(const char16_t* in, std::size_t n, unsigned char* out, bool stopAtZero) {
+template <class Unit>
+QUILLORA_AVX2 std::size_t decodeAvx2(const Unit* in, std::size_t n, unsigned char* out, bool stopAtZero) {
   std::size_t i = 0;
   // Two blocks a step while both take; the first refusal ends the step.
   for (; i + 64 <= n; i += 64, out += 48) {
@@ -215,21 +242,8 @@ QUILLORA_AVX2 std::size_t decodeAvx2(const char16_t* in, std::size_t n, unsigned
   return i;
 }
 
-}  // namespace
-
-bool kernelSupported(Kernel kernel) { return cpuRuns(kernel); }
-
-// AVX2 except where 256-bit vectors run in halves: there the AVX2 blocks are
-// no faster than the SSE4.1 ones on long inputs and a third slower on short
-// ones, which are most (bench/base64_bench.cc, BM_Base64EncodeKernel and
-// BM_Base64DecodeKernel, /1 against /2).
-Kernel bestKernel() {
-  static const Kernel best =
-      bestSimdLevel() == Kernel::Avx2 && cpuSplitsWideVectors() ? Kernel::Sse41 : bestSimdLevel();
-  return best;
-}
-
-std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out) {
+template <class Unit>
+std::size_t encodeBlocksOf(Kernel kernel, const unsigned char* in, std::size_t n, Unit* out) {
   switch (kernel) {
     case Kernel::Avx2: {
       const std::size_t done = encodeAvx2(in, n, out);
@@ -240,7 +254,8 @@ std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, 
   }
 }
 
-std::size_t decodeBlocks(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out, bool stopAtZero) {
+template <class Unit>
+std::size_t decodeBlocksOf(Kernel kernel, const Unit* in, std::size_t n, unsigned char* out, bool stopAtZero) {
   switch (kernel) {
     case Kernel::Avx2: {
       const std::size_t done = decodeAvx2(in, n, out, stopAtZero);
@@ -253,6 +268,34 @@ std::size_t decodeBlocks(Kernel kernel, const char16_t* in, std::size_t n, unsig
     case Kernel::Sse41: return decodeSse41(in, n, out, stopAtZero);
     default: return 0;
   }
+}
+
+}  // namespace
+
+bool kernelSupported(Kernel kernel) noexcept { return cpuRuns(kernel); }
+
+// AVX2 except where 256-bit vectors run in halves: there the AVX2 blocks are
+// no faster than the SSE4.1 ones on long inputs and a third slower on short
+// ones, which are most (bench/base64_bench.cc, BM_Base64EncodeKernel and
+// BM_Base64DecodeKernel, /1 against /2).
+Kernel bestKernel() noexcept {
+  static const Kernel best =
+      bestSimdLevel() == Kernel::Avx2 && cpuSplitsWideVectors() ? Kernel::Sse41 : bestSimdLevel();
+  return best;
+}
+
+std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out) noexcept {
+  return encodeBlocksOf(kernel, in, n, out);
+}
+std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char* out) noexcept {
+  return encodeBlocksOf(kernel, in, n, out);
+}
+std::size_t decodeBlocks(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out,
+                         bool stopAtZero) noexcept {
+  return decodeBlocksOf(kernel, in, n, out, stopAtZero);
+}
+std::size_t decodeBlocks(Kernel kernel, const char* in, std::size_t n, unsigned char* out) noexcept {
+  return decodeBlocksOf(kernel, in, n, out, false);
 }
 
 }  // namespace quillora::base64_internal
