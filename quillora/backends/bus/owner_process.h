@@ -17,13 +17,14 @@
 #include <optional>
 #include <string>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/backends/bus/x11_display.h"
 
 namespace quillora::bus {
 
 // Starts the owner and waits up to `wait` for it to own the selection.
 // Answers an error, or none; with `watch`, the watch then reads `served`.
-[[nodiscard]] std::optional<std::string> startOwnerProcess(const std::function<void(int ready, int served)>& serve,
+[[nodiscard]] QUILLORA_API std::optional<std::string> startOwnerProcess(const std::function<void(int ready, int served)>& serve,
                                                            X11Display::PasteWatch* watch,
                                                            std::chrono::milliseconds wait);
 

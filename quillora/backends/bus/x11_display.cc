@@ -343,10 +343,7 @@ void X11Display::PasteWatch::forgetEarlierRequests() {
   }
 }
 
-void X11Display::PasteWatch::watchPipe(int fd) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
-}
+void X11Display::PasteWatch::watchPipe(int fd) { fd_.reset(fd); }
 
 bool X11Display::PasteWatch::waitForRequest(std::chrono::milliseconds limit) {
   if (!fd_) return false;

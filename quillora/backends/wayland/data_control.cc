@@ -11,7 +11,7 @@
 
 #include "ext-data-control-v1-client-protocol.h"
 #include "quillora/backends/bus/owner_process.h"
-#include "quillora/backends/wayland/detail/connection_internal.h"
+#include "quillora/backends/wayland/detail/connection.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace quillora::wayland {

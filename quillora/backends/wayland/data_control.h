@@ -24,12 +24,13 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/backends/bus/system_clipboard.h"
 #include "quillora/backends/bus/x11_display.h"
 
 namespace quillora::wayland {
 
-class DataControl {
+class QUILLORA_API DataControl {
  public:
   using Target = std::pair<std::string, Data>;  // MIME type, contents
   using Kind = bus::SelectionKind;

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora::wayland {
 
 enum class PasteKeystroke {
@@ -26,6 +28,6 @@ enum class PasteKeystroke {
 
 // Types Ctrl+V into the focused window. The portal may ask the user first,
 // for up to `approval`.
-[[nodiscard]] PasteKeystroke typePasteKeystroke(std::chrono::milliseconds approval = std::chrono::seconds(60));
+[[nodiscard]] QUILLORA_API PasteKeystroke typePasteKeystroke(std::chrono::milliseconds approval = std::chrono::seconds(60));
 
 }  // namespace quillora::wayland

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/backends/wayland/virtual_keyboard.h"
 
 namespace quillora::wayland {
@@ -23,9 +24,9 @@ namespace quillora::wayland {
 // NotOffered when the session bus has no portal with RemoteDesktop;
 // Failed when the user refuses or the portal does not answer within
 // `answerWait` (the time the user has to approve).
-[[nodiscard]] Keystroke typePasteThroughPortal(std::chrono::milliseconds answerWait);
+[[nodiscard]] QUILLORA_API Keystroke typePasteThroughPortal(std::chrono::milliseconds answerWait);
 
 // Where the restore token is kept; none without $XDG_STATE_HOME and $HOME.
-[[nodiscard]] std::optional<std::filesystem::path> remoteDesktopTokenFile();
+[[nodiscard]] QUILLORA_API std::optional<std::filesystem::path> remoteDesktopTokenFile();
 
 }  // namespace quillora::wayland

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "quillora/backends/wayland/detail/connection_internal.h"
+#include "quillora/backends/wayland/detail/connection.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace quillora::wayland {

@@ -11,15 +11,17 @@
 
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora::wayland {
 
 enum class Keystroke { Sent, NotOffered, Failed };
 
 // Types Ctrl+V on $WAYLAND_DISPLAY's first seat.
-[[nodiscard]] Keystroke typePasteWithVirtualKeyboard();
+[[nodiscard]] QUILLORA_API Keystroke typePasteWithVirtualKeyboard();
 
 // The XKB keymap (text form) the keyboard carries: Control_L on evdev key
 // 29, v on evdev key 47.
-[[nodiscard]] std::string_view pasteKeymap();
+[[nodiscard]] QUILLORA_API std::string_view pasteKeymap();
 
 }  // namespace quillora::wayland

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/backends/bus/system_clipboard.h"
 
 namespace quillora::wayland {
@@ -17,6 +18,6 @@ namespace quillora::wayland {
 // With $WAYLAND_DISPLAY set and a compositor that offers data-control (and
 // with it PRIMARY), a clipboard that offers several types and watches
 // pastes, as on X11; otherwise bus::SystemClipboard::open().
-[[nodiscard]] std::unique_ptr<bus::SystemClipboard> openDesktopClipboard();
+[[nodiscard]] QUILLORA_API std::unique_ptr<bus::SystemClipboard> openDesktopClipboard();
 
 }  // namespace quillora::wayland

@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 enum class Base64Error : unsigned char {
@@ -35,7 +37,7 @@ enum class Base64Error : unsigned char {
 // What a buffer form did: with None, `count` is the units written; otherwise
 // it is the position in the input of the fault (for OutputTooSmall, of the
 // first group that did not fit; what came before it is written).
-struct Base64Result {
+struct QUILLORA_API Base64Result {
   Base64Error error = Base64Error::None;
   std::size_t count = 0;
   friend bool operator==(const Base64Result&, const Base64Result&) = default;
@@ -59,8 +61,8 @@ enum class Base64Alphabet : unsigned char {
 // The bytes encoded with the standard alphabet into `out`, the last group
 // followed by `pad` (0: no padding). OutputTooSmall, writing nothing, when
 // `out` is shorter than base64EncodedLength.
-[[nodiscard]] Base64Result encodeBase64(std::string_view bytes, std::span<char> out, char pad = '=') noexcept;
-[[nodiscard]] Base64Result encodeBase64(std::string_view bytes, std::span<char16_t> out,
+[[nodiscard]] QUILLORA_API Base64Result encodeBase64(std::string_view bytes, std::span<char> out, char pad = '=') noexcept;
+[[nodiscard]] QUILLORA_API Base64Result encodeBase64(std::string_view bytes, std::span<char16_t> out,
                                         char16_t pad = u'=') noexcept;
 
 // The bytes `text` encodes, into `out`. ASCII white space (space, TAB, CR,
@@ -68,15 +70,15 @@ enum class Base64Alphabet : unsigned char {
 // space may follow it; a last group of 2 or 3 digits gives 1 or 2 bytes
 // (its spare bits are not checked), one of a single digit is an error.
 // base64DecodedRoom(text.size()) is always room enough.
-[[nodiscard]] Base64Result decodeBase64(std::string_view text, std::span<char> out,
+[[nodiscard]] QUILLORA_API Base64Result decodeBase64(std::string_view text, std::span<char> out,
                                         Base64Alphabet alphabet = Base64Alphabet::Standard) noexcept;
-[[nodiscard]] Base64Result decodeBase64(std::u16string_view text, std::span<char> out,
+[[nodiscard]] QUILLORA_API Base64Result decodeBase64(std::u16string_view text, std::span<char> out,
                                         Base64Alphabet alphabet = Base64Alphabet::Standard) noexcept;
 
 // The allocating forms: the bytes encoded with padding; the bytes decoded,
 // none where decodeBase64 gives an error.
-[[nodiscard]] std::string base64Encoded(std::string_view bytes);
-[[nodiscard]] std::optional<std::string> base64Decoded(std::string_view text,
+[[nodiscard]] QUILLORA_API std::string base64Encoded(std::string_view bytes);
+[[nodiscard]] QUILLORA_API std::optional<std::string> base64Decoded(std::string_view text,
                                                        Base64Alphabet alphabet = Base64Alphabet::Standard);
 
 }  // namespace quillora

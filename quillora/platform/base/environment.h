@@ -9,15 +9,17 @@
 #include <optional>
 #include <string_view>
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
 // The value of the variable, none when it is unset or empty. The view lasts
 // until the environment is changed.
-[[nodiscard]] std::optional<std::string_view> environmentValue(const char* name) noexcept;
+[[nodiscard]] QUILLORA_API std::optional<std::string_view> environmentValue(const char* name) noexcept;
 
 // The locale the C library takes for a category ("LC_CTYPE", "LC_MESSAGES",
 // ...): the first of LC_ALL, the category's variable and LANG that is set;
 // none when no one is.
-[[nodiscard]] std::optional<std::string_view> localeVariable(const char* category) noexcept;
+[[nodiscard]] QUILLORA_API std::optional<std::string_view> localeVariable(const char* category) noexcept;
 
 }  // namespace quillora

@@ -8,9 +8,11 @@
 //   return fd.close();   // where the close's own answer counts (after a write)
 #pragma once
 
+#include "quillora/platform/base/export.h"
+
 namespace quillora {
 
-class UniqueFd {
+class QUILLORA_API UniqueFd {
  public:
   UniqueFd() noexcept = default;
   // Takes `fd`; a negative one (a failed open) holds nothing.

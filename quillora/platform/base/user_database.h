@@ -8,27 +8,29 @@
 
 #include <sys/types.h>
 
+#include "quillora/platform/base/export.h"
+
 #include <optional>
 #include <string>
 
 namespace quillora {
 
-struct UserEntry {
+struct QUILLORA_API UserEntry {
   uid_t uid;
   gid_t gid;
   std::string name;
   std::string home;  // may be empty
 };
 
-struct GroupEntry {
+struct QUILLORA_API GroupEntry {
   gid_t gid;
   std::string name;
 };
 
 // None when the database has no such entry or cannot be read.
-[[nodiscard]] std::optional<UserEntry> userWithId(uid_t uid);
-[[nodiscard]] std::optional<UserEntry> userNamed(const std::string& name);
-[[nodiscard]] std::optional<GroupEntry> groupWithId(gid_t gid);
-[[nodiscard]] std::optional<GroupEntry> groupNamed(const std::string& name);
+[[nodiscard]] QUILLORA_API std::optional<UserEntry> userWithId(uid_t uid);
+[[nodiscard]] QUILLORA_API std::optional<UserEntry> userNamed(const std::string& name);
+[[nodiscard]] QUILLORA_API std::optional<GroupEntry> groupWithId(gid_t gid);
+[[nodiscard]] QUILLORA_API std::optional<GroupEntry> groupNamed(const std::string& name);
 
 }  // namespace quillora

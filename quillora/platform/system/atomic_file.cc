@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "quillora/platform/system/detail/atomic_file_internal.h"
+#include "quillora/platform/system/detail/atomic_file.h"
 
 namespace quillora {
 
@@ -514,10 +514,10 @@ std::string temporaryNameBeside(const std::string& path) {
   return path.substr(0, slash + 1) + temporaryName(path.substr(slash + 1));
 }
 
-namespace detail {
+namespace atomic_file_internal {
 
 void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries.store(use); }
 
-}  // namespace detail
+}  // namespace atomic_file_internal
 
 }  // namespace quillora

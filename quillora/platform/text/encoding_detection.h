@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/text/encoding.h"
 
 namespace quillora {
@@ -53,7 +54,7 @@ inline constexpr std::size_t kDetectionSample = 64 * 1024;
 // The encodings that read `bytes` as plausible text, best first (see
 // above). `complete`: `bytes` is the whole input, so a sequence cut off at
 // its end is a fault; otherwise it is a start of something longer.
-[[nodiscard]] std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool complete = true);
+[[nodiscard]] QUILLORA_API std::vector<StringEncoding> detectTextEncodings(std::string_view bytes, bool complete = true);
 
 // How implausible `text` is as prose: penalty points per letter, 0 for
 // ordinary text of any script. Controls (other than TAB, LF, VT, FF, CR),
@@ -62,7 +63,7 @@ inline constexpr std::size_t kDetectionSample = 64 * 1024;
 // inside a word, then rare signs (¤ ¦ ¸ ˇ ½ box drawing ...) and a lone
 // accented capital, then a capital right after a small letter. A text of
 // fewer than ten letters is weighed as if it had ten.
-[[nodiscard]] double implausibility(std::u16string_view text);
+[[nodiscard]] QUILLORA_API double implausibility(std::u16string_view text);
 
 // The largest implausibility a detected text may have.
 inline constexpr double kMaximumImplausibility = 0.2;

@@ -65,7 +65,7 @@ QUILLORA_API void appendUtf8(std::u16string_view in, std::string& out);
 //   Utf16Written w = decodeUtf8(bytes, units);   // bytes.size() <= 256
 //   std::optional<std::size_t> n = encodeUtf8(text, buffer);
 
-struct Utf16Written {
+struct QUILLORA_API Utf16Written {
   Utf8Status status;
   // As in Utf8Result; for OutputTooSmall, the bytes taken: the sequences
   // whose units fit, none cut.

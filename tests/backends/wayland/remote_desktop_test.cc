@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/desktop_session.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillora {
@@ -23,8 +23,8 @@ class RemoteDesktop : public ::testing::Test {
     if (auto m = DesktopSession::missing({"Xvfb", "dbus-daemon"})) GTEST_SKIP() << *m << " is not installed";
     session_ = std::make_unique<DesktopSession>();
     ASSERT_EQ(session_->problem(), "");
-    env_ = std::make_unique<testing::ScopedEnv>(
-        std::initializer_list<testing::ScopedEnv::Setting>{{"XDG_STATE_HOME", state_.path().string()}});
+    env_ = std::make_unique<testing::ScopedEnvironment>(
+        std::initializer_list<testing::ScopedEnvironment::Setting>{{"XDG_STATE_HOME", state_.path().string()}});
   }
   void TearDown() override {
     if (portal_ > 0) DesktopSession::stop(portal_);
@@ -58,7 +58,7 @@ class RemoteDesktop : public ::testing::Test {
 
   std::unique_ptr<DesktopSession> session_;
   testing::ScratchFolder state_;
-  std::unique_ptr<testing::ScopedEnv> env_;
+  std::unique_ptr<testing::ScopedEnvironment> env_;
   pid_t portal_ = -1;
 };
 

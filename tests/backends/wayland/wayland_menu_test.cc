@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "quillora/backends/bus/system_clipboard.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/wayland_session.h"
 
 namespace quillora {
@@ -144,7 +144,7 @@ TEST_F(WaylandMenu, LargeSelectionMovesBothWays) {
 // at a time; a watched offer is served once, and its server ending tells
 // that the paste was taken.
 TEST_F(WaylandMenu, ProgramsRouteReportsThePasteOnce) {
-  testing::ScopedEnv env({{"WAYLAND_DISPLAY", s().socketPath().string()},
+  testing::ScopedEnvironment env({{"WAYLAND_DISPLAY", s().socketPath().string()},
                           {"XDG_RUNTIME_DIR", s().runtimeDir().string()},
                           {"DISPLAY", std::nullopt}});
   std::unique_ptr<bus::SystemClipboard> clipboard = bus::SystemClipboard::open();

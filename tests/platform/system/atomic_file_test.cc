@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "quillora/platform/system/detail/atomic_file_internal.h"
+#include "quillora/platform/system/detail/atomic_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillora {
@@ -231,8 +231,8 @@ TEST_F(AtomicFileTest, AKilledWriteLeavesNothing) {
 // but never a file that a running write holds, a fresh one, or another's.
 class NamedTemporaryTest : public AtomicFileTest {
  protected:
-  void SetUp() override { detail::useUnnamedTemporaryFiles(false); }
-  void TearDown() override { detail::useUnnamedTemporaryFiles(true); }
+  void SetUp() override { atomic_file_internal::useUnnamedTemporaryFiles(false); }
+  void TearDown() override { atomic_file_internal::useUnnamedTemporaryFiles(true); }
 };
 
 TEST_F(NamedTemporaryTest, TheNextWriteRemovesWhatKilledWritesLeft) {

@@ -349,7 +349,7 @@ TEST_F(ZipArchiveTest, ManyEntriesCheckedBeforeAnyIsWritten) {
 // Extraction leaves the process's working folder alone: other threads go on
 // resolving relative paths while two extractions run side by side.
 TEST_F(ZipArchiveTest, ExtractionLeavesTheWorkingFolderToOtherThreads) {
-  testing::ScopedEnv utc({{"TZ", "UTC0"}});
+  testing::ScopedEnvironment utc({{"TZ", "UTC0"}});
   std::vector<RawEntry> entries;
   for (int i = 0; i < 400; ++i) entries.push_back(file("d" + std::to_string(i % 7) + "/f" + std::to_string(i), "x"));
   writeRawArchive(dir / "many.zip", entries, false);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "quillora/platform/base/export.h"
 #include "quillora/platform/base/base64.h"
 #include "quillora/platform/base/cpu_features.h"
 
@@ -16,31 +17,31 @@ using Kernel = SimdLevel;
 
 // Whether this processor runs the kernel; the kernel base64.h uses: AVX2,
 // except on processors that split 256-bit vectors in halves, then SSE4.1.
-[[nodiscard]] bool kernelSupported(Kernel kernel) noexcept;
-[[nodiscard]] Kernel bestKernel() noexcept;
+[[nodiscard]] QUILLORA_API bool kernelSupported(Kernel kernel) noexcept;
+[[nodiscard]] QUILLORA_API Kernel bestKernel() noexcept;
 
 // Encodes n bytes into 4 * ceil(n / 3) units, the last group formed as if
 // zero bytes followed the input. The caller shortens the last group.
-void encodeScalar(const unsigned char* in, std::size_t n, char16_t* out) noexcept;
-void encodeScalar(const unsigned char* in, std::size_t n, char* out) noexcept;
-void encodeWith(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out) noexcept;
-void encodeWith(Kernel kernel, const unsigned char* in, std::size_t n, char* out) noexcept;
+QUILLORA_API void encodeScalar(const unsigned char* in, std::size_t n, char16_t* out) noexcept;
+QUILLORA_API void encodeScalar(const unsigned char* in, std::size_t n, char* out) noexcept;
+QUILLORA_API void encodeWith(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out) noexcept;
+QUILLORA_API void encodeWith(Kernel kernel, const unsigned char* in, std::size_t n, char* out) noexcept;
 
 // The lenient rules of the text layer: every unit outside the alphabet counts
 // as the digit 0. Decodes n units into 3 * ceil(n / 4) bytes (missing units
 // count as 0) and answers that count. `out` has room for it and 32 bytes more.
-std::size_t decodeDataScalar(const char16_t* in, std::size_t n, unsigned char* out) noexcept;
-std::size_t decodeDataWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out) noexcept;
+QUILLORA_API std::size_t decodeDataScalar(const char16_t* in, std::size_t n, unsigned char* out) noexcept;
+QUILLORA_API std::size_t decodeDataWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out) noexcept;
 
 // The same up to the first zero byte, which is not stored; answers the bytes
 // stored.
-std::size_t decodeTextScalar(const char16_t* in, std::size_t n, unsigned char* out) noexcept;
-std::size_t decodeTextWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out) noexcept;
+QUILLORA_API std::size_t decodeTextScalar(const char16_t* in, std::size_t n, unsigned char* out) noexcept;
+QUILLORA_API std::size_t decodeTextWith(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out) noexcept;
 
 // The strict decoder of base64.h with a chosen kernel (Scalar: the reference).
-Base64Result decodeStrictWith(Kernel kernel, const char* in, std::size_t n, char* out, std::size_t room,
+QUILLORA_API Base64Result decodeStrictWith(Kernel kernel, const char* in, std::size_t n, char* out, std::size_t room,
                               Base64Alphabet alphabet) noexcept;
-Base64Result decodeStrictWith(Kernel kernel, const char16_t* in, std::size_t n, char* out, std::size_t room,
+QUILLORA_API Base64Result decodeStrictWith(Kernel kernel, const char16_t* in, std::size_t n, char* out, std::size_t room,
                               Base64Alphabet alphabet) noexcept;
 
 // The vector parts alone: how many leading input bytes (a multiple of 3) or
@@ -48,10 +49,10 @@ Base64Result decodeStrictWith(Kernel kernel, const char16_t* in, std::size_t n, 
 // takes only whole blocks of units of the standard alphabet, and with
 // stopAtZero only blocks that give no zero byte; it stores up to 4 bytes past
 // the output of the units it takes.
-std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out) noexcept;
-std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char* out) noexcept;
-std::size_t decodeBlocks(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out,
+QUILLORA_API std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char16_t* out) noexcept;
+QUILLORA_API std::size_t encodeBlocks(Kernel kernel, const unsigned char* in, std::size_t n, char* out) noexcept;
+QUILLORA_API std::size_t decodeBlocks(Kernel kernel, const char16_t* in, std::size_t n, unsigned char* out,
                          bool stopAtZero) noexcept;
-std::size_t decodeBlocks(Kernel kernel, const char* in, std::size_t n, unsigned char* out) noexcept;
+QUILLORA_API std::size_t decodeBlocks(Kernel kernel, const char* in, std::size_t n, unsigned char* out) noexcept;
 
 }  // namespace quillora::base64_internal

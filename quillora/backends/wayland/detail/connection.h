@@ -5,6 +5,8 @@
 
 #include <wayland-client.h>
 
+#include "quillora/platform/base/export.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,7 @@
 
 namespace quillora::wayland::detail {
 
-class Connection {
+class QUILLORA_API Connection {
  public:
   // Connects to $WAYLAND_DISPLAY and lists the globals; none when no
   // compositor answers.

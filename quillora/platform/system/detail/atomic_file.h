@@ -2,13 +2,15 @@
 // For the tests of atomic_file.h: the path taken where the file system has no
 // O_TMPFILE, on any file system.
 //
-//   detail::useUnnamedTemporaryFiles(false);   // named, locked temporary files
+//   atomic_file_internal::useUnnamedTemporaryFiles(false);   // named, locked temporary files
 #pragma once
 
-namespace quillora::detail {
+#include "quillora/platform/base/export.h"
+
+namespace quillora::atomic_file_internal {
 
 // Whether AtomicFile tries O_TMPFILE first (the default) or always names its
 // temporary file. For every AtomicFile opened afterwards, in any thread.
-void useUnnamedTemporaryFiles(bool use);
+QUILLORA_API void useUnnamedTemporaryFiles(bool use);
 
-}  // namespace quillora::detail
+}  // namespace quillora::atomic_file_internal
