@@ -2,7 +2,7 @@
 # The installed CMake package and pkg-config file, so that a program can take
 # Quillora as a dependency:
 #
-#   find_package(Quillora 0.2 REQUIRED)
+#   find_package(Quillora 0.3 REQUIRED)
 #   target_link_libraries(app PRIVATE Quillora::text)
 #
 #   c++ -std=c++20 app.cc $(pkg-config --cflags --libs quillora)
@@ -12,14 +12,14 @@ get_property(quillora_pkg_dependencies GLOBAL PROPERTY QUILLORA_PKG_DEPENDENCIES
 set(QUILLORA_PKG_DEPENDENCIES "${quillora_pkg_dependencies}")
 
 set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quillora)
-install(EXPORT QuilloraTargets NAMESPACE Quillora:: DESTINATION ${cmake_dir})
+install(EXPORT QuilloraTargets NAMESPACE Quillora:: DESTINATION ${cmake_dir} COMPONENT development)
 configure_package_config_file(cmake/QuilloraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/QuilloraConfig.cmake INSTALL_DESTINATION ${cmake_dir})
 # 0.x: a minor version may break its interface, so only the same minor matches.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuilloraConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuilloraConfig.cmake ${PROJECT_BINARY_DIR}/QuilloraConfigVersion.cmake
-  DESTINATION ${cmake_dir})
+  DESTINATION ${cmake_dir} COMPONENT development)
 
 # pkg-config: static libraries, so every library is listed, highest layer
 # first as the linker wants them, and every dependency is required.
@@ -39,5 +39,9 @@ foreach(dependency IN LISTS quillora_pkg_dependencies)
   string(REPLACE ">=" " >= " module "${module}")
   string(APPEND QUILLORA_PC_REQUIRES ", ${module}")
 endforeach()
+# Relocatable: the prefix is found from the file's own place, whatever the
+# depth of the library folder (lib, or lib/x86_64-linux-gnu below /usr).
+file(RELATIVE_PATH QUILLORA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" QUILLORA_PC_TO_PREFIX "${QUILLORA_PC_TO_PREFIX}")
 configure_file(cmake/quillora.pc.in ${PROJECT_BINARY_DIR}/quillora.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/quillora.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/quillora.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
