@@ -3,27 +3,80 @@
 # bundle: the manual page, shell completion, the system-wide session-bus
 # service and the application entry; and the .deb that CPack builds of them.
 #
-#   cmake --build build --target package   # build/quillora_VERSION_ARCH.deb, for /usr
-# (scripts/check-package does this and checks what the package holds).
+#   cmake --build build --target package   # build/*.deb, for /usr
+# (scripts/check-package does this from a build of its own and checks what
+# each package holds, and lintian).
 #
-# All of it, the program and the bundle go into the install component
-# "program", which is what the package holds; the library's headers, archives
-# and CMake files stay out of it (`cmake --install` still installs them).
+# Three install components, one package each: "program" (quillora: both
+# programs, the bundle and all of the above), "libraries" (libquillora0: the
+# shared libraries of a -DBUILD_SHARED_LIBS=ON build) and "development"
+# (libquillora-dev: headers, static archives or the shared libraries' links,
+# the CMake package, pkg-config files and examples).
 include(GNUInstallDirs)
 
 set(quillora_generated ${PROJECT_BINARY_DIR}/installed)
 
 # The manual page, with the version filled in, compressed as man-db and
 # Debian expect it (-n: no time stamp, so that the package is reproducible).
-configure_file(${PROJECT_SOURCE_DIR}/resources/man/quillora.1 ${quillora_generated}/quillora.1 @ONLY)
 find_program(QUILLORA_GZIP gzip REQUIRED)
-add_custom_command(OUTPUT ${quillora_generated}/quillora.1.gz
-  COMMAND ${QUILLORA_GZIP} -9nkf ${quillora_generated}/quillora.1
-  DEPENDS ${quillora_generated}/quillora.1
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(quillora_manual ALL DEPENDS ${quillora_generated}/quillora.1.gz)
-install(FILES ${quillora_generated}/quillora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+set(quillora_compressed "")
+function(quillora_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${QUILLORA_GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_COMPRESSED ${output})
+endfunction()
+foreach(page IN ITEMS quillora quillora-desktop)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/man/${page}.1 ${quillora_generated}/${page}.1 @ONLY)
+  quillora_gzip(${quillora_generated}/${page}.1 ${quillora_generated}/${page}.1.gz)
+  install(FILES ${quillora_generated}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+endforeach()
+
+# Each package's copyright (Debian's machine-readable format) and changelog.
+# A program that links libraries from their static archives carries their
+# code, so their own copyright files go beside ours.
+set(quillora_static_packages "")
+if(QUILLORA_STATIC_ICU)
+  list(APPEND quillora_static_packages libicu72)
+endif()
+if(QUILLORA_STATIC_LIBS)
+  list(APPEND quillora_static_packages libgumbo1 libpng16-16 libjpeg62-turbo libtiff6 libwebp7 liblerc4
+       libjbig0 libzstd1 liblzma5 libdeflate0 zlib1g libstdc++6)
+endif()
+set(quillora_third_party "")
+foreach(package IN LISTS quillora_static_packages)
+  if(EXISTS /usr/share/doc/${package}/copyright)
+    list(APPEND quillora_third_party ${package})
+    install(FILES /usr/share/doc/${package}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillora/third-party
+            RENAME ${package} COMPONENT program)
+  endif()
+endforeach()
+set(QUILLORA_STATIC_COPYRIGHT "")
+if(quillora_third_party)
+  list(JOIN quillora_third_party ", " names)
+  set(QUILLORA_STATIC_COPYRIGHT
+      "Comment: quillora holds code of ${names}, linked from their static\n archives; their copyright files are in third-party/ beside this file.\n")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/resources/debian/copyright.in ${quillora_generated}/copyright @ONLY)
+quillora_gzip(${PROJECT_SOURCE_DIR}/resources/debian/changelog ${quillora_generated}/changelog.gz)
+foreach(package IN ITEMS quillora libquillora0 libquillora-dev)
+  if(package STREQUAL "quillora")
+    set(component program)
+  elseif(package STREQUAL "libquillora0")
+    set(component libraries)
+  else()
+    set(component development)
+  endif()
+  install(FILES ${quillora_generated}/copyright ${quillora_generated}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+file(GLOB quillora_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
+install(FILES ${quillora_examples} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libquillora-dev/examples
+        COMPONENT development)
+get_property(quillora_compressed GLOBAL PROPERTY QUILLORA_COMPRESSED)
+add_custom_target(quillora_manual ALL DEPENDS ${quillora_compressed})
 
 # Completion, each where its shell looks for completions that come with the
 # system. zsh on Debian reads vendor-completions below /usr, and
@@ -71,21 +124,51 @@ install(CODE "
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillora)
 set(CPACK_PACKAGE_VENDOR "the Quillora developers")
-set(CPACK_PACKAGE_CONTACT "the Quillora developers <quillora@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text services for the selection, the command line and the desktop")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quillora offers 35 text services (case, line endings, sorting, trimming,\n"
-    "tabs, statistics, cleanup, quotes, ROT13, encodings, dates and folder\n"
-    "listings) on plain and styled text, from the command line (quillora run)\n"
-    "and as a session-bus Services provider behind a menu of its own\n"
-    "(quillora menu).")
+set(CPACK_PACKAGE_CONTACT "Quillora developers <developers@quillora.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL program)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quillora)
-set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xclip | wl-clipboard, xdotool, zenity | rofi | dmenu")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libnotify-bin, ydotool")
+# Stripped binaries. Their debug information is kept beside the build by
+# scripts/check-package, as build-id files (debug/.build-id/NN/REST.debug)
+# that gdb and debuginfod find; CPack's own -dbgsym packages list paths of the
+# build machine in their md5sums.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_COMPONENTS_ALL program development)
+if(BUILD_SHARED_LIBS)
+  list(APPEND CPACK_COMPONENTS_ALL libraries)
+endif()
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quillora)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xclip | wl-clipboard, xdotool, zenity | rofi | dmenu")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "libnotify-bin, ydotool")
+set(CPACK_COMPONENT_PROGRAM_DESCRIPTION [[text services for the selection, the command line and the desktop
+Quillora offers 35 text services (case, line endings, sorting, trimming,
+tabs, statistics, cleanup, quotes, ROT13, encodings, dates and folder
+listings) and a second catalogue built on its library (unwrapping mail,
+summaries, natural order, duplicate lines, diacritics, normal forms,
+Base64, links, HTML to styled text), on plain and styled text. They run
+from the command line (quillora run) and as a session-bus Services
+provider behind a menu of its own (quillora menu).]])
+
+set(CPACK_DEBIAN_LIBRARIES_PACKAGE_NAME libquillora${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_LIBRARIES_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_LIBRARIES_DESCRIPTION [[text and file library of the Quillora text services
+The shared libraries of Quillora: character classes and lines, trimming
+and tabs, word separation, normalisation, insensitive comparison,
+searching, encodings, file names and natural order, Base64, ZIP
+archives, property lists, styled text with RTF and HTML.]])
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libquillora-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION [[text and file library of the Quillora text services - development files
+Headers (include/quillora/...), static archives, the CMake package
+(find_package(Quillora)), pkg-config files and example programs of the
+Quillora C++20 library.]])
+if(BUILD_SHARED_LIBS)
+  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS libraries)
+  set(CPACK_COMPONENT_PROGRAM_DEPENDS libraries)
+endif()
 include(CPack)

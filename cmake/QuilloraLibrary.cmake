@@ -122,9 +122,10 @@ function(quillora_library name)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder} COMPONENT development)
   install(TARGETS ${target} EXPORT Quillora_${name}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries NAMELINK_COMPONENT development)
   set_property(GLOBAL APPEND PROPERTY QUILLORA_LIBRARIES ${target})
   set_property(GLOBAL APPEND PROPERTY QUILLORA_COMPONENTS ${name})
 endfunction()
@@ -138,7 +139,7 @@ function(quillora_umbrella name)
   set_target_properties(quillora_${name} PROPERTIES EXPORT_NAME ${name} QUILLORA_UMBRELLA ON
     QUILLORA_LINKS "${links}" QUILLORA_USES "" QUILLORA_USES_PRIVATELY "" QUILLORA_UNREACHED "")
   target_link_libraries(quillora_${name} INTERFACE ${ARGN})
-  install(TARGETS quillora_${name} EXPORT Quillora_${name})
+  install(TARGETS quillora_${name} EXPORT Quillora_${name} COMPONENT development)
   set_property(GLOBAL APPEND PROPERTY QUILLORA_COMPONENTS ${name})
 endfunction()
 

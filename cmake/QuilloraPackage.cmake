@@ -118,7 +118,7 @@ foreach(component IN LISTS quillora_components)
   list(APPEND everything_needs ${needs})
 
   install(EXPORT Quillora_${component} NAMESPACE Quillora:: FILE Quillora-${component}-targets.cmake
-    DESTINATION ${cmake_dir})
+    DESTINATION ${cmake_dir} COMPONENT development)
   file(CONFIGURE OUTPUT ${generated}/QuilloraComponent-${component}.cmake CONTENT
 "# SPDX-License-Identifier: Apache-2.0
 # The component ${component} of the Quillora package (cmake/QuilloraPackage.cmake).
@@ -127,14 +127,14 @@ set(Quillora_${component}_CLOSURE ${closure})
 # What it needs from outside the package:
 set(Quillora_${component}_NEEDS ${needs})
 ")
-  install(FILES ${generated}/QuilloraComponent-${component}.cmake DESTINATION ${cmake_dir})
+  install(FILES ${generated}/QuilloraComponent-${component}.cmake DESTINATION ${cmake_dir} COMPONENT development)
 
   set(QUILLORA_PC_NAME "Quillora ${component}")
   set(QUILLORA_PC_DESCRIPTION "The ${component} component of the Quillora text library (C++20)")
   quillora_pc_modules(QUILLORA_PC_REQUIRES ${needs})
   quillora_pc_libs(QUILLORA_PC_LIBS ${closure} ${component})
   configure_file(cmake/quillora.pc.in ${generated}/quillora-${component}.pc @ONLY)
-  install(FILES ${generated}/quillora-${component}.pc DESTINATION ${pc_dir})
+  install(FILES ${generated}/quillora-${component}.pc DESTINATION ${pc_dir} COMPONENT development)
 endforeach()
 
 configure_package_config_file(cmake/QuilloraConfig.cmake.in
@@ -143,7 +143,7 @@ configure_package_config_file(cmake/QuilloraConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuilloraConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuilloraConfig.cmake ${PROJECT_BINARY_DIR}/QuilloraConfigVersion.cmake
-  DESTINATION ${cmake_dir})
+  DESTINATION ${cmake_dir} COMPONENT development)
 
 # quillora.pc: the whole library and the desktop back-ends.
 set(QUILLORA_PC_NAME "Quillora")
@@ -151,4 +151,4 @@ set(QUILLORA_PC_DESCRIPTION "Text and file library of the Quillora text services
 quillora_pc_modules(QUILLORA_PC_REQUIRES ${everything_needs})
 quillora_pc_libs(QUILLORA_PC_LIBS ${quillora_components})
 configure_file(cmake/quillora.pc.in ${PROJECT_BINARY_DIR}/quillora.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/quillora.pc DESTINATION ${pc_dir})
+install(FILES ${PROJECT_BINARY_DIR}/quillora.pc DESTINATION ${pc_dir} COMPONENT development)

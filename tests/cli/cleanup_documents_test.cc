@@ -45,14 +45,9 @@ class CleanupDocuments : public ::testing::Test {
     return result;
   }
 
-  // LibreOffice's conversion of `document` into `format`; a profile of its
-  // own keeps parallel tests apart.
+  // LibreOffice's conversion of `document` into `format`.
   std::string libreOffice(const fs::path& document, const std::string& format, const std::string& extension) {
-    const fs::path out = dir_.path() / "lo";
-    EXPECT_EQ(testing::run({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(),
-                            "--headless", "--convert-to", format, "--outdir", out.string(), document.string()},
-                           dir_.path() / "soffice.log"),
-              0);
+    const fs::path out = testing::convertWithLibreOffice(dir_.path(), {document}, format);
     return readBytes(out / (document.stem().string() + "." + extension));
   }
 

@@ -18,6 +18,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -42,8 +44,10 @@ inline bool installed(const std::string& program) {
   return false;
 }
 
-// Runs a program with its standard output in `output`; the exit status, or -1.
-inline int run(const std::vector<std::string>& args, const std::filesystem::path& output) {
+// Runs a program with its standard output in `output` (and its standard
+// error in `errors`, if named); the exit status, or -1.
+inline int run(const std::vector<std::string>& args, const std::filesystem::path& output,
+               const std::filesystem::path& errors = {}) {
   std::vector<char*> argv;
   std::vector<std::string> store = args;
   for (auto& a : store) argv.push_back(a.data());
@@ -52,7 +56,8 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.empty() ? "/dev/null" : errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -60,6 +65,27 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
   int status = 0;
   if (waitpid(pid, &status, 0) < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// LibreOffice converts `in` into `format` ("html", "txt:Text (encoded):UTF8",
+// ...), into `work`/lo, with a profile of its own in `work` that keeps
+// parallel tests apart. A first start on a new profile now and then ends at
+// once with status 1 on a loaded machine, so a failed run is tried again
+// before the test fails with LibreOffice's own messages.
+inline std::filesystem::path convertWithLibreOffice(const std::filesystem::path& work,
+                                                    const std::vector<std::filesystem::path>& in,
+                                                    const std::string& format) {
+  const std::filesystem::path out = work / "lo";
+  std::vector<std::string> args = {"soffice", "-env:UserInstallation=file://" + (work / "profile").string(),
+                                   "--headless", "--convert-to", format, "--outdir", out.string()};
+  for (const std::filesystem::path& p : in) args.push_back(p.string());
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+    status = run(args, work / "soffice.log", work / "soffice.err");
+  }
+  std::ifstream errors(work / "soffice.err");
+  EXPECT_EQ(status, 0) << std::string(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+  return out;
 }
 
 // HTML with every run of white space as one blank, so that a reader's line

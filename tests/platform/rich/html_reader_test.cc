@@ -567,15 +567,10 @@ TEST(HTMLImport, ATimeoutThatHasPassedAnswersNone) {
 // result, written as RTF, with the same bold, italic and links.
 class HTMLAgainstLibreOffice : public ::testing::Test {
  protected:
-  // Converts the files in one run of LibreOffice (each run costs seconds);
-  // a profile of its own keeps parallel tests apart.
+  // Converts the files in one run of LibreOffice (each run costs seconds).
   std::vector<std::string> libreOffice(const std::vector<fs::path>& in, const std::string& format,
                                        const std::string& extension) {
-    const fs::path out = dir_.path() / "lo";
-    std::vector<std::string> args = {"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(),
-                                     "--headless", "--convert-to", format, "--outdir", out.string()};
-    for (const fs::path& p : in) args.push_back(p.string());
-    EXPECT_EQ(testing::run(args, dir_.path() / "soffice.log"), 0);
+    const fs::path out = testing::convertWithLibreOffice(dir_.path(), in, format);
     std::vector<std::string> results;
     for (const fs::path& p : in) results.push_back(readBytes(out / (p.stem().string() + "." + extension)));
     return results;

@@ -23,6 +23,7 @@ namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::convertWithLibreOffice;
 using testing::readBytes;
 using testing::rtfFixture;
 using testing::styled;
@@ -63,15 +64,9 @@ class RTFInterop : public ::testing::Test {
     std::ofstream(rtf_, std::ios::binary) << *RTFFromRange(t, {0, t.length()});
   }
 
-  // LibreOffice converts into `format`; a profile of its own keeps parallel
-  // tests apart.
+  // LibreOffice converts into `format`.
   std::string libreOffice(const std::string& format, const std::string& extension) {
-    fs::path out = dir_.path() / "lo";
-    int status = run({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(), "--headless",
-                      "--convert-to", format, "--outdir", out.string(), rtf_.string()},
-                     dir_.path() / "soffice.log");
-    EXPECT_EQ(status, 0);
-    return readBytes(out / ("doc." + extension));
+    return readBytes(convertWithLibreOffice(dir_.path(), {rtf_}, format) / ("doc." + extension));
   }
 
   std::string output(const std::vector<std::string>& args) {
