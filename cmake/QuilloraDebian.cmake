@@ -127,6 +127,8 @@ set(CPACK_PACKAGE_VENDOR "the Quillora developers")
 set(CPACK_PACKAGE_CONTACT "Quillora developers <developers@quillora.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+# A component's DEPENDS becomes its package's dependency on the other.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -155,6 +157,12 @@ provider behind a menu of its own (quillora menu).]])
 
 set(CPACK_DEBIAN_LIBRARIES_PACKAGE_NAME libquillora${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_LIBRARIES_PACKAGE_SECTION libs)
+# The shlibs file, so that programs built against the libraries depend on
+# this package at least at the version they were built with.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The dynamic linker's cache is refreshed through dpkg's trigger.
+set(CPACK_DEBIAN_LIBRARIES_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/triggers)
 set(CPACK_COMPONENT_LIBRARIES_DESCRIPTION [[text and file library of the Quillora text services
 The shared libraries of Quillora: character classes and lines, trimming
 and tabs, word separation, normalisation, insensitive comparison,
@@ -170,5 +178,13 @@ Quillora C++20 library.]])
 if(BUILD_SHARED_LIBS)
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS libraries)
   set(CPACK_COMPONENT_PROGRAM_DEPENDS libraries)
+  # The programs need the package's own shared libraries, found in the build
+  # tree: the dependency on libquillora0 comes from the component's DEPENDS.
+  get_property(quillora_package_libraries GLOBAL PROPERTY QUILLORA_LIBRARIES)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "")
+  foreach(target IN LISTS quillora_package_libraries)
+    get_target_property(folder ${target} BINARY_DIR)
+    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folder})
+  endforeach()
 endif()
 include(CPack)
