@@ -12,7 +12,7 @@
 #
 # A component needs from outside what its headers and the headers below use,
 # and what the archives it stands on link unless none of its objects reaches
-# it (UNREACHED of quillora_library): strings needs ICU alone. Without
+# it (UNREACHED of quillora_library): strings needs ICU and uchardet alone. Without
 # COMPONENTS, find_package loads them all.
 include(CMakePackageConfigHelpers)
 

@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string normalized = quillora::normalizedString(*text);
-  const quillora::EncodingInfo* encoding = quillora::encodingInfo(used);
-  std::cout << (encoding ? encoding->name : "unknown") << ": "
-            << quillora::numberOfWordsUsingDefaultSeparation(normalized) << " words\n";
+  std::cout << quillora::encodingName(used) << ": " << quillora::numberOfWordsUsingDefaultSeparation(normalized)
+            << " words\n";
   return 0;
 }

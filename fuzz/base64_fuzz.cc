@@ -2,6 +2,7 @@
 // Every Base64 kernel must give exactly the scalar result: the input's bytes
 // are encoded, and read as UTF-16 units (little-endian pairs) they are decoded
 // to data and to text, by each kernel the processor runs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b::encodeWith(k, data, size, encodedBy.data());
     check(encodedBy == encoded);
     check(b::decodeDataWith(k, units.data(), units.size(), bytesBy.data()) == dataSize);
-    check(std::memcmp(bytesBy.data(), dataBytes.data(), dataSize) == 0);
+    check(std::equal(dataBytes.begin(), dataBytes.end(), bytesBy.begin()));
     check(b::decodeTextWith(k, units.data(), units.size(), bytesBy.data()) == textSize);
-    check(std::memcmp(bytesBy.data(), bytes.data(), textSize) == 0);
+    check(std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(textSize), bytesBy.begin()));
   }
   // The padded form reads back to the bytes.
   if (size > 0) {
