@@ -37,6 +37,10 @@ enum class Dest : std::uint8_t {
   AttachmentName,    // the file name after \NeXTGraphic
   ObjectClass,       // the class name of an \object
   ObjectData,        // an \object's hex digits
+  ShapeInstance,     // \shpinst: drops its own text; \shptxt and some \sv hold the shape's
+  ShapeProperty,     // \sp: drops its text; its \sn names it
+  ShapePropertyName, // \sn
+  NestedRowProps,    // \nesttableprops: drops its text; its \nestrow ends a nested row
 };
 
 // The keys of the \info fields, in the order of kInfoKeys.
@@ -58,6 +62,7 @@ struct CharProps {
   int baseline = 0;         // half points
   int kern = 0;             // twips
   int link = -1;            // index into links_
+  int note = -1;            // index into notes_
   friend bool operator==(const CharProps&, const CharProps&) = default;
 };
 
@@ -103,6 +108,9 @@ struct State {
   int graphic = -1;          // AttachmentName: index into graphics_
   int pendingGraphic = -1;   // a \NeXTGraphic waiting for its character
   int object = -1;           // index into objects_
+  int noteFrame = -1;        // the group that opened a note: index into noteFrames_
+  bool shapeRead = false;    // in a \shp whose \shpinst has been read: its \shprslt repeats it
+  bool nestedRowEnded = false;  // NestedRowProps: a \nestrow came
   CharProps chars;
   ParaProps para;
 };
@@ -126,6 +134,16 @@ struct EmbeddedObject {
   std::optional<OlePackageFile> file;  // once the data has been decoded
 };
 
+// What the reader was doing in the flow when a note began, given back when
+// it ends: the note's paragraphs are its own, the flow's paragraph goes on
+// around it.
+struct NoteFrame {
+  std::size_t paragraphFirstRun;
+  ParaProps lastPara;
+  std::size_t textStart;  // where the note's characters begin
+  std::size_t firstRun;   // the note's first run
+};
+
 struct FontEntry {
   std::u16string name;
   int codePage = 0;  // 0: the document's
@@ -137,6 +155,8 @@ enum class Kw : std::uint8_t {
   // destinations
   FontTable, ColorTable, Info, InfoField, Field, FieldInstruction, FieldResult, Picture, ShapePicture,
   NeXTGraphic, GraphicWidth, GraphicHeight, Upr, Ud, SkipDestination, Object, ObjectClass, ObjectData, ObjectResult,
+  Note, NoteIsEndnote, ShapeInstance, ShapeText, ShapeResult, ShapeProperty, ShapePropertyName, ShapePropertyValue,
+  NestedRowProps, NoNestedTables,
   // characters
   Par, Line, Tab, Page, Cell, Row, Char, Unicode, UnicodeSkip, Bin,
   // character formatting
@@ -212,11 +232,22 @@ const KeywordTable& keywords() {
       {"stylesheet", {Kw::SkipDestination}}, {"expandedcolortbl", {Kw::SkipDestination}},
       {"listtable", {Kw::SkipDestination}}, {"listoverridetable", {Kw::SkipDestination}},
       {"revtbl", {Kw::SkipDestination}}, {"rsidtbl", {Kw::SkipDestination}},
-      {"header", {Kw::SkipDestination}}, {"headerl", {Kw::SkipDestination}},
-      {"headerr", {Kw::SkipDestination}}, {"headerf", {Kw::SkipDestination}},
-      {"footer", {Kw::SkipDestination}}, {"footerl", {Kw::SkipDestination}},
-      {"footerr", {Kw::SkipDestination}}, {"footerf", {Kw::SkipDestination}},
-      {"footnote", {Kw::SkipDestination}}, {"annotation", {Kw::SkipDestination}},
+      // Text shown apart from the flow, kept in it at its anchor (see the notes part below).
+      {"footnote", {Kw::Note, std::int64_t(NoteKind::Footnote)}}, {"ftnalt", {Kw::NoteIsEndnote}},
+      {"annotation", {Kw::Note, std::int64_t(NoteKind::Annotation)}},
+      {"header", {Kw::Note, std::int64_t(NoteKind::Header)}},
+      {"headerl", {Kw::Note, std::int64_t(NoteKind::HeaderLeft)}},
+      {"headerr", {Kw::Note, std::int64_t(NoteKind::HeaderRight)}},
+      {"headerf", {Kw::Note, std::int64_t(NoteKind::HeaderFirst)}},
+      {"footer", {Kw::Note, std::int64_t(NoteKind::Footer)}},
+      {"footerl", {Kw::Note, std::int64_t(NoteKind::FooterLeft)}},
+      {"footerr", {Kw::Note, std::int64_t(NoteKind::FooterRight)}},
+      {"footerf", {Kw::Note, std::int64_t(NoteKind::FooterFirst)}},
+      // Shapes: the text box and the picture of a shape are read, the rest of it is not.
+      {"shpinst", {Kw::ShapeInstance}}, {"shptxt", {Kw::ShapeText}}, {"shprslt", {Kw::ShapeResult}},
+      {"sp", {Kw::ShapeProperty}}, {"sn", {Kw::ShapePropertyName}}, {"sv", {Kw::ShapePropertyValue}},
+      // Nested tables: their cells are read; the fallback for readers that cannot is not.
+      {"nesttableprops", {Kw::NestedRowProps}}, {"nonesttables", {Kw::NoNestedTables}},
       {"atnid", {Kw::SkipDestination}}, {"atnauthor", {Kw::SkipDestination}},
       {"atndate", {Kw::SkipDestination}}, {"atnref", {Kw::SkipDestination}},
       {"xe", {Kw::SkipDestination}}, {"tc", {Kw::SkipDestination}}, {"txe", {Kw::SkipDestination}},
@@ -239,8 +270,7 @@ const KeywordTable& keywords() {
       {"datastore", {Kw::SkipDestination}}, {"latentstyles", {Kw::SkipDestination}},
       {"xmlnstbl", {Kw::SkipDestination}}, {"docvar", {Kw::SkipDestination}},
       {"falt", {Kw::SkipDestination}}, {"panose", {Kw::SkipDestination}},
-      {"fname", {Kw::SkipDestination}}, {"shpinst", {Kw::SkipDestination}},
-      {"shptxt", {Kw::SkipDestination}}, {"do", {Kw::SkipDestination}},
+      {"fname", {Kw::SkipDestination}}, {"do", {Kw::SkipDestination}},
       {"picprop", {Kw::SkipDestination}}, {"blipuid", {Kw::SkipDestination}},
       {"listpicture", {Kw::SkipDestination}}, {"fchars", {Kw::SkipDestination}},
       {"lchars", {Kw::SkipDestination}}, {"mmathPr", {Kw::SkipDestination}},
@@ -330,6 +360,12 @@ int hexValue(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// What keeps a note's words apart from the flow's in plain text.
+bool separates(char16_t u) {
+  return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f' || u == u'\u00A0' || u == u'\u2028' ||
+         u == u'\u3000';
 }
 
 std::u16string trimmedBlanks(std::u16string_view s) {
@@ -506,6 +542,9 @@ class RTFReader {
         break;
     }
     if (closed.object >= 0 && closed.object != state().object) finishObject(closed.object);
+    if (closed.noteFrame >= 0 && closed.noteFrame != state().noteFrame) finishNote(closed);
+    if (closed.dest == Dest::ShapeInstance && state().dest != Dest::ShapeInstance) state().shapeRead = true;
+    if (closed.dest == Dest::NestedRowProps && closed.nestedRowEnded && state().dest == Dest::Text) paragraphBreak();
   }
 
   // Jumps past the '}' that closes the current group (or to the end of the
@@ -730,6 +769,17 @@ class RTFReader {
         return;
       case Kw::SkipDestination:
         return skipRest();
+      case Kw::Note:
+      case Kw::NoteIsEndnote:
+      case Kw::ShapeInstance:
+      case Kw::ShapeText:
+      case Kw::ShapeResult:
+      case Kw::ShapeProperty:
+      case Kw::ShapePropertyName:
+      case Kw::ShapePropertyValue:
+      case Kw::NestedRowProps:
+      case Kw::NoNestedTables:
+        return sideTextWord(k);
       default:
         break;
     }
@@ -759,6 +809,10 @@ class RTFReader {
       case Dest::ObjectClass:
       case Dest::ObjectData:
         if (k.kw == Kw::Bin) skipBinary(n, s.dest == Dest::ObjectData ? &objects_[s.object].data : nullptr);
+        return;
+      case Dest::NestedRowProps:
+        if (k.kw == Kw::Row) s.nestedRowEnded = true;
+        if (k.kw == Kw::Bin) skipBinary(n, nullptr);
         return;
       default:
         break;
@@ -795,10 +849,12 @@ class RTFReader {
       case Kw::Bin: skipBinary(n, nullptr); break;
 
       case Kw::Plain: {
-        int link = c.link;
+        // The link and the note a group is in are no formatting.
+        const int link = c.link, note = c.note;
         c = CharProps{};
         c.font = defaultFont_;
         c.link = link;
+        c.note = note;
         break;
       }
       case Kw::Font: c.font = n; break;
@@ -865,6 +921,114 @@ class RTFReader {
       case Kw::CocoaRTF: document_["CocoaRTFVersion"] = std::to_string(n); break;
       default: break;
     }
+  }
+
+  // ---- notes, shapes and nested tables ----
+  //
+  // Text a document shows apart from its flow stays in the flow where it is
+  // anchored, so that nothing of it is lost on the way through a service:
+  // a footnote, endnote (\ftnalt), comment (\annotation), page header or
+  // footer is read where its group stands, its characters carrying a Note
+  // with the next number, and its paragraphs keep their own styles while the
+  // flow's paragraph goes on around it. A note inside a note is part of the
+  // outer one. The marks \chftn and \chatn stand for nothing: the writer
+  // makes them again. A note that would touch the word before it (the usual
+  // "word{\footnote Text}") begins with one SPACE of its own, as word
+  // processors lay a note out after its mark, so that its first word stays
+  // a word of its own in plain text.
+  //
+  // A shape's text box (\shptxt) and picture (the `pib` property's \pict)
+  // and WordArt text (`gtextUNICODE`) stay in the flow at the shape; the
+  // other properties are not read, nor the \shprslt that shows the same
+  // shape again for readers without shapes. The cells of nested tables are
+  // read (\nestcell a TAB, \nestrow a line end, as outer cells and rows),
+  // so their \nonesttables fallback, which repeats their text, is skipped.
+  void sideTextWord(const KwInfo& k) {
+    State& s = state();
+    switch (k.kw) {
+      case Kw::Note:
+        if (s.dest != Dest::Text) return skipRest();
+        if (s.chars.note < 0) openNote(static_cast<NoteKind>(k.value));
+        return;
+      case Kw::NoteIsEndnote:
+        if (s.chars.note >= 0 && notes_[s.chars.note].kind == NoteKind::Footnote)
+          notes_[s.chars.note].kind = NoteKind::Endnote;
+        return;
+      case Kw::ShapeInstance:
+        if (s.dest != Dest::Text) return skipRest();
+        s.dest = Dest::ShapeInstance;
+        return;
+      case Kw::ShapeText:
+        if (s.dest != Dest::ShapeInstance && s.dest != Dest::Text) return skipRest();
+        s.dest = Dest::Text;
+        return;
+      case Kw::ShapeResult:
+        if (s.shapeRead) return skipRest();
+        return;  // a shape we did not read: its stand-in is read as it stands
+      case Kw::ShapeProperty:
+        if (s.dest != Dest::ShapeInstance) return skipRest();
+        s.dest = Dest::ShapeProperty;
+        shapePropertyName_.clear();
+        return;
+      case Kw::ShapePropertyName:
+        if (s.dest != Dest::ShapeProperty) return skipRest();
+        s.dest = Dest::ShapePropertyName;
+        return;
+      case Kw::ShapePropertyValue: {
+        if (s.dest != Dest::ShapeProperty) return skipRest();
+        std::string_view name = shapePropertyName_;
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name != "pib" && name != "gtextUNICODE") return skipRest();
+        s.dest = Dest::Text;
+        return;
+      }
+      case Kw::NestedRowProps:
+        if (s.dest != Dest::Text) return skipRest();
+        s.dest = Dest::NestedRowProps;
+        nestedTablesRead_ = true;
+        return;
+      case Kw::NoNestedTables:
+        if (nestedTablesRead_) return skipRest();
+        return;
+      default:
+        return;
+    }
+  }
+
+  void openNote(NoteKind kind) {
+    State& s = state();
+    s.chars.note = static_cast<int>(notes_.size());
+    notes_.push_back(Note{kind, static_cast<std::int64_t>(notes_.size()) + 1});
+    s.noteFrame = static_cast<int>(noteFrames_.size());
+    noteJustEnded_ = false;
+    noteFrames_.push_back({paragraphFirstRun_, lastPara_, text_.size(), runs_.size()});
+    paragraphFirstRun_ = runs_.size();
+  }
+
+  void finishNote(const State& closed) { closeNoteFrame(closed.para); }
+
+  // Ends the note's last paragraph with `para` and goes back to the flow.
+  void closeNoteFrame(const ParaProps& para) {
+    const NoteFrame f = noteFrames_.back();
+    noteFrames_.pop_back();
+    if (f.textStart > 0 && f.textStart < text_.size() && !separates(text_[f.textStart - 1]) &&
+        !separates(text_[f.textStart]) && f.firstRun < runs_.size() && runs_[f.firstRun].start == f.textStart) {
+      // Only the note's own characters move: it is the end of the text.
+      text_.insert(f.textStart, 1, u' ');
+      for (std::size_t i = f.firstRun + 1; i < runs_.size(); ++i) ++runs_[i].start;
+    }
+    finishParagraph(para);
+    paragraphFirstRun_ = f.paragraphFirstRun;
+    lastPara_ = f.lastPara;
+    noteJustEnded_ = text_.size() > f.textStart;
+  }
+
+  // Before the flow's first character after a note: a note that would touch
+  // the word after it ends with one SPACE of its own.
+  void separateFromNote(char16_t next) {
+    noteJustEnded_ = false;
+    if (!separates(next) && !separates(text_.back())) text_.push_back(u' ');
   }
 
   void fontTableWord(const KwInfo& k, std::optional<int> param) {
@@ -1027,7 +1191,14 @@ class RTFReader {
         return;
       case Dest::Info:
       case Dest::Field:
+      case Dest::ShapeInstance:
+      case Dest::ShapeProperty:
+      case Dest::NestedRowProps:
         ++pos_;
+        return;
+      case Dest::ShapePropertyName:
+        ++pos_;
+        if (shapePropertyName_.size() < 64) shapePropertyName_.push_back(static_cast<char>(c));
         return;
       default:
         break;
@@ -1085,6 +1256,7 @@ class RTFReader {
       bytes.remove_prefix(1);  // the attachment character itself
       if (bytes.empty()) return;
     }
+    if (noteJustEnded_) separateFromNote(static_cast<unsigned char>(bytes[0]));
     startRunIfNeeded();
     std::size_t old = text_.size();
     text_.resize(old + bytes.size());
@@ -1103,6 +1275,7 @@ class RTFReader {
           if (replaceable) u.remove_prefix(1);
           if (u.empty()) return;
         }
+        if (noteJustEnded_) separateFromNote(u[0]);
         startRunIfNeeded();
         text_.append(u);
         return;
@@ -1147,6 +1320,7 @@ class RTFReader {
     if (c.baseline) a.set(NSBaselineOffsetAttributeName, c.baseline / 2.0);
     if (c.kern) a.set(NSKernAttributeName, c.kern / 20.0);
     if (c.link >= 0) a.set(NSLinkAttributeName, Link{links_[c.link]});
+    if (c.note >= 0) a.set(NoteAttributeName, notes_[c.note]);
     return a;
   }
 
@@ -1185,6 +1359,7 @@ class RTFReader {
   }
 
   void emitAttachment(Attachment attachment) {
+    if (noteJustEnded_) separateFromNote(u'\uFFFC');
     State& s = state();
     lastPara_ = s.para;
     Attributes a = styles_[styleOf(s.chars)];
@@ -1308,13 +1483,16 @@ class RTFReader {
     if (runs_.size() == paragraphFirstRun_) return;
     auto [it, added] = paragraphIndexes_.try_emplace(para, static_cast<int>(paragraphs_.size()));
     if (added) paragraphs_.push_back(paragraphStyleOf(para));
-    for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i) runs_[i].paragraph = it->second;
+    // Runs of a note inside the paragraph have the note's own paragraph styles.
+    for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i)
+      if (runs_[i].paragraph < 0) runs_[i].paragraph = it->second;
     paragraphFirstRun_ = runs_.size();
     forceRun_ = true;
   }
 
   AttributedText finish(DocumentAttributes* documentAttributes) {
     if (!stack_.empty()) finishBytes();
+    while (!noteFrames_.empty()) closeNoteFrame(lastPara_);  // a document cut off inside a note
     finishParagraph(lastPara_);
     // Character style and paragraph style joined, once per pair in use; the
     // characters move into the text whole, one run per span.
@@ -1363,7 +1541,7 @@ class RTFReader {
       for (std::int64_t v : {std::int64_t(c.font), std::int64_t(c.fontSize), std::int64_t(c.bold) << 1 | c.italic,
                              std::int64_t(c.strike), std::int64_t(c.script), c.underline, std::int64_t(c.color),
                              std::int64_t(c.background), std::int64_t(c.underlineColor), std::int64_t(c.baseline),
-                             std::int64_t(c.kern), std::int64_t(c.link)}) {
+                             std::int64_t(c.kern), std::int64_t(c.link), std::int64_t(c.note)}) {
         h = mix(h, v);
       }
       return static_cast<std::size_t>(h);
@@ -1407,6 +1585,11 @@ class RTFReader {
   Color pendingColor_;
   bool pendingColorSet_ = false;
 
+  std::vector<Note> notes_;
+  std::vector<NoteFrame> noteFrames_;
+  std::string shapePropertyName_;  // of the \sp being read
+  bool nestedTablesRead_ = false;
+  bool noteJustEnded_ = false;  // the last characters are a note's
   std::vector<std::u16string> links_;
   std::vector<std::u16string> fields_;    // instructions
   std::vector<Picture> pictures_;
