@@ -938,7 +938,8 @@ class RTFReader {
   // a word of its own in plain text.
   //
   // A shape's text box (\shptxt) and picture (the `pib` property's \pict)
-  // and WordArt text (`gtextUNICODE`) stay in the flow at the shape; the
+  // and WordArt text (`gtextUNICODE`) stay in the flow at the shape, after a
+  // SPACE when they would touch the word before; the
   // other properties are not read, nor the \shprslt that shows the same
   // shape again for readers without shapes. The cells of nested tables are
   // read (\nestcell a TAB, \nestrow a line end, as outer cells and rows),
@@ -961,6 +962,7 @@ class RTFReader {
       case Kw::ShapeText:
         if (s.dest != Dest::ShapeInstance && s.dest != Dest::Text) return skipRest();
         s.dest = Dest::Text;
+        separateShapeText();
         return;
       case Kw::ShapeResult:
         if (s.shapeRead) return skipRest();
@@ -981,6 +983,7 @@ class RTFReader {
         while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
         if (name != "pib" && name != "gtextUNICODE") return skipRest();
         s.dest = Dest::Text;
+        if (name == "gtextUNICODE") separateShapeText();
         return;
       }
       case Kw::NestedRowProps:
@@ -994,6 +997,12 @@ class RTFReader {
       default:
         return;
     }
+  }
+
+  // A shape floats beside the words around its anchor; its text must not
+  // run into the word before it.
+  void separateShapeText() {
+    if (!text_.empty() && !separates(text_.back())) units(u" ", false);
   }
 
   void openNote(NoteKind kind) {
