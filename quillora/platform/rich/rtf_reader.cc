@@ -41,6 +41,8 @@ enum class Dest : std::uint8_t {
   ShapeProperty,     // \sp: drops its text; its \sn names it
   ShapePropertyName, // \sn
   NestedRowProps,    // \nesttableprops: drops its text; its \nestrow ends a nested row
+  CommentAuthor,     // \atnauthor, for the next \annotation
+  CommentInitials,   // \atnid
 };
 
 // The keys of the \info fields, in the order of kInfoKeys.
@@ -156,7 +158,7 @@ enum class Kw : std::uint8_t {
   FontTable, ColorTable, Info, InfoField, Field, FieldInstruction, FieldResult, Picture, ShapePicture,
   NeXTGraphic, GraphicWidth, GraphicHeight, Upr, Ud, SkipDestination, Object, ObjectClass, ObjectData, ObjectResult,
   Note, NoteIsEndnote, ShapeInstance, ShapeText, ShapeResult, ShapeProperty, ShapePropertyName, ShapePropertyValue,
-  NestedRowProps, NoNestedTables,
+  NestedRowProps, NoNestedTables, CommentAuthor,
   // characters
   Par, Line, Tab, Page, Cell, Row, Char, Unicode, UnicodeSkip, Bin,
   // character formatting
@@ -248,7 +250,7 @@ const KeywordTable& keywords() {
       {"sp", {Kw::ShapeProperty}}, {"sn", {Kw::ShapePropertyName}}, {"sv", {Kw::ShapePropertyValue}},
       // Nested tables: their cells are read; the fallback for readers that cannot is not.
       {"nesttableprops", {Kw::NestedRowProps}}, {"nonesttables", {Kw::NoNestedTables}},
-      {"atnid", {Kw::SkipDestination}}, {"atnauthor", {Kw::SkipDestination}},
+      {"atnid", {Kw::CommentAuthor, 1}}, {"atnauthor", {Kw::CommentAuthor, 0}},
       {"atndate", {Kw::SkipDestination}}, {"atnref", {Kw::SkipDestination}},
       {"xe", {Kw::SkipDestination}}, {"tc", {Kw::SkipDestination}}, {"txe", {Kw::SkipDestination}},
       {"rxe", {Kw::SkipDestination}}, {"bkmkstart", {Kw::SkipDestination}},
@@ -672,7 +674,8 @@ class RTFReader {
     if (c == '\\' || c == '{' || c == '}') {
       // Bytes like any other: one may be the trail byte of a Shift-JIS pair.
       if (state().dest == Dest::Text || state().dest == Dest::FontTable || state().dest == Dest::InfoField ||
-          state().dest == Dest::FieldInstruction || state().dest == Dest::AttachmentName) {
+          state().dest == Dest::FieldInstruction || state().dest == Dest::AttachmentName ||
+          state().dest == Dest::CommentAuthor || state().dest == Dest::CommentInitials) {
         byte(c);
       }
       return;
@@ -779,6 +782,7 @@ class RTFReader {
       case Kw::ShapePropertyValue:
       case Kw::NestedRowProps:
       case Kw::NoNestedTables:
+      case Kw::CommentAuthor:
         return sideTextWord(k);
       default:
         break;
@@ -994,6 +998,11 @@ class RTFReader {
       case Kw::NoNestedTables:
         if (nestedTablesRead_) return skipRest();
         return;
+      case Kw::CommentAuthor:
+        if (s.dest != Dest::Text) return skipRest();
+        s.dest = k.value ? Dest::CommentInitials : Dest::CommentAuthor;
+        (k.value ? commentInitials_ : commentAuthor_).clear();
+        return;
       default:
         return;
     }
@@ -1008,7 +1017,11 @@ class RTFReader {
   void openNote(NoteKind kind) {
     State& s = state();
     s.chars.note = static_cast<int>(notes_.size());
-    notes_.push_back(Note{kind, static_cast<std::int64_t>(notes_.size()) + 1});
+    notes_.push_back(Note{kind, static_cast<std::int64_t>(notes_.size()) + 1, {}, {}});
+    if (kind == NoteKind::Annotation) {
+      notes_.back().author = trimmedBlanks(std::exchange(commentAuthor_, {}));
+      notes_.back().initials = trimmedBlanks(std::exchange(commentInitials_, {}));
+    }
     s.noteFrame = static_cast<int>(noteFrames_.size());
     noteJustEnded_ = false;
     noteFrames_.push_back({paragraphFirstRun_, lastPara_, text_.size(), runs_.size()});
@@ -1299,6 +1312,12 @@ class RTFReader {
         return;
       case Dest::AttachmentName:
         if (!graphics_[s.graphic].nameEnded) graphics_[s.graphic].name.append(u);
+        return;
+      case Dest::CommentAuthor:
+        commentAuthor_.append(u);
+        return;
+      case Dest::CommentInitials:
+        commentInitials_.append(u);
         return;
       default:
         return;
@@ -1597,6 +1616,7 @@ class RTFReader {
   std::vector<Note> notes_;
   std::vector<NoteFrame> noteFrames_;
   std::string shapePropertyName_;  // of the \sp being read
+  std::u16string commentAuthor_, commentInitials_;  // for the next comment
   bool nestedTablesRead_ = false;
   bool noteJustEnded_ = false;  // the last characters are a note's
   std::vector<std::u16string> links_;

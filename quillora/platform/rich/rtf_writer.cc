@@ -646,9 +646,10 @@ class RTFWriter {
   // A stretch of characters with one Note is written back as the note's
   // group at that place: a footnote or endnote with its mark before it and
   // inside it, `{\super\chftn}{\footnote\ftnalt{\super\chftn}...}`, a
-  // comment as `{\*\atnid}\chatn{\*\annotation ...}`, a header or footer as
-  // `{\header ...}` and its kin. The note's paragraphs are written inside the
-  // group and the flow's paragraph goes on after it, as a reader restores it.
+  // comment as `{\*\atnid II}{\*\atnauthor NAME}\chatn{\*\annotation ...}`, a
+  // header or footer as `{\header ...}` and its kin. The note's paragraphs are
+  // written inside the group and the flow's paragraph goes on after it, as a
+  // reader restores it.
 
   static bool sameNote(const Note* a, const Note* b) {
     if (!a || !b) return a == b;
@@ -698,6 +699,11 @@ class RTFWriter {
       symbol("{");
       word("*");
       word("atnid");
+      escaped(note.initials, Context::Name);
+      symbol("}{");
+      word("*");
+      word("atnauthor");
+      escaped(note.author, Context::Name);
       symbol("}");
       word("chatn");
       symbol("{");

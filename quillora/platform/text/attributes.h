@@ -131,6 +131,7 @@ enum class NoteKind : std::uint8_t {
 struct Note {
   NoteKind kind = NoteKind::Footnote;
   std::int64_t identity = 0;  // the reader numbers the notes of a document 1, 2, 3, ...
+  std::u16string author, initials;  // of a comment, when the document names them
   friend bool operator==(const Note&, const Note&) = default;
 };
 

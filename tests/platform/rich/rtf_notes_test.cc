@@ -69,6 +69,17 @@ TEST(RTFNotes, EachKindIsReadAtItsAnchor) {
   }
 }
 
+TEST(RTFNotes, CommentsKeepTheirAuthor) {
+  const AttributedText t = read(
+      R"({\rtf1 a{\*\atnid RB}{\*\atnauthor Rita \u223?B\{x\}}\chatn{\*\annotation{\*\atndate 0}note} b{\*\annotation bare}})");
+  std::optional<Note> first = noteOver(t, u" note"), second = noteOver(t, u" bare");
+  ASSERT_TRUE(first && second) << describeRuns(t);
+  EXPECT_EQ(first->author, u"Rita \u00DFB{x}");
+  EXPECT_EQ(first->initials, u"RB");
+  EXPECT_EQ(second->author, u"");  // each name goes with the one comment after it
+  EXPECT_EQ(again(t), t);
+}
+
 TEST(RTFNotes, AdjacentNotesStayApartAndNestedOnesJoin) {
   const AttributedText t = read(R"({\rtf1 a{\footnote one}{\footnote two{\footnote inner}}b})");
   EXPECT_EQ(t.string(), u"a one twoinner b");
