@@ -248,6 +248,7 @@ const KeywordTable& keywords() {
       // Shapes: the text box and the picture of a shape are read, the rest of it is not.
       {"shpinst", {Kw::ShapeInstance}}, {"shptxt", {Kw::ShapeText}}, {"shprslt", {Kw::ShapeResult}},
       {"sp", {Kw::ShapeProperty}}, {"sn", {Kw::ShapePropertyName}}, {"sv", {Kw::ShapePropertyValue}},
+      {"do", {Kw::ShapeInstance}}, {"dptxbxtext", {Kw::ShapeText}},  // the older drawing objects
       // Nested tables: their cells are read; the fallback for readers that cannot is not.
       {"nesttableprops", {Kw::NestedRowProps}}, {"nonesttables", {Kw::NoNestedTables}},
       {"atnid", {Kw::CommentAuthor, 1}}, {"atnauthor", {Kw::CommentAuthor, 0}},
@@ -272,7 +273,7 @@ const KeywordTable& keywords() {
       {"datastore", {Kw::SkipDestination}}, {"latentstyles", {Kw::SkipDestination}},
       {"xmlnstbl", {Kw::SkipDestination}}, {"docvar", {Kw::SkipDestination}},
       {"falt", {Kw::SkipDestination}}, {"panose", {Kw::SkipDestination}},
-      {"fname", {Kw::SkipDestination}}, {"do", {Kw::SkipDestination}},
+      {"fname", {Kw::SkipDestination}},
       {"picprop", {Kw::SkipDestination}}, {"blipuid", {Kw::SkipDestination}},
       {"listpicture", {Kw::SkipDestination}}, {"fchars", {Kw::SkipDestination}},
       {"lchars", {Kw::SkipDestination}}, {"mmathPr", {Kw::SkipDestination}},
@@ -941,7 +942,8 @@ class RTFReader {
   // processors lay a note out after its mark, so that its first word stays
   // a word of its own in plain text.
   //
-  // A shape's text box (\shptxt) and picture (the `pib` property's \pict)
+  // A shape's text box (\shptxt, or \dptxbxtext of an older drawing object
+  // \do) and picture (the `pib` property's \pict)
   // and WordArt text (`gtextUNICODE`) stay in the flow at the shape, after a
   // SPACE when they would touch the word before; the
   // other properties are not read, nor the \shprslt that shows the same

@@ -136,6 +136,8 @@ TEST(RTFShapes, TextBoxesPicturesAndNestedTablesOnce) {
   } cases[] = {
       {R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn fFilled}{\sv 1}}{\shptxt box}}{\shprslt box}} b})", u"a box b"},
       {R"({\rtf1 a {\shp{\shprslt only}} b})", u"a only b"},  // no \shpinst: the stand-in is all there is
+      {R"({\rtf1 a{\*\do\dobxcolumn\dpx0{\dptxbxtext old box}} b})", u"a old box b"},
+      {R"({\rtf1 a{\shp{\*\shpinst{\shptxt new}}{\shprslt{\*\do{\dptxbxtext new}}}} b})", u"a new b"},
       {R"({\rtf1 {\shp{\*\shpinst{\sp{\sn gtextUNICODE}{\sv Art}}{\sp{\sn gtextFont}{\sv Arial}}}}})", u"Art"},
       {R"({\rtf1 x{\shptxt y}})", u"x y"},
       {R"({\rtf1 {\fonttbl{\shptxt no}}t})", u"t"},
