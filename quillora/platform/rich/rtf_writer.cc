@@ -565,20 +565,24 @@ class RTFWriter {
       // Not a test of the span's start: a CR LF pair may step over its first unit.
       bool segmentStart = seg != emittedSeg;
       emittedSeg = seg;
-      const bool noteChanges = segmentStart && !sameNote(s.note, openNote_);
-      if (segmentStart && (noteChanges || !sameLink(s.link, openLink_))) closeField();
-      if (noteChanges && openNote_) {
-        closeNote();
-        paragraphStart = false;  // the flow's paragraph goes on after the note
+      bool noteOpens = false;
+      if (segmentStart) {
+        const bool noteChanges = !sameNote(s.note, openNote_);
+        if (noteChanges || !sameLink(s.link, openLink_)) closeField();
+        if (noteChanges && openNote_) {
+          closeNote();
+          paragraphStart = false;  // the flow's paragraph goes on after the note
+        }
+        noteOpens = noteChanges && s.note;
       }
       if (paragraphStart) {
-        paragraphPara_ = openNote_ ? s.para : flowParaFrom(seg);
+        paragraphPara_ = openNote_ || !s.note ? s.para : flowParaFrom(seg);
         paragraphStart = false;
         ensurePara();
       } else if (paraDirty_) {
         ensurePara();
       }
-      if (noteChanges && s.note) openNote(*s.note, s.para);
+      if (noteOpens) openNote(*s.note, s.para);
       if (segmentStart) {
         if (s.link && !openLink_) openField(s.link);
         charDeltas(s.chars);
