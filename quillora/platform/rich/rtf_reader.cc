@@ -529,6 +529,8 @@ class RTFReader {
       done_ = true;
       return;
     }
+    // First: a picture or object that the note's own group held goes after the note.
+    if (closed.noteFrame >= 0 && closed.noteFrame != state().noteFrame) finishNote(closed);
     switch (closed.dest) {
       case Dest::FontTable:
         // An entry ends with its own group, not with one nested in it ({\*\falt ...}).
@@ -545,7 +547,6 @@ class RTFReader {
         break;
     }
     if (closed.object >= 0 && closed.object != state().object) finishObject(closed.object);
-    if (closed.noteFrame >= 0 && closed.noteFrame != state().noteFrame) finishNote(closed);
     if (closed.dest == Dest::ShapeInstance && state().dest != Dest::ShapeInstance) state().shapeRead = true;
     if (closed.dest == Dest::NestedRowProps && closed.nestedRowEnded && state().dest == Dest::Text) paragraphBreak();
   }
@@ -958,7 +959,9 @@ class RTFReader {
         if (s.chars.note < 0) openNote(static_cast<NoteKind>(k.value));
         return;
       case Kw::NoteIsEndnote:
-        if (s.chars.note >= 0 && notes_[s.chars.note].kind == NoteKind::Footnote)
+        // Before the note's first character only: its characters so far are a footnote's.
+        if (s.chars.note >= 0 && notes_[s.chars.note].kind == NoteKind::Footnote && s.noteFrame >= 0 &&
+            text_.size() == noteFrames_[s.noteFrame].textStart)
           notes_[s.chars.note].kind = NoteKind::Endnote;
         return;
       case Kw::ShapeInstance:

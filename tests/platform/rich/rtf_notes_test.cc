@@ -122,6 +122,21 @@ TEST(RTFNotes, LinksAndPicturesInsideNotesRoundTrip) {
   EXPECT_EQ(again(t), t);
 }
 
+// What only the note's own group says comes in order: \ftnalt after the
+// note's first character changes nothing, and a picture whose \pict is
+// the note's own group (not one inside it) goes after the note.
+TEST(RTFNotes, LateEndnoteWordAndPictureOnTheNoteGroup) {
+  const AttributedText late = read(R"({\rtf1 a{\footnote g\ftnalt\f2 m}})");
+  EXPECT_EQ(late.string(), u"a gm");
+  ASSERT_TRUE(noteOver(late, u" gm"));
+  EXPECT_EQ(noteOver(late, u" gm")->kind, NoteKind::Footnote);
+  EXPECT_EQ(again(late), late);
+  const AttributedText picture = read(R"({\rtf1 a{\footer x\pict\pngblip 89504e47}})");
+  EXPECT_EQ(picture.string(), u"a x \uFFFC");
+  EXPECT_FALSE(picture.attributesAtIndex(4).contains(NoteAttributeName));
+  EXPECT_EQ(again(picture).string(), picture.string());
+}
+
 // Cut off inside a note, the document still reads, the note's text kept.
 TEST(RTFNotes, CutOffInsideANote) {
   const AttributedText t = read(R"({\rtf1\pard\qc body{\footnote\pard\qr cut)");
