@@ -530,7 +530,7 @@ class RTFReader {
       return;
     }
     // First: a picture or object that the note's own group held goes after the note.
-    if (closed.noteFrame >= 0 && closed.noteFrame != state().noteFrame) finishNote(closed);
+    if (closed.noteFrame >= 0 && closed.noteFrame != state().noteFrame) closeNoteFrame();
     switch (closed.dest) {
       case Dest::FontTable:
         // An entry ends with its own group, not with one nested in it ({\*\falt ...}).
@@ -1022,7 +1022,7 @@ class RTFReader {
   void openNote(NoteKind kind) {
     State& s = state();
     s.chars.note = static_cast<int>(notes_.size());
-    notes_.push_back(Note{kind, static_cast<std::int64_t>(notes_.size()) + 1, {}, {}});
+    notes_.push_back(Note{kind, 0, {}, {}});
     if (kind == NoteKind::Annotation) {
       notes_.back().author = trimmedBlanks(std::exchange(commentAuthor_, {}));
       notes_.back().initials = trimmedBlanks(std::exchange(commentInitials_, {}));
@@ -1033,10 +1033,10 @@ class RTFReader {
     paragraphFirstRun_ = runs_.size();
   }
 
-  void finishNote(const State& closed) { closeNoteFrame(closed.para); }
-
-  // Ends the note's last paragraph with `para` and goes back to the flow.
-  void closeNoteFrame(const ParaProps& para) {
+  // Ends the note's last paragraph with the formatting at its last character,
+  // as the document's last paragraph ends, and goes back to the flow.
+  void closeNoteFrame() {
+    const ParaProps para = lastPara_;
     const NoteFrame f = noteFrames_.back();
     noteFrames_.pop_back();
     if (f.textStart > 0 && f.textStart < text_.size() && !separates(text_[f.textStart - 1]) &&
@@ -1353,7 +1353,12 @@ class RTFReader {
     if (c.baseline) a.set(NSBaselineOffsetAttributeName, c.baseline / 2.0);
     if (c.kern) a.set(NSKernAttributeName, c.kern / 20.0);
     if (c.link >= 0) a.set(NSLinkAttributeName, Link{links_[c.link]});
-    if (c.note >= 0) a.set(NoteAttributeName, notes_[c.note]);
+    if (c.note >= 0) {
+      // Numbered at their first character, so that a note without any is no number.
+      Note& note = notes_[c.note];
+      if (note.identity == 0) note.identity = ++notesNumbered_;
+      a.set(NoteAttributeName, note);
+    }
     return a;
   }
 
@@ -1525,7 +1530,7 @@ class RTFReader {
 
   AttributedText finish(DocumentAttributes* documentAttributes) {
     if (!stack_.empty()) finishBytes();
-    while (!noteFrames_.empty()) closeNoteFrame(lastPara_);  // a document cut off inside a note
+    while (!noteFrames_.empty()) closeNoteFrame();  // a document cut off inside a note
     finishParagraph(lastPara_);
     // Character style and paragraph style joined, once per pair in use; the
     // characters move into the text whole, one run per span.
@@ -1620,6 +1625,7 @@ class RTFReader {
 
   std::vector<Note> notes_;
   std::vector<NoteFrame> noteFrames_;
+  std::int64_t notesNumbered_ = 0;
   std::string shapePropertyName_;  // of the \sp being read
   std::u16string commentAuthor_, commentInitials_;  // for the next comment
   bool nestedTablesRead_ = false;

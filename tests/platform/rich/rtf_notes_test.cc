@@ -137,6 +137,22 @@ TEST(RTFNotes, LateEndnoteWordAndPictureOnTheNoteGroup) {
   EXPECT_EQ(again(picture).string(), picture.string());
 }
 
+// A note without characters takes no number, and a note's last paragraph
+// has the style in force at its last character, wherever a group set it.
+TEST(RTFNotes, NumbersAndLastParagraphAsTheWriterSaysThem) {
+  const AttributedText empty = read(R"({\rtf1{\footnote}{\header}a{\footnote t}})");
+  ASSERT_TRUE(noteOver(empty, u" t"));
+  EXPECT_EQ(noteOver(empty, u" t")->identity, 1);
+  EXPECT_EQ(again(empty), empty);
+  const AttributedText last =
+      read(R"({\rtf1 a{\footnote x{\field{\*\fldinst HYPERLINK "u"}{\fldrslt\par\qc y}}} b})");
+  const ParagraphStyle* y =
+      last.attributesAtIndex(last.string().find(u'y')).get<ParagraphStyle>(NSParagraphStyleAttributeName);
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->alignment, TextAlignment::Center);
+  EXPECT_EQ(again(last), last);
+}
+
 // Cut off inside a note, the document still reads, the note's text kept.
 TEST(RTFNotes, CutOffInsideANote) {
   const AttributedText t = read(R"({\rtf1\pard\qc body{\footnote\pard\qr cut)");
