@@ -153,9 +153,13 @@ TEST_F(RTFInterop, RTFDDocumentStaysReadable) {
 // new text.
 class RTFNotesInterop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::optional<AttributedText> t = readRTF(readBytes(rtfFixture("libreoffice-notes.rtf")));
-    ASSERT_TRUE(t);
+  void SetUp() override { rtf_ = upperCased("libreoffice-notes.rtf"); }
+
+  // The fixture read, upper-cased and written into the test's folder.
+  fs::path upperCased(const std::string& fixture) {
+    std::optional<AttributedText> t = readRTF(readBytes(rtfFixture(fixture)));
+    EXPECT_TRUE(t) << fixture;
+    if (!t) return {};
     for (std::size_t r = 0; r < t->runCount(); ++r) {
       const Range range = t->run(r).range;
       std::u16string part = t->string().substr(range.location, range.length);
@@ -163,8 +167,18 @@ class RTFNotesInterop : public ::testing::Test {
         if (u >= u'a' && u <= u'z') u = static_cast<char16_t>(u - 32);
       t->replaceCharactersInRange(range, part);
     }
-    rtf_ = dir_.path() / "notes.rtf";
-    std::ofstream(rtf_, std::ios::binary) << writeRTF(*t, {0, t->length()});
+    fs::path rtf = dir_.path() / fixture;
+    std::ofstream(rtf, std::ios::binary) << writeRTF(*t, {0, t->length()});
+    return rtf;
+  }
+
+  std::string libreOfficeHTML(const fs::path& rtf) {
+    fs::path out = dir_.path() / "lo";
+    EXPECT_EQ(run({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(), "--headless",
+                   "--convert-to", "html", "--outdir", out.string(), rtf.string()},
+                  dir_.path() / "soffice.log"),
+              0);
+    return flattened(readBytes(out / (rtf.stem().string() + ".html")));
   }
 
   TempDir dir_;
@@ -173,12 +187,7 @@ class RTFNotesInterop : public ::testing::Test {
 
 TEST_F(RTFNotesInterop, LibreOfficeSeesTheNotes) {
   if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
-  fs::path out = dir_.path() / "lo";
-  ASSERT_EQ(run({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(), "--headless",
-                 "--convert-to", "html", "--outdir", out.string(), rtf_.string()},
-                dir_.path() / "soffice.log"),
-            0);
-  const std::string html = flattened(readBytes(out / "notes.html"));
+  const std::string html = libreOfficeHTML(rtf_);
   EXPECT_TRUE(std::regex_search(html, std::regex("ALPHA BRAVO<a class=\"sdfootnoteanc\"[^>]*><sup>1</sup></a> ECHO")))
       << html;
   // Each note's text in the note's own block at the end.
@@ -191,6 +200,21 @@ TEST_F(RTFNotesInterop, LibreOfficeSeesTheNotes) {
   EXPECT_NE(html.find("ROMEO SIERRA COMMENT."), std::string::npos) << html;  // a comment, shown as one
   EXPECT_NE(html.find("LIMA MIKE NOVEMBER BOX."), std::string::npos) << html;
   EXPECT_EQ(html.find("CHARLIE DELTA FOOTNOTE. ECHO"), std::string::npos) << html;  // not in the body
+}
+
+// The header, the text box, the shape's picture and the nested cells, once each.
+TEST_F(RTFNotesInterop, LibreOfficeSeesHeaderShapesAndNestedCellsOnce) {
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string html = libreOfficeHTML(upperCased("shapes-and-nesting.rtf"));
+  const std::size_t header = html.find("<div title=\"header\">");
+  ASSERT_NE(header, std::string::npos) << html;
+  EXPECT_EQ(html.find("RUNNING HEAD"), html.find("RUNNING HEAD", header)) << html;
+  for (const std::string word : {"BOXED WORDS", "CURVED TITLE", "INNER ONE", "INNER TWO"}) {
+    const std::size_t at = html.find(word);
+    EXPECT_NE(at, std::string::npos) << word << html;
+    EXPECT_EQ(html.find(word, at + 1), std::string::npos) << word << html;
+  }
+  EXPECT_TRUE(std::regex_search(html, std::regex("<img [^>]*width=\"6\" height=\"6\""))) << html;
 }
 
 TEST_F(RTFNotesInterop, PandocSeesTheNotes) {
