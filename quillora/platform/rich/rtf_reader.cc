@@ -935,22 +935,23 @@ class RTFReader {
   // anchored, so that nothing of it is lost on the way through a service:
   // a footnote, endnote (\ftnalt), comment (\annotation), page header or
   // footer is read where its group stands, its characters carrying a Note
-  // with the next number, and its paragraphs keep their own styles while the
-  // flow's paragraph goes on around it. A note inside a note is part of the
-  // outer one. The marks \chftn and \chatn stand for nothing: the writer
-  // makes them again. A note that would touch the word before it (the usual
-  // "word{\footnote Text}") begins with one SPACE of its own, as word
-  // processors lay a note out after its mark, so that its first word stays
-  // a word of its own in plain text.
+  // (notes are numbered in the order of their first characters), and its
+  // paragraphs keep their own styles while the flow's paragraph goes on
+  // around it. A note inside a note is part of the outer one. The marks
+  // \chftn and \chatn stand for nothing: the writer makes them again. A note
+  // that would touch the word before it (the usual "word{\footnote Text}")
+  // begins with one SPACE of its own, as word processors lay a note out after
+  // its mark, and one that would touch the word after it ends with one, so
+  // that its words stay words of their own in plain text.
   //
-  // A shape's text box (\shptxt, or \dptxbxtext of an older drawing object
-  // \do) and picture (the `pib` property's \pict)
-  // and WordArt text (`gtextUNICODE`) stay in the flow at the shape, after a
-  // SPACE when they would touch the word before; the
-  // other properties are not read, nor the \shprslt that shows the same
-  // shape again for readers without shapes. The cells of nested tables are
-  // read (\nestcell a TAB, \nestrow a line end, as outer cells and rows),
-  // so their \nonesttables fallback, which repeats their text, is skipped.
+  // A shape's text box (\shptxt, or the \dptxbxtext of an older drawing
+  // object \do), its picture (the `pib` property's \pict) and WordArt text
+  // (`gtextUNICODE`) stay in the flow at the shape, after a SPACE where they
+  // would touch the word before; its other properties are not read, nor the
+  // \shprslt that shows the same shape again for readers without shapes. The
+  // cells of nested tables are read (\nestcell a TAB, \nestrow a line end, as
+  // outer cells and rows), so their \nonesttables fallback, which repeats
+  // their text, is skipped.
   void sideTextWord(const KwInfo& k) {
     State& s = state();
     switch (k.kw) {
