@@ -487,12 +487,20 @@ class RTFWriter {
   // ---- header ----
 
   void header() {
-    // The characters as they will be written, the control words of each run
-    // and the field around each link with its address: a large text that
-    // outgrew its room would be held twice while it moved.
+    // The characters as they will be written, the control words of each run,
+    // the field around each link with its address and the group of each
+    // note: a large text that outgrew its room would be held twice while it
+    // moved.
     std::size_t fields = 0;
-    for (const Span& span : spans_)
-      if (const Link* link = segments_[span.segment].link) fields += 48 + link->url.size();
+    const Note* note = nullptr;
+    for (const Span& span : spans_) {
+      const Segment& seg = segments_[span.segment];
+      if (const Link* link = seg.link) fields += 48 + link->url.size();
+      if (!sameNote(seg.note, note)) {
+        note = seg.note;
+        if (note) fields += 64 + 2 * (note->author.size() + note->initials.size());  // the group and its marks
+      }
+    }
     out_.reserve(charactersSize() + spans_.size() * 24 + fields + 256);
     symbol("{");
     word("rtf", 1);
