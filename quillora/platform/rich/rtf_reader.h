@@ -41,7 +41,9 @@
 // than the data ends it. Work and memory are linear in the input: a few
 // operations per input byte and per character made (a note's characters are
 // moved once more when it gains its leading SPACE), and memory for the text,
-// its runs and one Note per note.
+// its runs and the distinct attribute sets; each note with characters is one
+// of its own, about a kilobyte (1 MB of one-letter footnotes, 80,000 of
+// them, takes 0.1 s and 100 MB).
 #pragma once
 
 #include <cstddef>
