@@ -30,8 +30,7 @@ AttributedText again(const AttributedText& t) { return read(writeRTF(t, {0, t.le
 std::optional<Note> noteOver(const AttributedText& t, std::u16string_view needle) {
   const std::size_t at = t.string().find(needle);
   if (at == std::u16string::npos) return std::nullopt;
-  Range run;
-  const Note* n = t.attributesAtIndex(at, &run).get<Note>(NoteAttributeName);
+  const Note* n = t.attributesAtIndex(at).get<Note>(NoteAttributeName);
   if (!n) return std::nullopt;
   for (std::size_t i = at; i < at + needle.size(); ++i) {
     const Note* m = t.attributesAtIndex(i).get<Note>(NoteAttributeName);
@@ -58,6 +57,17 @@ TEST(RTFNotes, EachKindIsReadAtItsAnchor) {
       {R"({\rtf1{\headerl L}{\headerr R}{\headerf F}{\footer G}{\footerl H}{\footerr I}{\footerf J} z})",
        u"L R F G H I J z", u"J", NoteKind::FooterFirst},
   };
+  // Each header and footer word, alone.
+  const std::pair<std::string, NoteKind> kinds[] = {
+      {"headerl", NoteKind::HeaderLeft},   {"headerr", NoteKind::HeaderRight}, {"headerf", NoteKind::HeaderFirst},
+      {"footer", NoteKind::Footer},        {"footerl", NoteKind::FooterLeft},  {"footerr", NoteKind::FooterRight},
+  };
+  for (const auto& [word, kind] : kinds) {
+    const AttributedText t = read("{\\rtf1{\\" + word + " page words\\par}Body}");
+    ASSERT_TRUE(noteOver(t, u"page words\n")) << word;
+    EXPECT_EQ(noteOver(t, u"page words\n")->kind, kind) << word;
+    EXPECT_EQ(again(t), t) << word;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);
     const AttributedText t = read(c.rtf);
@@ -114,7 +124,7 @@ TEST(RTFNotes, ParagraphsOfANoteAreItsOwn) {
   EXPECT_EQ(again(leading), leading) << writeRTF(leading, {0, leading.length()});
 }
 
-TEST(RTFNotes, LinksAndPicturesInsideNotesRoundTrip) {
+TEST(RTFNotes, LinksInsideNotesRoundTrip) {
   const AttributedText t = read(
       R"({\rtf1 see{\footnote at {\field{\*\fldinst HYPERLINK "https://example.org/"}{\fldrslt the site}} now} end})");
   ASSERT_TRUE(noteOver(t, u"the site"));
