@@ -38,6 +38,12 @@ enum class Dest : std::uint8_t {
   AttachmentName,    // the file name after \NeXTGraphic
   ObjectClass,       // the class name of an \object
   ObjectData,        // an \object's hex digits
+  ShapeInstance,     // \shpinst: drops its own text; \shptxt and some \sv hold the shape's
+  ShapeProperty,     // \sp: drops its text; its \sn names it
+  ShapePropertyName, // \sn
+  NestedRowProps,    // \nesttableprops: drops its text; its \nestrow ends a nested row
+  CommentAuthor,     // \atnauthor, for the next \annotation
+  CommentInitials,   // \atnid
 };
 
 // The keys of the \info fields, in the order of kInfoKeys.
@@ -59,6 +65,7 @@ struct CharProps {
   int baseline = 0;         // half points
   int kern = 0;             // twips
   int link = -1;            // index into links_
+  int note = -1;            // index into notes_
   friend bool operator==(const CharProps&, const CharProps&) = default;
 };
 
@@ -104,6 +111,9 @@ struct State {
   int graphic = -1;          // AttachmentName: index into graphics_
   int pendingGraphic = -1;   // a \NeXTGraphic waiting for its character
   int object = -1;           // index into objects_
+  int noteFrame = -1;        // the group that opened a note: index into noteFrames_
+  bool shapeRead = false;    // in a \shp whose \shpinst has been read: its \shprslt repeats it
+  bool nestedRowEnded = false;  // NestedRowProps: a \nestrow came
   CharProps chars;
   ParaProps para;
 };
@@ -127,6 +137,16 @@ struct EmbeddedObject {
   std::optional<OlePackageFile> file;  // once the data has been decoded
 };
 
+// What the reader was doing in the flow when a note began, given back when
+// it ends: the note's paragraphs are its own, the flow's paragraph goes on
+// around it.
+struct NoteFrame {
+  std::size_t paragraphFirstRun;
+  ParaProps lastPara;
+  std::size_t textStart;  // where the note's characters begin
+  std::size_t firstRun;   // the note's first run
+};
+
 struct FontEntry {
   std::u16string name;
   int codePage = 0;  // 0: the document's
@@ -138,6 +158,8 @@ enum class Kw : std::uint8_t {
   // destinations
   FontTable, ColorTable, Info, InfoField, Field, FieldInstruction, FieldResult, Picture, ShapePicture,
   NeXTGraphic, GraphicWidth, GraphicHeight, Upr, Ud, SkipDestination, Object, ObjectClass, ObjectData, ObjectResult,
+  Note, NoteIsEndnote, ShapeInstance, ShapeText, ShapeResult, ShapeProperty, ShapePropertyName, ShapePropertyValue,
+  NestedRowProps, NoNestedTables, CommentAuthor,
   // characters
   Par, Line, Tab, Page, Cell, Row, Char, Unicode, UnicodeSkip, Bin,
   // character formatting
@@ -213,12 +235,24 @@ const KeywordTable& keywords() {
       {"stylesheet", {Kw::SkipDestination}}, {"expandedcolortbl", {Kw::SkipDestination}},
       {"listtable", {Kw::SkipDestination}}, {"listoverridetable", {Kw::SkipDestination}},
       {"revtbl", {Kw::SkipDestination}}, {"rsidtbl", {Kw::SkipDestination}},
-      {"header", {Kw::SkipDestination}}, {"headerl", {Kw::SkipDestination}},
-      {"headerr", {Kw::SkipDestination}}, {"headerf", {Kw::SkipDestination}},
-      {"footer", {Kw::SkipDestination}}, {"footerl", {Kw::SkipDestination}},
-      {"footerr", {Kw::SkipDestination}}, {"footerf", {Kw::SkipDestination}},
-      {"footnote", {Kw::SkipDestination}}, {"annotation", {Kw::SkipDestination}},
-      {"atnid", {Kw::SkipDestination}}, {"atnauthor", {Kw::SkipDestination}},
+      // Text shown apart from the flow, kept in it at its anchor (see the notes part below).
+      {"footnote", {Kw::Note, std::int64_t(NoteKind::Footnote)}}, {"ftnalt", {Kw::NoteIsEndnote}},
+      {"annotation", {Kw::Note, std::int64_t(NoteKind::Annotation)}},
+      {"header", {Kw::Note, std::int64_t(NoteKind::Header)}},
+      {"headerl", {Kw::Note, std::int64_t(NoteKind::HeaderLeft)}},
+      {"headerr", {Kw::Note, std::int64_t(NoteKind::HeaderRight)}},
+      {"headerf", {Kw::Note, std::int64_t(NoteKind::HeaderFirst)}},
+      {"footer", {Kw::Note, std::int64_t(NoteKind::Footer)}},
+      {"footerl", {Kw::Note, std::int64_t(NoteKind::FooterLeft)}},
+      {"footerr", {Kw::Note, std::int64_t(NoteKind::FooterRight)}},
+      {"footerf", {Kw::Note, std::int64_t(NoteKind::FooterFirst)}},
+      // Shapes: the text box and the picture of a shape are read, the rest of it is not.
+      {"shpinst", {Kw::ShapeInstance}}, {"shptxt", {Kw::ShapeText}}, {"shprslt", {Kw::ShapeResult}},
+      {"sp", {Kw::ShapeProperty}}, {"sn", {Kw::ShapePropertyName}}, {"sv", {Kw::ShapePropertyValue}},
+      {"do", {Kw::ShapeInstance}}, {"dptxbxtext", {Kw::ShapeText}},  // the older drawing objects
+      // Nested tables: their cells are read; the fallback for readers that cannot is not.
+      {"nesttableprops", {Kw::NestedRowProps}}, {"nonesttables", {Kw::NoNestedTables}},
+      {"atnid", {Kw::CommentAuthor, 1}}, {"atnauthor", {Kw::CommentAuthor, 0}},
       {"atndate", {Kw::SkipDestination}}, {"atnref", {Kw::SkipDestination}},
       {"xe", {Kw::SkipDestination}}, {"tc", {Kw::SkipDestination}}, {"txe", {Kw::SkipDestination}},
       {"rxe", {Kw::SkipDestination}}, {"bkmkstart", {Kw::SkipDestination}},
@@ -240,8 +274,7 @@ const KeywordTable& keywords() {
       {"datastore", {Kw::SkipDestination}}, {"latentstyles", {Kw::SkipDestination}},
       {"xmlnstbl", {Kw::SkipDestination}}, {"docvar", {Kw::SkipDestination}},
       {"falt", {Kw::SkipDestination}}, {"panose", {Kw::SkipDestination}},
-      {"fname", {Kw::SkipDestination}}, {"shpinst", {Kw::SkipDestination}},
-      {"shptxt", {Kw::SkipDestination}}, {"do", {Kw::SkipDestination}},
+      {"fname", {Kw::SkipDestination}},
       {"picprop", {Kw::SkipDestination}}, {"blipuid", {Kw::SkipDestination}},
       {"listpicture", {Kw::SkipDestination}}, {"fchars", {Kw::SkipDestination}},
       {"lchars", {Kw::SkipDestination}}, {"mmathPr", {Kw::SkipDestination}},
@@ -326,6 +359,12 @@ const KeywordTable& keywords() {
 
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// What keeps a note's words apart from the flow's in plain text.
+bool separates(char16_t u) {
+  return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f' || u == u'\u00A0' || u == u'\u2028' ||
+         u == u'\u3000';
+}
 
 std::u16string trimmedBlanks(std::u16string_view s) {
   while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
@@ -485,6 +524,8 @@ class RTFReader {
       done_ = true;
       return;
     }
+    // First: a picture or object that the note's own group held goes after the note.
+    if (closed.noteFrame >= 0 && closed.noteFrame != state().noteFrame) closeNoteFrame();
     switch (closed.dest) {
       case Dest::FontTable:
         // An entry ends with its own group, not with one nested in it ({\*\falt ...}).
@@ -501,6 +542,8 @@ class RTFReader {
         break;
     }
     if (closed.object >= 0 && closed.object != state().object) finishObject(closed.object);
+    if (closed.dest == Dest::ShapeInstance && state().dest != Dest::ShapeInstance) state().shapeRead = true;
+    if (closed.dest == Dest::NestedRowProps && closed.nestedRowEnded && state().dest == Dest::Text) paragraphBreak();
   }
 
   // Jumps past the '}' that closes the current group (or to the end of the
@@ -628,7 +671,8 @@ class RTFReader {
     if (c == '\\' || c == '{' || c == '}') {
       // Bytes like any other: one may be the trail byte of a Shift-JIS pair.
       if (state().dest == Dest::Text || state().dest == Dest::FontTable || state().dest == Dest::InfoField ||
-          state().dest == Dest::FieldInstruction || state().dest == Dest::AttachmentName) {
+          state().dest == Dest::FieldInstruction || state().dest == Dest::AttachmentName ||
+          state().dest == Dest::CommentAuthor || state().dest == Dest::CommentInitials) {
         byte(c);
       }
       return;
@@ -725,6 +769,18 @@ class RTFReader {
         return;
       case Kw::SkipDestination:
         return skipRest();
+      case Kw::Note:
+      case Kw::NoteIsEndnote:
+      case Kw::ShapeInstance:
+      case Kw::ShapeText:
+      case Kw::ShapeResult:
+      case Kw::ShapeProperty:
+      case Kw::ShapePropertyName:
+      case Kw::ShapePropertyValue:
+      case Kw::NestedRowProps:
+      case Kw::NoNestedTables:
+      case Kw::CommentAuthor:
+        return sideTextWord(k);
       default:
         break;
     }
@@ -754,6 +810,10 @@ class RTFReader {
       case Dest::ObjectClass:
       case Dest::ObjectData:
         if (k.kw == Kw::Bin) skipBinary(n, s.dest == Dest::ObjectData ? &objects_[s.object].data : nullptr);
+        return;
+      case Dest::NestedRowProps:
+        if (k.kw == Kw::Row) s.nestedRowEnded = true;
+        if (k.kw == Kw::Bin) skipBinary(n, nullptr);
         return;
       default:
         break;
@@ -790,10 +850,12 @@ class RTFReader {
       case Kw::Bin: skipBinary(n, nullptr); break;
 
       case Kw::Plain: {
-        int link = c.link;
+        // The link and the note a group is in are no formatting.
+        const int link = c.link, note = c.note;
         c = CharProps{};
         c.font = defaultFont_;
         c.link = link;
+        c.note = note;
         break;
       }
       case Kw::Font: c.font = n; break;
@@ -860,6 +922,136 @@ class RTFReader {
       case Kw::CocoaRTF: document_["CocoaRTFVersion"] = std::to_string(n); break;
       default: break;
     }
+  }
+
+  // ---- notes, shapes and nested tables ----
+  //
+  // Text a document shows apart from its flow stays in the flow where it is
+  // anchored, so that nothing of it is lost on the way through a service:
+  // a footnote, endnote (\ftnalt), comment (\annotation), page header or
+  // footer is read where its group stands, its characters carrying a Note
+  // (notes are numbered in the order of their first characters), and its
+  // paragraphs keep their own styles while the flow's paragraph goes on
+  // around it. A note inside a note is part of the outer one. The marks
+  // \chftn and \chatn stand for nothing: the writer makes them again. A note
+  // that would touch the word before it (the usual "word{\footnote Text}")
+  // begins with one SPACE of its own, as word processors lay a note out after
+  // its mark, and one that would touch the word after it ends with one, so
+  // that its words stay words of their own in plain text.
+  //
+  // A shape's text box (\shptxt, or the \dptxbxtext of an older drawing
+  // object \do), its picture (the `pib` property's \pict) and WordArt text
+  // (`gtextUNICODE`) stay in the flow at the shape, after a SPACE where they
+  // would touch the word before; its other properties are not read, nor the
+  // \shprslt that shows the same shape again for readers without shapes. The
+  // cells of nested tables are read (\nestcell a TAB, \nestrow a line end, as
+  // outer cells and rows), so their \nonesttables fallback, which repeats
+  // their text, is skipped.
+  void sideTextWord(const KwInfo& k) {
+    State& s = state();
+    switch (k.kw) {
+      case Kw::Note:
+        if (s.dest != Dest::Text) return skipRest();
+        if (s.chars.note < 0) openNote(static_cast<NoteKind>(k.value));
+        return;
+      case Kw::NoteIsEndnote:
+        // Before the note's first character only: its characters so far are a footnote's.
+        if (s.chars.note >= 0 && notes_[s.chars.note].kind == NoteKind::Footnote && s.noteFrame >= 0 &&
+            text_.size() == noteFrames_[s.noteFrame].textStart)
+          notes_[s.chars.note].kind = NoteKind::Endnote;
+        return;
+      case Kw::ShapeInstance:
+        if (s.dest != Dest::Text) return skipRest();
+        s.dest = Dest::ShapeInstance;
+        return;
+      case Kw::ShapeText:
+        if (s.dest != Dest::ShapeInstance && s.dest != Dest::Text) return skipRest();
+        s.dest = Dest::Text;
+        separateShapeText();
+        return;
+      case Kw::ShapeResult:
+        if (s.shapeRead) return skipRest();
+        return;  // a shape we did not read: its stand-in is read as it stands
+      case Kw::ShapeProperty:
+        if (s.dest != Dest::ShapeInstance) return skipRest();
+        s.dest = Dest::ShapeProperty;
+        shapePropertyName_.clear();
+        return;
+      case Kw::ShapePropertyName:
+        if (s.dest != Dest::ShapeProperty) return skipRest();
+        s.dest = Dest::ShapePropertyName;
+        return;
+      case Kw::ShapePropertyValue: {
+        if (s.dest != Dest::ShapeProperty) return skipRest();
+        std::string_view name = shapePropertyName_;
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name != "pib" && name != "gtextUNICODE") return skipRest();
+        s.dest = Dest::Text;
+        if (name == "gtextUNICODE") separateShapeText();
+        return;
+      }
+      case Kw::NestedRowProps:
+        if (s.dest != Dest::Text) return skipRest();
+        s.dest = Dest::NestedRowProps;
+        nestedTablesRead_ = true;
+        return;
+      case Kw::NoNestedTables:
+        if (nestedTablesRead_) return skipRest();
+        return;
+      case Kw::CommentAuthor:
+        if (s.dest != Dest::Text) return skipRest();
+        s.dest = k.value ? Dest::CommentInitials : Dest::CommentAuthor;
+        (k.value ? commentInitials_ : commentAuthor_).clear();
+        return;
+      default:
+        return;
+    }
+  }
+
+  // A shape floats beside the words around its anchor; its text must not
+  // run into the word before it.
+  void separateShapeText() {
+    if (!text_.empty() && !separates(text_.back())) units(u" ", false);
+  }
+
+  void openNote(NoteKind kind) {
+    State& s = state();
+    s.chars.note = static_cast<int>(notes_.size());
+    notes_.push_back(Note{kind, 0, {}, {}});
+    if (kind == NoteKind::Annotation) {
+      notes_.back().author = trimmedBlanks(std::exchange(commentAuthor_, {}));
+      notes_.back().initials = trimmedBlanks(std::exchange(commentInitials_, {}));
+    }
+    s.noteFrame = static_cast<int>(noteFrames_.size());
+    noteJustEnded_ = false;
+    noteFrames_.push_back({paragraphFirstRun_, lastPara_, text_.size(), runs_.size()});
+    paragraphFirstRun_ = runs_.size();
+  }
+
+  // Ends the note's last paragraph with the formatting at its last character,
+  // as the document's last paragraph ends, and goes back to the flow.
+  void closeNoteFrame() {
+    const ParaProps para = lastPara_;
+    const NoteFrame f = noteFrames_.back();
+    noteFrames_.pop_back();
+    if (f.textStart > 0 && f.textStart < text_.size() && !separates(text_[f.textStart - 1]) &&
+        !separates(text_[f.textStart]) && f.firstRun < runs_.size() && runs_[f.firstRun].start == f.textStart) {
+      // Only the note's own characters move: it is the end of the text.
+      text_.insert(f.textStart, 1, u' ');
+      for (std::size_t i = f.firstRun + 1; i < runs_.size(); ++i) ++runs_[i].start;
+    }
+    finishParagraph(para);
+    paragraphFirstRun_ = f.paragraphFirstRun;
+    lastPara_ = f.lastPara;
+    noteJustEnded_ = text_.size() > f.textStart;
+  }
+
+  // Before the flow's first character after a note: a note that would touch
+  // the word after it ends with one SPACE of its own.
+  void separateFromNote(char16_t next) {
+    noteJustEnded_ = false;
+    if (!separates(next) && !separates(text_.back())) text_.push_back(u' ');
   }
 
   void fontTableWord(const KwInfo& k, std::optional<int> param) {
@@ -1022,7 +1214,14 @@ class RTFReader {
         return;
       case Dest::Info:
       case Dest::Field:
+      case Dest::ShapeInstance:
+      case Dest::ShapeProperty:
+      case Dest::NestedRowProps:
         ++pos_;
+        return;
+      case Dest::ShapePropertyName:
+        ++pos_;
+        if (shapePropertyName_.size() < 64) shapePropertyName_.push_back(static_cast<char>(c));
         return;
       default:
         break;
@@ -1080,6 +1279,7 @@ class RTFReader {
       bytes.remove_prefix(1);  // the attachment character itself
       if (bytes.empty()) return;
     }
+    if (noteJustEnded_) separateFromNote(static_cast<unsigned char>(bytes[0]));
     startRunIfNeeded();
     std::size_t old = text_.size();
     text_.resize(old + bytes.size());
@@ -1098,6 +1298,7 @@ class RTFReader {
           if (replaceable) u.remove_prefix(1);
           if (u.empty()) return;
         }
+        if (noteJustEnded_) separateFromNote(u[0]);
         startRunIfNeeded();
         text_.append(u);
         return;
@@ -1112,6 +1313,12 @@ class RTFReader {
         return;
       case Dest::AttachmentName:
         if (!graphics_[s.graphic].nameEnded) graphics_[s.graphic].name.append(u);
+        return;
+      case Dest::CommentAuthor:
+        commentAuthor_.append(u);
+        return;
+      case Dest::CommentInitials:
+        commentInitials_.append(u);
         return;
       default:
         return;
@@ -1142,6 +1349,12 @@ class RTFReader {
     if (c.baseline) a.set(NSBaselineOffsetAttributeName, c.baseline / 2.0);
     if (c.kern) a.set(NSKernAttributeName, c.kern / 20.0);
     if (c.link >= 0) a.set(NSLinkAttributeName, Link{links_[c.link]});
+    if (c.note >= 0) {
+      // Numbered at their first character, so that a note without any is no number.
+      Note& note = notes_[c.note];
+      if (note.identity == 0) note.identity = ++notesNumbered_;
+      a.set(NoteAttributeName, note);
+    }
     return a;
   }
 
@@ -1180,6 +1393,7 @@ class RTFReader {
   }
 
   void emitAttachment(Attachment attachment) {
+    if (noteJustEnded_) separateFromNote(u'\uFFFC');
     State& s = state();
     lastPara_ = s.para;
     Attributes a = styles_[styleOf(s.chars)];
@@ -1303,13 +1517,16 @@ class RTFReader {
     if (runs_.size() == paragraphFirstRun_) return;
     auto [it, added] = paragraphIndexes_.try_emplace(para, static_cast<int>(paragraphs_.size()));
     if (added) paragraphs_.push_back(paragraphStyleOf(para));
-    for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i) runs_[i].paragraph = it->second;
+    // Runs of a note inside the paragraph have the note's own paragraph styles.
+    for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i)
+      if (runs_[i].paragraph < 0) runs_[i].paragraph = it->second;
     paragraphFirstRun_ = runs_.size();
     forceRun_ = true;
   }
 
   AttributedText finish(DocumentAttributes* documentAttributes) {
     if (!stack_.empty()) finishBytes();
+    while (!noteFrames_.empty()) closeNoteFrame();  // a document cut off inside a note
     finishParagraph(lastPara_);
     // Character style and paragraph style joined, once per pair in use; the
     // characters move into the text whole, one run per span.
@@ -1358,7 +1575,7 @@ class RTFReader {
       for (std::int64_t v : {std::int64_t(c.font), std::int64_t(c.fontSize), std::int64_t(c.bold) << 1 | c.italic,
                              std::int64_t(c.strike), std::int64_t(c.script), c.underline, std::int64_t(c.color),
                              std::int64_t(c.background), std::int64_t(c.underlineColor), std::int64_t(c.baseline),
-                             std::int64_t(c.kern), std::int64_t(c.link)}) {
+                             std::int64_t(c.kern), std::int64_t(c.link), std::int64_t(c.note)}) {
         h = mix(h, v);
       }
       return static_cast<std::size_t>(h);
@@ -1402,6 +1619,13 @@ class RTFReader {
   Color pendingColor_;
   bool pendingColorSet_ = false;
 
+  std::vector<Note> notes_;
+  std::vector<NoteFrame> noteFrames_;
+  std::int64_t notesNumbered_ = 0;
+  std::string shapePropertyName_;  // of the \sp being read
+  std::u16string commentAuthor_, commentInitials_;  // for the next comment
+  bool nestedTablesRead_ = false;
+  bool noteJustEnded_ = false;  // the last characters are a note's
   std::vector<std::u16string> links_;
   std::vector<std::u16string> fields_;    // instructions
   std::vector<Picture> pictures_;

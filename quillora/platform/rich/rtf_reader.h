@@ -20,6 +20,15 @@
 // `\NeXTGraphic`, a `\pict`'s goal size when it is not its pixel size at 15
 // twips a pixel). `\uN` outside -65536 to 0x10FFFF stands for nothing.
 //
+// Footnotes, endnotes (`\ftnalt`), comments, page headers and footers stay
+// in the flow at their anchor, each character carrying a Note
+// (NoteAttributeName, attributes.h) of the note's kind and number; a note's
+// paragraphs have their own styles, and a note begins and ends with a SPACE
+// of its own where it would touch the words around it. A shape's text box,
+// picture and WordArt text stay in the flow at the shape, its `\shprslt`
+// stand-in is skipped; nested table cells are read and their `\nonesttables`
+// fallback skipped. docs/rtf.md says what becomes of every destination.
+//
 // Every character carries NSFont and NSParagraphStyle; the other attributes
 // appear where the document sets them (see text_attributes.h for the names
 // beyond the six). A paragraph style covers its whole paragraph, taken from
@@ -29,7 +38,12 @@
 // Input that does not begin with "{\rtf" (after blanks) answers none, as does
 // nesting deeper than kMaxRTFDepth groups. Anything else is read as far as it
 // goes: unbalanced groups and a cut-off end are tolerated, a `\bin` longer
-// than the data ends it. Work and memory are linear in the input.
+// than the data ends it. Work and memory are linear in the input: a few
+// operations per input byte and per character made (a note's characters are
+// moved once more when it gains its leading SPACE), and memory for the text,
+// its runs and the distinct attribute sets; each note with characters is one
+// of its own, about a kilobyte (1 MB of one-letter footnotes, 80,000 of
+// them, takes 0.1 s and 100 MB).
 #pragma once
 
 #include <cstddef>

@@ -63,6 +63,7 @@ struct Segment {
   ParaState para;
   const Link* link;
   const Attachment* attachment;
+  const Note* note;
 };
 
 [[noreturn]] void refuse(std::u16string reason) {
@@ -218,7 +219,7 @@ class RTFWriter {
   }
 
   Segment segmentOf(const Attributes& attributes) {
-    Segment seg{{}, {}, nullptr, nullptr};
+    Segment seg{{}, {}, nullptr, nullptr, nullptr};
     bool haveFont = false;
     for (const auto& [name, value] : attributes) {
       if (name == NSFontAttributeName) {
@@ -250,6 +251,12 @@ class RTFWriter {
         }
         scaled(seg.attachment->displayWidth, 20, name);  // refused here, before anything is written
         scaled(seg.attachment->displayHeight, 20, name);
+      } else if (name == NoteAttributeName) {
+        seg.note = std::get_if<Note>(&value);
+        if (!seg.note) wrongType(name, u"a note");
+        if (static_cast<unsigned>(seg.note->kind) > static_cast<unsigned>(NoteKind::FooterFirst)) {
+          refuse(u"RTF cannot write the note kind " + utf16FromUtf8(std::to_string(int(seg.note->kind))));
+        }
       } else if (name == NSUnderlineStyleAttributeName) {
         const std::int64_t* u = std::get_if<std::int64_t>(&value);
         if (!u) wrongType(name, u"an integer");
@@ -480,12 +487,20 @@ class RTFWriter {
   // ---- header ----
 
   void header() {
-    // The characters as they will be written, the control words of each run
-    // and the field around each link with its address: a large text that
-    // outgrew its room would be held twice while it moved.
+    // The characters as they will be written, the control words of each run,
+    // the field around each link with its address and the group of each
+    // note: a large text that outgrew its room would be held twice while it
+    // moved.
     std::size_t fields = 0;
-    for (const Span& span : spans_)
-      if (const Link* link = segments_[span.segment].link) fields += 48 + link->url.size();
+    const Note* note = nullptr;
+    for (const Span& span : spans_) {
+      const Segment& seg = segments_[span.segment];
+      if (const Link* link = seg.link) fields += 48 + link->url.size();
+      if (!sameNote(seg.note, note)) {
+        note = seg.note;
+        if (note) fields += 64 + 2 * (note->author.size() + note->initials.size());  // the group and its marks
+      }
+    }
     out_.reserve(charactersSize() + spans_.size() * 24 + fields + 256);
     symbol("{");
     word("rtf", 1);
@@ -558,14 +573,24 @@ class RTFWriter {
       // Not a test of the span's start: a CR LF pair may step over its first unit.
       bool segmentStart = seg != emittedSeg;
       emittedSeg = seg;
-      if (segmentStart && !sameLink(s.link, openLink_)) closeField();
+      bool noteOpens = false;
+      if (segmentStart) {
+        const bool noteChanges = !sameNote(s.note, openNote_);
+        if (noteChanges || !sameLink(s.link, openLink_)) closeField();
+        if (noteChanges && openNote_) {
+          closeNote();
+          paragraphStart = false;  // the flow's paragraph goes on after the note
+        }
+        noteOpens = noteChanges && s.note;
+      }
       if (paragraphStart) {
-        paragraphPara_ = s.para;
+        paragraphPara_ = openNote_ || !s.note ? s.para : flowParaFrom(seg);
         paragraphStart = false;
         ensurePara();
       } else if (paraDirty_) {
         ensurePara();
       }
+      if (noteOpens) openNote(*s.note, s.para);
       if (segmentStart) {
         if (s.link && !openLink_) openField(s.link);
         charDeltas(s.chars);
@@ -625,6 +650,96 @@ class RTFWriter {
       }
     }
     closeField();
+    closeNote();
+  }
+
+  // ---- notes ----
+  //
+  // A stretch of characters with one Note is written back as the note's
+  // group at that place: a footnote or endnote with its mark before it and
+  // inside it, `{\super\chftn}{\footnote\ftnalt{\super\chftn}...}`, a
+  // comment as `{\*\atnid II}{\*\atnauthor NAME}\chatn{\*\annotation ...}`, a
+  // header or footer as `{\header ...}` and its kin. The note's paragraphs are
+  // written inside the group and the flow's paragraph goes on after it, as a
+  // reader restores it.
+
+  static bool sameNote(const Note* a, const Note* b) {
+    if (!a || !b) return a == b;
+    return *a == *b;
+  }
+
+  // The style of the flow's paragraph that starts at span `from`: that of its
+  // first character outside a note. Each span is looked at here at most once
+  // more than it is written, since the look stops at the first such character.
+  const ParaState& flowParaFrom(std::size_t from) const {
+    for (std::size_t k = from; k < spans_.size(); ++k) {
+      const Segment& t = segments_[spans_[k].segment];
+      if (!t.note) return t.para;
+    }
+    return segments_[spans_[from].segment].para;
+  }
+
+  static std::string_view noteWord(NoteKind kind) {
+    switch (kind) {
+      case NoteKind::Footnote:
+      case NoteKind::Endnote: return "footnote";
+      case NoteKind::Annotation: return "annotation";
+      case NoteKind::Header: return "header";
+      case NoteKind::HeaderLeft: return "headerl";
+      case NoteKind::HeaderRight: return "headerr";
+      case NoteKind::HeaderFirst: return "headerf";
+      case NoteKind::Footer: return "footer";
+      case NoteKind::FooterLeft: return "footerl";
+      case NoteKind::FooterRight: return "footerr";
+      case NoteKind::FooterFirst: return "footerf";
+    }
+    return "footnote";
+  }
+
+  void noteMark() {
+    symbol("{");
+    word("super");
+    word("chftn");
+    symbol("}");
+  }
+
+  void openNote(const Note& note, const ParaState& para) {
+    noteSaved_ = {chars_, para_, paragraphPara_};
+    const bool footnote = note.kind == NoteKind::Footnote || note.kind == NoteKind::Endnote;
+    if (footnote) noteMark();
+    if (note.kind == NoteKind::Annotation) {
+      symbol("{");
+      word("*");
+      word("atnid");
+      escaped(note.initials, Context::Name);
+      symbol("}{");
+      word("*");
+      word("atnauthor");
+      escaped(note.author, Context::Name);
+      symbol("}");
+      word("chatn");
+      symbol("{");
+      word("*");
+    } else {
+      symbol("{");
+    }
+    word(noteWord(note.kind));
+    if (note.kind == NoteKind::Endnote) word("ftnalt");
+    if (footnote) noteMark();
+    openNote_ = &note;
+    paragraphPara_ = para;
+    ensurePara();
+  }
+
+  void closeNote() {
+    if (!openNote_) return;
+    closeField();
+    symbol("}");
+    openNote_ = nullptr;
+    chars_ = noteSaved_.chars;
+    para_ = noteSaved_.para;
+    paragraphPara_ = noteSaved_.paragraphPara;
+    paraDirty_ = true;
   }
 
   // Printable ASCII that RTF takes as it stands.
@@ -843,6 +958,11 @@ class RTFWriter {
   bool paraDirty_ = false;
   const Link* openLink_ = nullptr;
   std::pair<CharState, ParaState> saved_;
+  const Note* openNote_ = nullptr;
+  struct NoteSaved {
+    CharState chars;
+    ParaState para, paragraphPara;
+  } noteSaved_;
 };
 
 }  // namespace

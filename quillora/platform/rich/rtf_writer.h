@@ -14,7 +14,15 @@
 // (`\'3f` when it has none; a surrogate pair is two `\u`). LINE FEED, CR LF
 // and a lone CR end the paragraph (`\par`), U+2028 is `\line`, TAB `\tab`,
 // FORM FEED `\page`.
-// A paragraph takes the style of its first character.
+// A paragraph takes the style of its first character outside a note.
+//
+// Characters with a Note (NoteAttributeName) are written where they stand as
+// that note again, each stretch of one Note one group: `{\super\chftn}
+// {\footnote{\super\chftn}...}` (`\ftnalt` for an endnote), a comment with its
+// `\atnid` and `\atnauthor`, `{\header ...}` and the other header and footer
+// kinds; the paragraphs inside are the note's, and the paragraph around it
+// goes on after it (docs/rtf.md). Work is linear in the text: each run is
+// looked at at most twice.
 //
 // Attachments (U+FFFC with NSAttachment): with `attachments` given, each
 // becomes the desktop's `{{\NeXTGraphic NAME\width W\height H}\'ac}` (the
@@ -30,7 +38,8 @@
 // are left out.
 //
 // Raises PlatformException (NSInvalidArgumentException) for what RTF cannot
-// carry: a value of the wrong type under a known name, an attribute name it
+// carry: a value of the wrong type under a known name (a note that is no
+// Note, a note kind it does not know), an attribute name it
 // does not know, a number out of range (a font size that is not positive, a
 // colour component outside 0 to 1, an unknown underline style), an embedded
 // file of 4 GiB or more, a negative display size, a paper size or margin

@@ -47,6 +47,7 @@ std::size_t hashValue(const AttributeValue& value) {
     std::size_t operator()(std::int64_t n) const { return std::hash<std::int64_t>{}(n); }
     std::size_t operator()(double d) const { return hashNumber(d); }
     std::size_t operator()(const std::u16string& t) const { return hashString(t); }
+    std::size_t operator()(const Note& n) const { return mix(std::size_t(n.kind), std::hash<std::int64_t>{}(n.identity)); }
   };
   return mix(value.index(), std::visit(Visitor{}, value));
 }

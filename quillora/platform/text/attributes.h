@@ -115,8 +115,30 @@ struct QUILLORA_API Attachment {
   }
 };
 
+// Text a document shows apart from its flow: a footnote or endnote at the
+// foot of the page or the end, a reviewer's comment in the margin, a page
+// header or footer. Styled text keeps such text in the flow at its anchor
+// (the note's reference mark, the place the header is defined), each of its
+// characters carrying a Note (NoteAttributeName, text_attributes.h), so that
+// a service that changes characters changes the note's as it does the body's
+// and nothing of it is lost. `identity` tells adjacent notes apart: the
+// characters of one note carry the same Note, and a writer writes each
+// stretch of equal Notes as one note again.
+enum class NoteKind : std::uint8_t {
+  Footnote, Endnote, Annotation,
+  Header, HeaderLeft, HeaderRight, HeaderFirst,  // all pages, left pages, right pages, the first page
+  Footer, FooterLeft, FooterRight, FooterFirst,
+};
+
+struct Note {
+  NoteKind kind = NoteKind::Footnote;
+  std::int64_t identity = 0;  // the reader numbers the notes of a document 1, 2, 3, ...
+  std::u16string author, initials;  // of a comment, when the document names them
+  friend bool operator==(const Note&, const Note&) = default;
+};
+
 using AttributeValue =
-    std::variant<Font, ParagraphStyle, Link, Color, Attachment, std::int64_t, double, std::u16string>;
+    std::variant<Font, ParagraphStyle, Link, Color, Attachment, std::int64_t, double, std::u16string, Note>;
 
 // A small dictionary from attribute name to value, kept sorted by name so that
 // equality is element-wise.

@@ -23,6 +23,9 @@ inline constexpr std::string_view NSSuperscriptAttributeName = "NSSuperScript";
 inline constexpr std::string_view NSBaselineOffsetAttributeName = "NSBaselineOffset";
 // Values: double, in points; extra space after each character.
 inline constexpr std::string_view NSKernAttributeName = "NSKern";
+// Values: Note (attributes.h). The characters of a footnote, endnote, comment,
+// page header or footer, kept in the flow at its anchor.
+inline constexpr std::string_view NoteAttributeName = "QuilloraNote";
 
 // Underline styles are a line kind (the low byte: single, thick or double)
 // combined with a pattern and the by-word flag.

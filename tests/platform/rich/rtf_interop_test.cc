@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "quillora/platform/rich/rich_text.h"
+#include "quillora/platform/rich/rtf_reader.h"
+#include "quillora/platform/rich/rtf_writer.h"
 #include "quillora/platform/rich/rtfd.h"
+#include "quillora/platform/text/text_attributes.h"
 #include "tests/support/rtf_test_support.h"
 #include "tests/support/real_readers.h"
 
@@ -137,6 +140,86 @@ TEST_F(RTFInterop, RTFDDocumentStaysReadable) {
   EXPECT_TRUE(inside(html, "strong", "heavy words"));
   EXPECT_TRUE(inside(html, "em", "leaning words"));
   EXPECT_NE(html.find("<a href=\"https://example.org/tides?port=3\">tide link</a>"), std::string::npos) << html;
+}
+
+// LibreOffice's own footnote, endnote and comment, read, upper-cased run by
+// run (as a case service does, every character keeping its attributes) and
+// written: LibreOffice and pandoc see the notes again, as notes, with the
+// new text.
+class RTFNotesInterop : public ::testing::Test {
+ protected:
+  void SetUp() override { rtf_ = upperCased("libreoffice-notes.rtf"); }
+
+  // The fixture read, upper-cased and written into the test's folder.
+  fs::path upperCased(const std::string& fixture) {
+    std::optional<AttributedText> t = readRTF(readBytes(rtfFixture(fixture)));
+    EXPECT_TRUE(t) << fixture;
+    if (!t) return {};
+    for (std::size_t r = 0; r < t->runCount(); ++r) {
+      const Range range = t->run(r).range;
+      std::u16string part = t->string().substr(range.location, range.length);
+      for (char16_t& u : part)
+        if (u >= u'a' && u <= u'z') u = static_cast<char16_t>(u - 32);
+      t->replaceCharactersInRange(range, part);
+    }
+    fs::path rtf = dir_.path() / fixture;
+    std::ofstream(rtf, std::ios::binary) << writeRTF(*t, {0, t->length()});
+    return rtf;
+  }
+
+  std::string libreOfficeHTML(const fs::path& rtf) {
+    fs::path out = dir_.path() / "lo";
+    EXPECT_EQ(run({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(), "--headless",
+                   "--convert-to", "html", "--outdir", out.string(), rtf.string()},
+                  dir_.path() / "soffice.log"),
+              0);
+    return flattened(readBytes(out / (rtf.stem().string() + ".html")));
+  }
+
+  TempDir dir_;
+  fs::path rtf_;
+};
+
+TEST_F(RTFNotesInterop, LibreOfficeSeesTheNotes) {
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string html = libreOfficeHTML(rtf_);
+  EXPECT_TRUE(std::regex_search(html, std::regex("ALPHA BRAVO<a class=\"sdfootnoteanc\"[^>]*><sup>1</sup></a> ECHO")))
+      << html;
+  // Each note's text in the note's own block at the end.
+  for (const auto& [block, text] : {std::pair<std::string, std::string>{"<div id=\"sdfootnote1\">", "CHARLIE DELTA FOOTNOTE."},
+                                    {"<div id=\"sdendnote1\">", "INDIA JULIET ENDNOTE."}}) {
+    const std::size_t at = html.find(block);
+    ASSERT_NE(at, std::string::npos) << block << html;
+    EXPECT_NE(html.find(text, at), std::string::npos) << text << html;
+  }
+  EXPECT_NE(html.find("ROMEO SIERRA COMMENT."), std::string::npos) << html;  // a comment, shown as one
+  EXPECT_NE(html.find("LIMA MIKE NOVEMBER BOX."), std::string::npos) << html;
+  EXPECT_EQ(html.find("CHARLIE DELTA FOOTNOTE. ECHO"), std::string::npos) << html;  // not in the body
+}
+
+// The header, the text box, the shape's picture and the nested cells, once each.
+TEST_F(RTFNotesInterop, LibreOfficeSeesHeaderShapesAndNestedCellsOnce) {
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string html = libreOfficeHTML(upperCased("shapes-and-nesting.rtf"));
+  const std::size_t header = html.find("<div title=\"header\">");
+  ASSERT_NE(header, std::string::npos) << html;
+  EXPECT_EQ(html.find("RUNNING HEAD"), html.find("RUNNING HEAD", header)) << html;
+  for (const std::string word : {"BOXED WORDS", "CURVED TITLE", "INNER ONE", "INNER TWO"}) {
+    const std::size_t at = html.find(word);
+    EXPECT_NE(at, std::string::npos) << word << html;
+    EXPECT_EQ(html.find(word, at + 1), std::string::npos) << word << html;
+  }
+  EXPECT_TRUE(std::regex_search(html, std::regex("<img [^>]*width=\"6\" height=\"6\""))) << html;
+}
+
+TEST_F(RTFNotesInterop, PandocSeesTheNotes) {
+  if (!installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+  fs::path out = dir_.path() / "out.html";
+  ASSERT_EQ(run({"pandoc", "-f", "rtf", "-t", "html", rtf_.string()}, out), 0);
+  const std::string html = flattened(readBytes(out));
+  EXPECT_TRUE(std::regex_search(html, std::regex("ALPHA BRAVO<a href=\"#fn1\"[^>]*><sup>1</sup></a> ECHO"))) << html;
+  EXPECT_TRUE(std::regex_search(html, std::regex("<li id=\"fn1\"[^>]*><p>CHARLIE DELTA FOOTNOTE\\."))) << html;
+  EXPECT_TRUE(std::regex_search(html, std::regex("<li id=\"fn2\"[^>]*><p>INDIA JULIET ENDNOTE\\."))) << html;
 }
 
 }  // namespace

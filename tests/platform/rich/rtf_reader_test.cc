@@ -225,7 +225,7 @@ b})", u"a\nb"},  // the desktop's paragraph end
       {R"({\rtf1 a{\*\unknowndest b{c}}d})", u"ad"},
       {R"({\rtf1 a{\*\generator x}{\info{\title T}{\author A}}b})", u"ab"},
       {R"({\rtf1{\fonttbl{\f0 Times;}}{\colortbl;\red1\green2\blue3;}{\stylesheet{\s0 Normal;}}t})", u"t"},
-      {R"({\rtf1 a{\footnote note}{\header h}b})", u"ab"},
+      {R"({\rtf1 a{\footnote note}{\header h}b})", u"a note h b"},  // notes stay, apart from the words
       {R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt 7}}})", u"7"},     // other fields keep their result
       {R"({\rtf1 {\upr{ansi text}{\*\ud{unicode \u8364?}}}})", u"unicode €"},
       {R"({\rtf1 {\*\shppict{\pict\wmetafile8 0102}}{\nonshppict{\pict\wmetafile8 0102}}x})", u"x"},
