@@ -168,15 +168,11 @@ class RTFNotesInterop : public ::testing::Test {
   }
 
   std::string libreOfficeHTML(const fs::path& rtf) {
-    fs::path out = dir_.path() / "lo";
-    EXPECT_EQ(run({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(), "--headless",
-                   "--convert-to", "html", "--outdir", out.string(), rtf.string()},
-                  dir_.path() / "soffice.log"),
-              0);
+    const fs::path out = convertWithLibreOffice(dir_.path(), {rtf}, "html");
     return flattened(readBytes(out / (rtf.stem().string() + ".html")));
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   fs::path rtf_;
 };
 
