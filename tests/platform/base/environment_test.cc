@@ -26,7 +26,9 @@ TEST(LocaleVariable, FirstSetOfLcAllTheCategoryAndLang) {
     put("LANG", c.lang);
     const std::optional<std::string_view> got = localeVariable("LC_MESSAGES");
     EXPECT_EQ(got.has_value(), c.want != nullptr);
-    if (got && c.want) EXPECT_EQ(*got, c.want);
+    if (got && c.want) {
+      EXPECT_EQ(*got, c.want);
+    }
     EXPECT_EQ(environmentValue("LC_ALL").has_value(), c.all && *c.all);
   }
 }

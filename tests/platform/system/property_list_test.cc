@@ -482,7 +482,9 @@ TEST(PropertyList, BoundsWhatSharedReferencesExpandTo) {
     EXPECT_EQ(within, fanOut == n);
     const PropertyListReadResult r = readPropertyList(bytes);
     EXPECT_EQ(r.ok(), within) << r.error;
-    if (r.ok()) EXPECT_EQ(r.value.count(), fanOut);
+    if (r.ok()) {
+      EXPECT_EQ(r.value.count(), fanOut);
+    }
   }
 }
 
@@ -509,7 +511,9 @@ TEST(PropertyList, LetsGoOfAndCopiesNestingDeeperThanTheStack) {
       ASSERT_FALSE(b.isNone());
       ASSERT_FALSE(a.isIdenticalTo(b));
       ASSERT_EQ(a.count(), b.count());
-      if (dictionaries && a.count() == 2) ASSERT_EQ(b.objectForKey(u"i").asInteger(), a.objectForKey(u"i").asInteger());
+      if (dictionaries && a.count() == 2) {
+        ASSERT_EQ(b.objectForKey(u"i").asInteger(), a.objectForKey(u"i").asInteger());
+      }
       a = dictionaries ? a.objectForKey(u"k") : a.objectAtIndex(0);
       b = dictionaries ? b.objectForKey(u"k") : b.objectAtIndex(0);
     }
