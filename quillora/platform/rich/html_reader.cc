@@ -566,11 +566,14 @@ std::optional<std::string> metaCharset(std::string_view data) {
 }
 
 // Decodes with an ICU converter, substituting U+FFFD for bad bytes; none
-// when ICU knows no converter of that name.
-std::optional<std::u16string> decodeWith(std::string_view data, const std::string& name) {
+// when ICU knows no converter of that name (`why` gets unknownEncoding) or
+// the conversion fails all the same (undecodable).
+std::optional<std::u16string> decodeWith(std::string_view data, const std::string& name, StatusCode& why) {
   UErrorCode err = U_ZERO_ERROR;
   std::unique_ptr<UConverter, void (*)(UConverter*)> cnv(ucnv_open(name.c_str(), &err), ucnv_close);
+  why = StatusCode::unknownEncoding;
   if (U_FAILURE(err) || !cnv) return std::nullopt;
+  why = StatusCode::undecodable;
   std::u16string out(data.size() + 1, u'\0');
   UChar* target = reinterpret_cast<UChar*>(out.data());
   const char* source = data.data();
@@ -589,11 +592,11 @@ std::optional<std::u16string> decodeWith(std::string_view data, const std::strin
   return out;
 }
 
-// None only when the caller named an encoding that does not exist. `owned`,
-// when given, holds `data` and may be taken: UTF-8 is then read where it
-// lies instead of copied.
+// None only when the caller named an encoding that does not exist; `why`
+// then says so. `owned`, when given, holds `data` and may be taken: UTF-8 is
+// then read where it lies instead of copied.
 std::optional<Decoded> decode(std::string_view data, const std::optional<std::string>& callerLabel,
-                              std::string* owned = nullptr) {
+                              std::string* owned, Status& why) {
   // `bytes` is the end of `data`.
   const auto kept = [&](std::string_view bytes) {
     if (!owned) return std::string(bytes);
@@ -602,8 +605,13 @@ std::optional<Decoded> decode(std::string_view data, const std::optional<std::st
   };
   auto recode = [&](std::string_view bytes, const std::string& name) -> std::optional<Decoded> {
     if (isUtf8Label(name)) return Decoded{kept(bytes), name};
-    auto text = decodeWith(bytes, name);
-    if (!text) return std::nullopt;
+    StatusCode code = StatusCode::ok;
+    auto text = decodeWith(bytes, name, code);
+    if (!text) {
+      why = Status(code, code == StatusCode::unknownEncoding ? "no encoding is named \"" + name + "\""
+                                                             : "the bytes cannot be read as " + name);
+      return std::nullopt;
+    }
     return Decoded{utf8FromUtf16(*text), name};
   };
   if (data.starts_with("\xEF\xBB\xBF")) return Decoded{kept(data.substr(3)), "utf-8"};
@@ -1418,15 +1426,21 @@ std::span<const std::string_view> htmlStyleProperties() {
 
 namespace {
 
+// The import; on none, `why` says why.
 std::optional<AttributedText> importHTML(std::string_view data, std::string* owned, const HTMLImportOptions& options,
-                                         DocumentAttributes* documentAttributes) {
+                                         DocumentAttributes* documentAttributes, Status& why) {
+  const Status late(StatusCode::timedOut, "the import took longer than its timeout");
   // A timeout that has passed (or is not a number) answers none at once.
   const double seconds = options.timeout.count();
-  if (!(seconds >= 0)) return std::nullopt;
+  if (!(seconds >= 0)) {
+    why = late;
+    return std::nullopt;
+  }
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(std::min(seconds, 1e9)));
-  std::optional<Decoded> decoded = decode(data, options.textEncodingName, owned);
+  std::optional<Decoded> decoded = decode(data, options.textEncodingName, owned, why);
   if (!decoded) return std::nullopt;
+  why = late;
   NestingGuard guard;
   if (auto flat = guard.flatten(decoded->utf8, deadline)) decoded->utf8 = std::move(*flat);
   if (guard.timedOut() || Clock::now() > deadline) return std::nullopt;
@@ -1440,6 +1454,7 @@ std::optional<AttributedText> importHTML(std::string_view data, std::string* own
   converter.reserveText(decoded->utf8.size());
   std::optional<AttributedText> text = converter.convert(tree.output->root, &info);
   if (!text) return std::nullopt;
+  why = Status();
   if (documentAttributes) {
     info["DocumentType"] = "NSHTML";
     info["CharacterEncoding"] = decoded->encoding;
@@ -1452,12 +1467,22 @@ std::optional<AttributedText> importHTML(std::string_view data, std::string* own
 
 std::optional<AttributedText> initWithHTML(std::string_view data, const HTMLImportOptions& options,
                                            DocumentAttributes* documentAttributes) {
-  return importHTML(data, nullptr, options, documentAttributes);
+  Status why;
+  return importHTML(data, nullptr, options, documentAttributes, why);
 }
 
 std::optional<AttributedText> initWithOwnedHTML(std::string data, const HTMLImportOptions& options,
                                                 DocumentAttributes* documentAttributes) {
-  return importHTML(data, &data, options, documentAttributes);
+  Status why;
+  return importHTML(data, &data, options, documentAttributes, why);
+}
+
+Result<AttributedText> readHTML(std::string_view data, const HTMLImportOptions& options,
+                                DocumentAttributes* documentAttributes) {
+  Status why;
+  std::optional<AttributedText> text = importHTML(data, nullptr, options, documentAttributes, why);
+  if (text) return std::move(*text);
+  return why;
 }
 
 }  // namespace quillora

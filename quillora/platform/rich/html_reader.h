@@ -47,6 +47,7 @@
 #include <string_view>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/status.h"
 #include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/text/attributed_text.h"
 
@@ -91,6 +92,14 @@ inline constexpr std::size_t kHTMLMaxImageFileSize = std::size_t{64} << 20;
 [[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithOwnedHTML(std::string data,
                                                               const HTMLImportOptions& options = {},
                                                               DocumentAttributes* documentAttributes = nullptr);
+
+// initWithHTML with the reason when there is no text (status.h): timedOut
+// when the timeout passed (or is negative), unknownEncoding when the caller
+// named an encoding that does not exist, undecodable when its converter
+// could not read the bytes at all. Bytes merely invalid in the encoding are
+// no failure: they become U+FFFD, as above.
+[[nodiscard]] QUILLORA_API Result<AttributedText> readHTML(std::string_view data, const HTMLImportOptions& options = {},
+                                                            DocumentAttributes* documentAttributes = nullptr);
 
 // The conversion tables.
 enum class HTMLDisplay : unsigned char {

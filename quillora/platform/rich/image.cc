@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/rich/image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -16,6 +19,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "quillora/platform/base/unique_fd.h"
+
 namespace quillora {
 
 namespace {
@@ -24,24 +29,48 @@ namespace {
   return width > 0 && height > 0 && width * height <= kMaxImagePixels;
 }
 
+// Corrupt or cut-off data, with the codec's own words where it has some.
+Status invalid(const char* format, const char* why) {
+  std::string message = std::string("not a readable ") + format + " image";
+  if (why && *why) message += std::string(": ") + why;
+  return Status(StatusCode::invalidData, std::move(message));
+}
+
+// Why an image of these sides is refused: none when it is not. A side of 0
+// is broken data; too many pixels is our bound.
+std::optional<Status> sizeRefusal(const char* format, std::uint64_t width, std::uint64_t height) {
+  if (pixelCountAllowed(width, height)) return std::nullopt;
+  if (width == 0 || height == 0) return invalid(format, "a side of 0 pixels");
+  return Status(StatusCode::tooLarge, std::string(format) + " image of " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels, more than " +
+                                          std::to_string(kMaxImagePixels) + " allowed");
+}
+
+Result<Image> fromPixels(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
+  std::optional<Image> image = Image::imageWithPixels(width, height, std::move(rgba));
+  if (!image) return Status(StatusCode::invalidData, "pixels that do not fill the image");
+  return std::move(*image);
+}
+
 // ---- PNG, through libpng's simplified interface (it reports errors in the
 // image structure and never jumps through our frames).
 
-std::optional<Image> decodePNG(std::string_view data) {
+Result<Image> decodePNG(std::string_view data) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) return std::nullopt;
-  if (!pixelCountAllowed(png.width, png.height)) {
+  if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) return invalid("PNG", png.message);
+  if (std::optional<Status> refused = sizeRefusal("PNG", png.width, png.height)) {
     png_image_free(&png);
-    return std::nullopt;
+    return std::move(*refused);
   }
   png.format = PNG_FORMAT_RGBA;
   std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
+    Status failure = invalid("PNG", png.message);
     png_image_free(&png);
-    return std::nullopt;
+    return failure;
   }
-  return Image::imageWithPixels(png.width, png.height, std::move(rgba));
+  return fromPixels(png.width, png.height, std::move(rgba));
 }
 
 // ---- JPEG: libjpeg reports errors through error_exit, which must not
@@ -54,6 +83,7 @@ struct JPEGDecoder {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   bool truncated = false;
+  std::optional<Status> refused;  // the header's sides are refused
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
   std::vector<std::uint8_t> row;
@@ -93,7 +123,8 @@ bool decodeJPEGInto(std::string_view data, JPEGDecoder* d) {
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !pixelCountAllowed(info.image_width, info.image_height)) {
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+      (d->refused = sizeRefusal("JPEG", info.image_width, info.image_height))) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -116,10 +147,17 @@ bool decodeJPEGInto(std::string_view data, JPEGDecoder* d) {
   return complete && !d->truncated;
 }
 
-std::optional<Image> decodeJPEG(std::string_view data) {
+Result<Image> decodeJPEG(std::string_view data) {
   auto decoder = std::make_unique<JPEGDecoder>();
-  if (!decodeJPEGInto(data, decoder.get())) return std::nullopt;
-  return Image::imageWithPixels(decoder->width, decoder->height, std::move(decoder->rgba));
+  if (!decodeJPEGInto(data, decoder.get())) {
+    if (decoder->refused) return std::move(*decoder->refused);
+    // Sides past what libjpeg takes at all (65500) stop it in the header.
+    if (decoder->manager.msg_code == JERR_IMAGE_TOO_BIG) {
+      return Status(StatusCode::tooLarge, "JPEG image of sides larger than libjpeg reads");
+    }
+    return invalid("JPEG", decoder->truncated ? "the data ends early" : nullptr);
+  }
+  return fromPixels(decoder->width, decoder->height, std::move(decoder->rgba));
 }
 
 // ---- TIFF over memory, through libtiff's client procedures.
@@ -187,17 +225,17 @@ struct TIFFHandle {
   TIFFHandle& operator=(const TIFFHandle&) = delete;
 };
 
-std::optional<Image> decodeTIFF(std::string_view data) {
+Result<Image> decodeTIFF(std::string_view data) {
   TIFFMemory memory{std::string(data), 0};
   TIFFHandle handle(memory, "rm");
-  if (!handle.tiff) return std::nullopt;
+  if (!handle.tiff) return invalid("TIFF", "no readable first page");
   std::uint32_t width = 0, height = 0;
-  if (!TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(handle.tiff, TIFFTAG_IMAGELENGTH, &height) ||
-      !pixelCountAllowed(width, height))
-    return std::nullopt;
+  if (!TIFFGetField(handle.tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(handle.tiff, TIFFTAG_IMAGELENGTH, &height))
+    return invalid("TIFF", "no image size");
+  if (std::optional<Status> refused = sizeRefusal("TIFF", width, height)) return std::move(*refused);
   std::vector<std::uint32_t> raster(std::size_t{width} * height);
   if (!TIFFReadRGBAImageOriented(handle.tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
-    return std::nullopt;
+    return invalid("TIFF", "pixels that cannot be read");
   // libtiff hands out premultiplied ABGR words; we keep straight alpha.
   std::vector<std::uint8_t> rgba(raster.size() * 4);
   for (std::size_t i = 0; i < raster.size(); ++i) {
@@ -212,7 +250,7 @@ std::optional<Image> decodeTIFF(std::string_view data) {
     rgba[i * 4 + 2] = static_cast<std::uint8_t>(c[2]);
     rgba[i * 4 + 3] = static_cast<std::uint8_t>(a);
   }
-  return Image::imageWithPixels(width, height, std::move(rgba));
+  return fromPixels(width, height, std::move(rgba));
 }
 
 }  // namespace
@@ -233,22 +271,52 @@ std::optional<Image> Image::imageWithPixels(std::uint32_t width, std::uint32_t h
 }
 
 std::optional<Image> Image::imageWithData(std::string_view data) {
-  const std::optional<ImageFormat> format = imageFormatOfData(data);
-  if (!format) return std::nullopt;
-  switch (*format) {
-    case ImageFormat::PNG: return decodePNG(data);
-    case ImageFormat::JPEG: return decodeJPEG(data);
-    case ImageFormat::TIFF: return decodeTIFF(data);
-  }
-  return std::nullopt;
+  Result<Image> image = decodeImage(data);
+  if (!image) return std::nullopt;
+  return std::move(*image);
 }
 
 std::optional<Image> Image::imageWithContentsOfFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return imageWithData(bytes);
+  Result<Image> image = readImageFile(path);
+  if (!image) return std::nullopt;
+  return std::move(*image);
+}
+
+Result<Image> decodeImage(std::string_view data) {
+  const std::optional<ImageFormat> format = imageFormatOfData(data);
+  if (!format) return Status(StatusCode::unsupported, "not a PNG, JPEG or TIFF image");
+  switch (*format) {
+    case ImageFormat::PNG: return decodePNG(data);
+    case ImageFormat::JPEG: return decodeJPEG(data);
+    case ImageFormat::TIFF: break;
+  }
+  return decodeTIFF(data);
+}
+
+Result<Image> readImageFile(const std::filesystem::path& path) {
+  // O_NONBLOCK: a FIFO would wait for a writer before it could be refused.
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) return Status::fromErrno(errno, path.string());
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Status::fromErrno(errno, path.string());
+  if (!S_ISREG(st.st_mode)) {
+    return Status(StatusCode::notAFile, path.string() + (S_ISDIR(st.st_mode) ? ": is a folder" : ": not a regular file"));
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), piece, sizeof piece);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::fromErrno(errno, path.string());
+    }
+    bytes.append(piece, static_cast<std::size_t>(n));
+  }
+  Result<Image> image = decodeImage(bytes);
+  if (image) return image;
+  return Status(image.status().code(), path.string() + ": " + image.status().message());
 }
 
 bool Image::hasAlpha() const {

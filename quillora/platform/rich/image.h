@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/status.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
@@ -75,5 +76,16 @@ class QUILLORA_API Image {
   std::uint32_t height_ = 0;
   std::vector<std::uint8_t> rgba_;
 };
+
+// Image::imageWithData with the reason (status.h): unsupported for bytes
+// that are not PNG, JPEG or TIFF; tooLarge for more than kMaxImagePixels
+// pixels, told by the header before any pixel is decoded; invalidData for
+// data that is corrupt or cut off.
+[[nodiscard]] QUILLORA_API Result<Image> decodeImage(std::string_view data);
+// Image::imageWithContentsOfFile with the reason: the errno of the failed
+// open or read (Status::fromErrno: notFound, permissionDenied, ...),
+// notAFile for a folder, a device or a pipe, then decodeImage's reasons with
+// the path in the message. The file is read whole.
+[[nodiscard]] QUILLORA_API Result<Image> readImageFile(const std::filesystem::path& path);
 
 }  // namespace quillora

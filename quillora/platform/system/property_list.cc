@@ -1123,7 +1123,11 @@ struct ToPlist {
 
 }  // namespace
 
-PropertyListReadResult readPropertyList(std::string_view bytes) {
+namespace {
+
+// readPropertyList; `tooLarge` is set when the bytes were refused for a
+// size bound rather than for what they hold.
+PropertyListReadResult readBounded(std::string_view bytes, bool& tooLarge) {
   PropertyListReadResult r;
   r.format = isBinary(bytes) ? PropertyListFormat::binary : PropertyListFormat::xml;
   if (bytes.empty()) {
@@ -1132,6 +1136,7 @@ PropertyListReadResult readPropertyList(std::string_view bytes) {
   }
   if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
     r.error = "larger than 4 GiB";
+    tooLarge = true;
     return r;
   }
   std::optional<std::string> respelled;
@@ -1145,6 +1150,7 @@ PropertyListReadResult readPropertyList(std::string_view bytes) {
     if (respelled) bytes = *respelled;
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
       r.error = "larger than 4 GiB";
+      tooLarge = true;
       return r;
     }
   }
@@ -1155,6 +1161,7 @@ PropertyListReadResult readPropertyList(std::string_view bytes) {
   if (check == BinaryCheck::tooLarge) {
     r.error = "refers to shared values so often that reading would build more than " + std::to_string(budget) +
               " bytes of values";
+    tooLarge = true;
     return r;
   }
   if (check == BinaryCheck::tooDeep) {
@@ -1182,6 +1189,21 @@ PropertyListReadResult readPropertyList(std::string_view bytes) {
   r.value = from.convert(root, 1);
   if (r.value.isNone()) r.error = from.error.empty() ? "not a property list" : from.error;
   return r;
+}
+
+}  // namespace
+
+PropertyListReadResult readPropertyList(std::string_view bytes) {
+  bool tooLarge = false;
+  return readBounded(bytes, tooLarge);
+}
+
+Result<PropertyList> parsePropertyList(std::string_view bytes, PropertyListFormat* format) {
+  bool tooLarge = false;
+  PropertyListReadResult r = readBounded(bytes, tooLarge);
+  if (format) *format = r.format;
+  if (r.ok()) return std::move(r.value);
+  return Status(tooLarge ? StatusCode::tooLarge : StatusCode::invalidData, std::move(r.error));
 }
 
 PropertyList propertyListWithData(std::string_view bytes) { return readPropertyList(bytes).value; }

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/status.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
@@ -237,6 +238,12 @@ struct QUILLORA_API PropertyListReadResult {
 // a few passes over the bytes, and at most kPropertyListExpansionFactor bytes
 // of values per input byte (plus kPropertyListExpansionBase).
 [[nodiscard]] QUILLORA_API PropertyListReadResult readPropertyList(std::string_view bytes);
+// readPropertyList with its reason as a Status (status.h): tooLarge for
+// input of 4 GiB or more and for binary lists past the expansion bound,
+// invalidData for everything else it refuses; the message is its reason.
+// `format`, when given, gets the form the bytes were read as.
+[[nodiscard]] QUILLORA_API Result<PropertyList> parsePropertyList(std::string_view bytes,
+                                                                   PropertyListFormat* format = nullptr);
 // readPropertyList's value alone: none when the bytes are no property list.
 [[nodiscard]] QUILLORA_API PropertyList propertyListWithData(std::string_view bytes);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -275,6 +276,22 @@ bool isMailStringURL(std::u16string_view text) {
   const auto path = url->path();
   const auto query = url->query();
   return (path && !path->empty()) || (query && !query->empty());
+}
+
+Result<URL> parseURL(std::u16string_view text) {
+  URLParseResult r = URL::parse(text);
+  if (r.url) return std::move(*r.url);
+  if (text.empty()) return Status(StatusCode::invalidData, "not a URL reference: no text");
+  const std::size_t at = r.errorPosition;
+  std::string what = "the end";
+  if (at < text.size()) {
+    char name[16];
+    const auto c = static_cast<unsigned>(text[at]);
+    if (c >= 0x20 && c < 0x7F) std::snprintf(name, sizeof name, "'%c'", static_cast<char>(c));
+    else std::snprintf(name, sizeof name, "U+%04X", c);
+    what = name;
+  }
+  return Status(StatusCode::invalidData, "not a URL reference: " + what + " at position " + std::to_string(at));
 }
 
 }  // namespace quillora

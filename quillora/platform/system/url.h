@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/status.h"
 
 namespace quillora {
 
@@ -81,6 +82,11 @@ struct QUILLORA_API URLParseResult {
   // `url` is none.
   std::size_t errorPosition = 0;
 };
+
+// URL::URLWithString with the reason (status.h): invalidData saying where
+// the text stops being a URL reference, in code units, and what stands there
+// ("not a URL reference: ' ' at position 4", "... the end at position 7").
+[[nodiscard]] QUILLORA_API Result<URL> parseURL(std::u16string_view text);
 
 // Plain-text addresses, for picking the kind of an internet location. Each
 // answers whether `text` as a whole, with nothing trimmed, is a URL of that

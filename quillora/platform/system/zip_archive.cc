@@ -880,4 +880,15 @@ ZipOutcome extractZipArchive(std::u16string_view archivePath, std::u16string_vie
   return result;
 }
 
+Status statusOf(const ZipOutcome& outcome) {
+  switch (outcome.status) {
+    case ZipStatus::Ok: return Status();
+    case ZipStatus::Missing: return Status(StatusCode::notFound, outcome.message);
+    case ZipStatus::Refused: return Status(StatusCode::invalidData, outcome.message);
+    case ZipStatus::TooLarge: return Status(StatusCode::tooLarge, outcome.message);
+    case ZipStatus::Failed: break;
+  }
+  return Status(StatusCode::ioError, outcome.message);
+}
+
 }  // namespace quillora

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/status.h"
 
 namespace quillora {
 
@@ -66,6 +67,11 @@ struct QUILLORA_API ZipOutcome {
   std::string message;  // what went wrong, for a log line; empty on success
   explicit operator bool() const { return status == ZipStatus::Ok; }
 };
+
+// The outcome as the library's Status (status.h), with its message: Ok is
+// ok, Missing notFound, Refused invalidData, TooLarge tooLarge and Failed
+// ioError.
+[[nodiscard]] QUILLORA_API Status statusOf(const ZipOutcome& outcome);
 
 struct QUILLORA_API ZipWriteOptions {
   // The folder itself at the top of the archive, rather than its contents.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -247,17 +248,22 @@ void stopOnErrors(UConverter* cnv) {
   ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
 }
 
-bool icuDecode(UConverter* cnv, std::string_view bytes, std::u16string& out, bool final) {
-  const char* src = bytes.data();
-  const char* const end = src + bytes.size();
+// Converts up to the end or the first error, appending to `out` when given;
+// `src` is left past what ICU read.
+UErrorCode icuToUnicode(UConverter* cnv, const char*& src, const char* end, std::u16string* out, bool final) {
   UChar buffer[kSlice];
   for (;;) {
     UChar* dst = buffer;
     UErrorCode err = U_ZERO_ERROR;
     ucnv_toUnicode(cnv, &dst, buffer + kSlice, &src, end, nullptr, final, &err);
-    out.append(buffer, static_cast<std::size_t>(dst - buffer));
-    if (err != U_BUFFER_OVERFLOW_ERROR) return U_SUCCESS(err);
+    if (out) out->append(buffer, static_cast<std::size_t>(dst - buffer));
+    if (err != U_BUFFER_OVERFLOW_ERROR) return err;
   }
+}
+
+bool icuDecode(UConverter* cnv, std::string_view bytes, std::u16string& out, bool final) {
+  const char* src = bytes.data();
+  return U_SUCCESS(icuToUnicode(cnv, src, src + bytes.size(), &out, final));
 }
 
 // One unit per byte through `unitOf`, which answers kUndefined for a byte the
@@ -635,6 +641,143 @@ bool reencode(std::u16string& text, StringEncoding first, StringEncoding second,
   }
   text.resize(w);
   return true;
+}
+
+namespace {
+
+// Where strict decoding failed: the offset of the first bad sequence, and
+// whether it is one cut off at the end. Asked only after a failure, so it may
+// take its own pass.
+struct BadSequence {
+  std::size_t offset;
+  bool cutOff;
+};
+
+std::optional<BadSequence> firstBadSequence(std::string_view bytes, const EncodingInfo& info, bool complete) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  switch (codecOf(info.encoding)) {
+    case Codec::Latin1: return std::nullopt;
+    case Codec::Ascii:
+    case Codec::Table: {
+      const SingleByteTables* tables =
+          codecOf(info.encoding) == Codec::Table ? encoding_internal::tablesFor(info.encoding) : nullptr;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (tables ? tables->toUnicode[in[i]] == SingleByteTables::kUndefined : in[i] >= 0x80)
+          return BadSequence{i, false};
+      }
+      return std::nullopt;
+    }
+    case Codec::Utf8: {
+      const std::size_t mark = bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+      const std::string_view rest = bytes.substr(mark);
+      std::u16string scratch;
+      const Utf8Result r = decodeUtf8(rest, scratch, complete);
+      if (r.status != Utf8Status::Invalid) return std::nullopt;
+      // A sequence that would be whole with more bytes was cut off.
+      const bool cutOff = decodeUtf8(rest.substr(r.position), scratch, false).status == Utf8Status::Incomplete;
+      return BadSequence{mark + r.position, cutOff};
+    }
+    case Codec::Icu: {
+      ConverterLoan loan(info);
+      UConverter* cnv = loan.get();
+      if (!cnv) return std::nullopt;
+      stopOnErrors(cnv);
+      const char* src = bytes.data();
+      const UErrorCode err = icuToUnicode(cnv, src, src + bytes.size(), nullptr, complete);
+      if (U_SUCCESS(err)) return std::nullopt;
+      // ICU has read the bad sequence too; it hands its bytes back.
+      char bad[32];
+      int8_t length = sizeof bad;
+      UErrorCode ignored = U_ZERO_ERROR;
+      ucnv_getInvalidChars(cnv, bad, &length, &ignored);
+      const auto consumed = static_cast<std::size_t>(src - bytes.data());
+      const std::size_t badLength = U_SUCCESS(ignored) ? std::min<std::size_t>(length, consumed) : 0;
+      return BadSequence{consumed - badLength, err == U_TRUNCATED_CHAR_FOUND};
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether the converter writes the one character `c` strictly: the test of
+// the ICU path when its round-trip set promised more than it writes.
+bool icuWritesAlone(const EncodingInfo& info, std::u16string_view c) { return icuEncode(info, c, false).has_value(); }
+
+// The index of the first character strict encoding cannot write, asked only
+// after it failed.
+std::optional<std::size_t> firstUnencodable(std::u16string_view text, const EncodingInfo& info) {
+  const Codec codec = codecOf(info.encoding);
+  const SingleByteTables* tables = codec == Codec::Table ? encoding_internal::tablesFor(info.encoding) : nullptr;
+  std::optional<ConverterLoan> loan;
+  const RoundTripSet* holds = nullptr;
+  if (codec == Codec::Icu) {
+    loan.emplace(info);
+    if (!loan->get()) return std::nullopt;
+    holds = &roundTripSet(info, loan->get());
+  }
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    UChar32 c;
+    U16_NEXT(text.data(), i, text.size(), c);
+    bool writable = !U_IS_SURROGATE(c);
+    switch (codec) {
+      case Codec::Table: writable = writable && c <= 0xFFFF && (tables->fromUnicode[c] != '?' || c == u'?'); break;
+      case Codec::Ascii: writable = c < 0x80; break;
+      case Codec::Latin1: writable = c < 0x100; break;
+      case Codec::Utf8: break;
+      case Codec::Icu: writable = writable && (holds->holdsEverything() || holds->contains(c)); break;
+    }
+    if (!writable) return at;
+  }
+  if (codec != Codec::Icu) return std::nullopt;
+  loan.reset();
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    U16_FWD_1(text.data(), i, text.size());
+    if (!icuWritesAlone(info, text.substr(at, i - at))) return at;
+  }
+  return std::nullopt;
+}
+
+std::string codePointName(std::u16string_view text, std::size_t at) {
+  std::size_t i = at;
+  UChar32 c;
+  U16_NEXT(text.data(), i, text.size(), c);
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return U_IS_SURROGATE(c) ? std::string("the lone surrogate ") + name : std::string(name);
+}
+
+Status noConverter(StringEncoding encoding) {
+  return Status(StatusCode::unknownEncoding, "no converter for encoding " + std::to_string(encoding));
+}
+
+}  // namespace
+
+Result<std::u16string> decodeText(std::string_view bytes, StringEncoding encoding, bool complete) {
+  const EncodingInfo* info = encodingInfo(encoding);
+  if (!info) return noConverter(encoding);
+  std::optional<std::u16string> text = initWithData(bytes, encoding, complete);
+  if (text) return std::move(*text);
+  const std::optional<BadSequence> bad = firstBadSequence(bytes, *info, complete);
+  std::string message = std::string("not valid ") + info->icuName;
+  if (bad) message += (bad->cutOff ? ": a sequence cut off at byte " : " at byte ") + std::to_string(bad->offset);
+  return Status(StatusCode::undecodable, std::move(message));
+}
+
+Result<Data> encodeText(std::u16string_view text, StringEncoding encoding) {
+  const EncodingInfo* info = encodingInfo(encoding);
+  if (!info) return noConverter(encoding);
+  std::optional<Data> bytes = dataUsingEncoding(text, encoding, /*lossy=*/false);
+  if (bytes) return std::move(*bytes);
+  const std::optional<std::size_t> at = firstUnencodable(text, *info);
+  if (!at) return Status(StatusCode::unencodable, std::string("the text cannot be written in ") + info->icuName);
+  return Status(StatusCode::unencodable, codePointName(text, *at) + " at index " + std::to_string(*at) +
+                                             " cannot be written in " + info->icuName);
+}
+
+Result<StringEncoding> encodingNamed(std::string_view name) {
+  if (std::optional<StringEncoding> e = encodingForCharsetName(name)) return *e;
+  return Status(StatusCode::unknownEncoding, "no encoding is named \"" + std::string(name) + "\"");
 }
 
 }  // namespace quillora

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/status.h"
 #include "quillora/platform/text/pasteboard_types.h"
 
 namespace quillora {
@@ -225,6 +226,24 @@ class QUILLORA_API TextDecoder {
 // initWithData(*dataUsingEncoding(text, first, lossy), second). False, with
 // `text` unchanged, when that gives none.
 [[nodiscard]] QUILLORA_API bool reencode(std::u16string& text, StringEncoding first, StringEncoding second, bool lossy = true);
+
+// The forms above with the reason when there is no answer (status.h). They
+// cost what their plain forms cost; finding the reason takes one more pass
+// over the input, on failure only.
+//
+// initWithData: unknownEncoding for a number without a converter;
+// undecodable with the byte offset of the first sequence the encoding does
+// not define ("not valid Shift_JIS at byte 17"), or of the one cut off at
+// the end ("... cut off at byte 40").
+[[nodiscard]] QUILLORA_API Result<std::u16string> decodeText(std::string_view bytes, StringEncoding encoding,
+                                                              bool complete = true);
+// dataUsingEncoding without loss: unknownEncoding, or unencodable naming the
+// first character that cannot be written and its index in UTF-16 units
+// ("U+20AC at index 3 cannot be written in ISO-8859-1"; a lone surrogate is
+// named as one).
+[[nodiscard]] QUILLORA_API Result<Data> encodeText(std::u16string_view text, StringEncoding encoding);
+// encodingForCharsetName: unknownEncoding naming the name.
+[[nodiscard]] QUILLORA_API Result<StringEncoding> encodingNamed(std::string_view name);
 
 namespace encoding_internal {
 

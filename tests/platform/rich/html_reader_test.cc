@@ -656,5 +656,44 @@ TEST_F(HTMLAgainstLibreOffice, OurRTFShowsTheSameBoldItalicAndLinks) {
   EXPECT_NE(c.find("<a href=\"http://example.ru/gavan\">сайте гавани</a>"), std::string::npos) << c;
 }
 
+// The Result form: initWithHTML's text where it gives one, else the reason.
+TEST(HTMLImportResult, SaysWhyThereIsNoTextAndAgreesOtherwise) {
+  HTMLImportOptions late;
+  late.timeout = std::chrono::duration<double>(-1);
+  HTMLImportOptions notANumber;
+  notANumber.timeout = std::chrono::duration<double>(std::nan(""));
+  HTMLImportOptions unknown;
+  unknown.textEncodingName = "no-such-encoding";
+  HTMLImportOptions koi8;
+  koi8.textEncodingName = "koi8-r";
+  struct Case {
+    const char* name;
+    std::string html;
+    HTMLImportOptions options;
+    StatusCode code;
+  } cases[] = {
+      {"plain", "<p>Hi <b>there</b></p>", {}, StatusCode::ok},
+      {"a charset that does not exist in a meta", "<meta charset=nonesuch><p>caf\xC3\xA9", {}, StatusCode::ok},
+      {"bytes invalid in the encoding become U+FFFD", "<p>a\xFF\xFEb</p>", {}, StatusCode::ok},
+      {"the caller's encoding", "<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>", koi8, StatusCode::ok},
+      {"timeout passed", "<p>Hi</p>", late, StatusCode::timedOut},
+      {"timeout not a number", "<p>Hi</p>", notANumber, StatusCode::timedOut},
+      {"the caller named no encoding there is", "<p>Hi</p>", unknown, StatusCode::unknownEncoding},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentAttributes plainInfo, info;
+    const std::optional<AttributedText> plain = initWithHTML(c.html, c.options, &plainInfo);
+    const Result<AttributedText> r = readHTML(c.html, c.options, &info);
+    EXPECT_EQ(r.status().code(), c.code) << r.status().message();
+    EXPECT_EQ(r.ok(), plain.has_value());
+    if (r.ok() && plain) {
+      EXPECT_EQ(*r, *plain);
+      EXPECT_EQ(info, plainInfo);
+    }
+  }
+  EXPECT_NE(readHTML("<p>Hi</p>", unknown).status().message().find("no-such-encoding"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillora

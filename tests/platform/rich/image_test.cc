@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch_folder.h"
@@ -125,6 +129,104 @@ TEST(Image, BadDataGivesNone) {
   EXPECT_FALSE(Image::imageWithPixels(2, 2, std::vector<std::uint8_t>(15)));
   EXPECT_FALSE(Image::imageWithPixels(0, 2, {}));
   EXPECT_FALSE(Image::imageWithContentsOfFile("/nonexistent/x.png"));
+}
+
+// A PNG whose IHDR asks for `side` x `side` pixels, with its checksum made
+// right, so that only the size can stop it.
+std::string pngOfSide(std::string png, std::uint32_t side) {
+  for (int i = 0; i < 2; ++i)
+    for (int b = 0; b < 4; ++b) png[16 + i * 4 + b] = static_cast<char>(side >> (24 - 8 * b) & 0xFF);
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 12; i < 29; ++i) {  // the chunk's type and data
+    crc ^= static_cast<unsigned char>(png[i]);
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320u : 0);
+  }
+  crc = ~crc;
+  for (int b = 0; b < 4; ++b) png[29 + b] = static_cast<char>(crc >> (24 - 8 * b) & 0xFF);
+  return png;
+}
+
+// The JPEG with its frame header claiming `side` x `side` pixels.
+std::string hugeJPEG(std::string jpeg, std::uint16_t side) {
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  const char bytes[] = {static_cast<char>(side >> 8), static_cast<char>(side & 0xFF)};
+  for (int i = 0; i < 2; ++i) jpeg.replace(sof + 5 + 2 * i, 2, bytes, 2);
+  return jpeg;
+}
+
+// The little-endian TIFF with ImageWidth and ImageLength (SHORT values in
+// the first directory) set to 65535.
+std::string hugeTIFF(std::string tiff) {
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(tiff[at]) | static_cast<unsigned char>(tiff[at + 1]) << 8);
+  };
+  const std::size_t ifd = u16(4) | u16(6) << 16;
+  for (std::size_t e = 0; e < u16(ifd); ++e) {
+    const std::size_t entry = ifd + 2 + e * 12;
+    if (u16(entry) == 256 || u16(entry) == 257) tiff.replace(entry + 8, 2, "\xFF\xFF");
+  }
+  return tiff;
+}
+
+// The Result forms: imageWithData's image where it gives one, else the reason.
+TEST(Image, DecodeImageSaysWhyThereIsNoImage) {
+  const std::string png = fixture("alpha.png");
+  const std::string jpeg = fixture("squares.jpg");
+  const std::string tiff = fixture("squares.tif");
+  struct Case {
+    const char* name;
+    std::string data;
+    StatusCode code;
+  } cases[] = {
+      {"png", png, StatusCode::ok},
+      {"jpeg", jpeg, StatusCode::ok},
+      {"tiff", tiff, StatusCode::ok},
+      {"empty", "", StatusCode::unsupported},
+      {"gif", "GIF89a....", StatusCode::unsupported},
+      {"png over the pixel bound", pngOfSide(png, 8193), StatusCode::tooLarge},
+      {"jpeg over the pixel bound", hugeJPEG(jpeg, 20000), StatusCode::tooLarge},
+      {"jpeg over what libjpeg reads", hugeJPEG(jpeg, 65535), StatusCode::tooLarge},
+      {"tiff over the pixel bound", hugeTIFF(tiff), StatusCode::tooLarge},
+      {"png of width 0", pngOfSide(png, 0), StatusCode::invalidData},
+      {"png signature only", png.substr(0, 8), StatusCode::invalidData},
+      {"png with a wrong checksum", std::string(png).replace(40, 1, "\x7F"), StatusCode::invalidData},
+      {"jpeg cut in half", jpeg.substr(0, jpeg.size() / 2), StatusCode::invalidData},
+      {"jpeg header only", jpeg.substr(0, 20), StatusCode::invalidData},
+      {"tiff header only", tiff.substr(0, 8), StatusCode::invalidData},
+      {"tiff pointing past its end", std::string("II*\0\xFF\xFF\xFF\x0F", 8), StatusCode::invalidData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<Image> r = decodeImage(c.data);
+    EXPECT_EQ(r.status().code(), c.code) << r.status().message();
+    EXPECT_EQ(r.ok(), Image::imageWithData(c.data).has_value());
+    if (r.ok()) EXPECT_EQ(*r, *Image::imageWithData(c.data));
+  }
+}
+
+TEST(Image, ReadImageFileGivesTheSystemsReason) {
+  testing::ScratchFolder dir;
+  dir.file("squares.tif", fixture("squares.tif"));
+  dir.file("notes.png", "not an image");
+  dir.folder("folder.png");
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    StatusCode code;
+  } cases[] = {
+      {"squares.tif", StatusCode::ok},         {"missing.png", StatusCode::notFound},
+      {"squares.tif/x", StatusCode::notFound}, {"folder.png", StatusCode::notAFile},
+      {"pipe.png", StatusCode::notAFile},      {"notes.png", StatusCode::unsupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<Image> r = readImageFile(dir / c.name);
+    EXPECT_EQ(r.status().code(), c.code) << r.status().message();
+    EXPECT_EQ(r.ok(), Image::imageWithContentsOfFile(dir / c.name).has_value());
+    if (!r.ok()) EXPECT_NE(r.status().message().find(c.name), std::string::npos) << r.status().message();
+  }
+  const Result<Image> missing = readImageFile(dir / "missing.png");
+  EXPECT_EQ(missing.status().errorCode(), std::error_code(ENOENT, std::system_category()));
 }
 
 }  // namespace

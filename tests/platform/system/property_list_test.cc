@@ -587,5 +587,42 @@ TEST(Iso8601, ReadsAndWritesTheFormsWeUse) {
   EXPECT_LT(std::chrono::abs(Date::fromTimePoint(now).timePoint() - now), std::chrono::microseconds(1));
 }
 
+// The Status form: the same answer as readPropertyList, tooLarge only for the
+// expansion bound, and the same reason as its message.
+TEST(PropertyList, ParseGivesTheReasonAsAStatus) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    StatusCode code;
+    PropertyListFormat format;
+  } cases[] = {
+      {"xml", fixture("every_type.xml.plist"), StatusCode::ok, PropertyListFormat::xml},
+      {"binary", fixture("every_type.binary.plist"), StatusCode::ok, PropertyListFormat::binary},
+      {"empty", "", StatusCode::invalidData, PropertyListFormat::xml},
+      {"text", "hello", StatusCode::invalidData, PropertyListFormat::xml},
+      {"truncated binary", fixture("every_type.binary.plist").substr(0, 100), StatusCode::invalidData,
+       PropertyListFormat::binary},
+      {"bad date", "<plist><date>2024-01-01T24:00:00Z</date></plist>", StatusCode::invalidData,
+       PropertyListFormat::xml},
+      {"too deep", binaryChain(100000), StatusCode::invalidData, PropertyListFormat::binary},
+      {"past the expansion bound", binarySharedReferences(60, 2, 5), StatusCode::tooLarge,
+       PropertyListFormat::binary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PropertyListFormat format = c.format == PropertyListFormat::xml ? PropertyListFormat::binary : PropertyListFormat::xml;
+    const Result<PropertyList> r = parsePropertyList(c.bytes, &format);
+    const PropertyListReadResult plain = readPropertyList(c.bytes);
+    EXPECT_EQ(r.status().code(), c.code) << r.status().message();
+    EXPECT_EQ(format, c.format);
+    if (r.ok()) {
+      EXPECT_EQ(*r, plain.value);
+    } else {
+      EXPECT_FALSE(plain.ok());
+      EXPECT_EQ(r.status().message(), plain.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillora

@@ -170,5 +170,35 @@ TEST(AddressPredicates, FollowTheSchemesOfTheirKinds) {
   }
 }
 
+// The Result form: the URL URLWithString gives, or invalidData saying where
+// and what.
+TEST(URL, ParseURLSaysWhatIsWrongAndWhere) {
+  struct Case {
+    std::u16string_view text;
+    const char* message;  // null: a URL
+  } cases[] = {
+      {u"https://example.org/a%20b?q#f", nullptr},
+      {u"../x", nullptr},
+      {u"", "not a URL reference: no text"},
+      {u"http://a b/", "not a URL reference: ' ' at position 8"},
+      {u"http://h/\u00E4", "not a URL reference: U+00E4 at position 9"},
+      {u"%zz", "not a URL reference: 'z' at position 1"},
+      {u"http://h/%4", "not a URL reference: the end at position 11"},
+      {u"a\nb", "not a URL reference: U+000A at position 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8FromUtf16(c.text));
+    const Result<URL> r = parseURL(c.text);
+    if (!c.message) {
+      ASSERT_TRUE(r.ok()) << r.status().message();
+      EXPECT_EQ(*r, URL::URLWithString(c.text));
+      continue;
+    }
+    EXPECT_FALSE(URL::URLWithString(c.text));
+    EXPECT_EQ(r.status().code(), StatusCode::invalidData);
+    EXPECT_EQ(r.status().message(), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace quillora

@@ -424,5 +424,31 @@ TEST_F(ZipArchiveTest, TheArchiveInsideItsOwnFolderIsLeftOut) {
   EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](auto& n) { return n.starts_with(".self.zip"); }));
 }
 
+// Each outcome as a Status, from the operations themselves: the code its
+// status stands for, and its message.
+TEST_F(ZipArchiveTest, OutcomesBecomeStatusesWithTheirMessage) {
+  dir.file("bad.zip", "not a zip at all");
+  writeRawArchive(dir / "bomb.zip", {file("zeros", std::string(4 << 20, '\0'))});
+  struct Case {
+    const char* name;
+    ZipOutcome outcome;
+    StatusCode code;
+  } cases[] = {
+      {"made", zipItemAtPath(project, dir.u16("made.zip")), StatusCode::ok},
+      {"no source", zipItemAtPath(dir.u16("nothing"), dir.u16("x.zip")), StatusCode::notFound},
+      {"not an archive", extractZipArchive(dir.u16("bad.zip"), dir.u16("out")), StatusCode::invalidData},
+      {"past the limit", extractZipArchive(dir.u16("bomb.zip"), dir.u16("dest"), {.maximumBytes = 1 << 20}),
+       StatusCode::tooLarge},
+      {"destination below a file", zipItemAtPath(project, dir.u16("src/Project/a.txt/x.zip")), StatusCode::ioError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status s = statusOf(c.outcome);
+    EXPECT_EQ(s.code(), c.code) << c.outcome.message;
+    EXPECT_EQ(s.ok(), static_cast<bool>(c.outcome));
+    EXPECT_EQ(s.message(), c.outcome.message);
+  }
+}
+
 }  // namespace
 }  // namespace quillora
