@@ -98,7 +98,9 @@ TEST_F(RTFSideText, UpperKeepsEveryVisibleWordOnce) {
     ASSERT_TRUE(out);
     const std::map<std::u16string, int> want = wordCounts(upper(c.visible));
     EXPECT_EQ(wordCounts(out->string()), want) << std::string(c.visible);
-    if (r.plain) EXPECT_EQ(wordCounts(*r.plain), want) << "plain text";
+    if (r.plain) {
+      EXPECT_EQ(wordCounts(*r.plain), want) << "plain text";
+    }
   }
 }
 

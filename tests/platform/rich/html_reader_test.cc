@@ -674,7 +674,7 @@ TEST(HTMLImportResult, SaysWhyThereIsNoTextAndAgreesOtherwise) {
   } cases[] = {
       {"plain", "<p>Hi <b>there</b></p>", {}, StatusCode::ok},
       {"a charset that does not exist in a meta", "<meta charset=nonesuch><p>caf\xC3\xA9", {}, StatusCode::ok},
-      {"bytes invalid in the encoding become U+FFFD", "<p>a\xFF\xFEb</p>", {}, StatusCode::ok},
+      {"bytes invalid in the encoding become U+FFFD", "<p>a\xFF\xFE" "b</p>", {}, StatusCode::ok},
       {"the caller's encoding", "<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>", koi8, StatusCode::ok},
       {"timeout passed", "<p>Hi</p>", late, StatusCode::timedOut},
       {"timeout not a number", "<p>Hi</p>", notANumber, StatusCode::timedOut},

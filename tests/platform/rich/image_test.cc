@@ -200,7 +200,9 @@ TEST(Image, DecodeImageSaysWhyThereIsNoImage) {
     const Result<Image> r = decodeImage(c.data);
     EXPECT_EQ(r.status().code(), c.code) << r.status().message();
     EXPECT_EQ(r.ok(), Image::imageWithData(c.data).has_value());
-    if (r.ok()) EXPECT_EQ(*r, *Image::imageWithData(c.data));
+    if (r.ok()) {
+      EXPECT_EQ(*r, *Image::imageWithData(c.data));
+    }
   }
 }
 
@@ -223,7 +225,9 @@ TEST(Image, ReadImageFileGivesTheSystemsReason) {
     const Result<Image> r = readImageFile(dir / c.name);
     EXPECT_EQ(r.status().code(), c.code) << r.status().message();
     EXPECT_EQ(r.ok(), Image::imageWithContentsOfFile(dir / c.name).has_value());
-    if (!r.ok()) EXPECT_NE(r.status().message().find(c.name), std::string::npos) << r.status().message();
+    if (!r.ok()) {
+      EXPECT_NE(r.status().message().find(c.name), std::string::npos) << r.status().message();
+    }
   }
   const Result<Image> missing = readImageFile(dir / "missing.png");
   EXPECT_EQ(missing.status().errorCode(), std::error_code(ENOENT, std::system_category()));
