@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/services/ascii_services.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -9,22 +10,32 @@
 #include <emmintrin.h>
 #endif
 
+#include "quillora/text/character_classes.h"
+
 namespace quillora {
 
 namespace {
 
 using Byte = unsigned char;
 
-// Every feed is below 0x0E, and real text has few such bytes: the search
-// skips sixteen bytes at a time until one of them is that small.
+#if defined(__SSE2__)
+// The feeds among 16 bytes, one bit each: TABs and bytes beyond ASCII are
+// not feeds, so they must not stop a search.
+inline unsigned feedBits(__m128i v) {
+  const __m128i crOrFf = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('\r'));
+  const __m128i lfOrEtx = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\x03')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(crOrFf, lfOrEtx)));
+}
+#endif
+
+// Real text has a feed every few dozen bytes: the search takes 32 at a time.
 std::size_t nextFeed(const char* data, std::size_t from, std::size_t size) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i limit = _mm_set1_epi8(0x0E);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    // Signed compare: ASCII bytes are all non-negative.
-    if (_mm_movemask_epi8(_mm_cmplt_epi8(v, limit)) != 0) break;
+  for (; i + 32 <= size; i += 32) {
+    const unsigned bits = feedBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i))) |
+                          feedBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16))) << 16;
+    if (bits != 0) return i + static_cast<unsigned>(__builtin_ctz(bits));
   }
 #endif
   for (; i < size; ++i)
@@ -37,17 +48,18 @@ std::size_t terminatorLength(const char* data, std::size_t feed, std::size_t siz
   return data[feed] == '\r' && feed + 1 < size && data[feed + 1] == '\n' ? 2 : 1;
 }
 
-constexpr std::array<bool, 128> setOf(std::initializer_list<Byte> members) {
-  std::array<bool, 128> set{};
+// Indexed by any byte: those beyond ASCII are members of none.
+constexpr std::array<bool, 256> setOf(std::initializer_list<Byte> members) {
+  std::array<bool, 256> set{};
   for (Byte b : members) set[b] = true;
   return set;
 }
 
 // The ASCII members of the space set, of the platform trimmer's set inside a
 // line (TAB, VT, space: no U+0000) and of the white set inside a line.
-constexpr std::array<bool, 128> kSpace = setOf({0x00, 0x09, 0x20});
-constexpr std::array<bool, 128> kPlatformWhite = setOf({0x09, 0x0B, 0x20});
-constexpr std::array<bool, 128> kWhite = setOf({0x00, 0x09, 0x0B, 0x20});
+constexpr std::array<bool, 256> kSpace = setOf({0x00, 0x09, 0x20});
+constexpr std::array<bool, 256> kPlatformWhite = setOf({0x09, 0x0B, 0x20});
+constexpr std::array<bool, 256> kWhite = setOf({0x00, 0x09, 0x0B, 0x20});
 
 constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
@@ -58,9 +70,10 @@ inline void keep(char* data, std::size_t& w, std::size_t from, std::size_t n) {
   w += n;
 }
 
-// Calls f(i), in order, for every i in [0, size) whose byte is below Limit,
-// and gives f back: thirty-two bytes above it cost two compares. The visitor
-// travels by value so that its state stays in registers.
+// Calls f(i), in order, for every i in [0, size) whose byte is below Limit
+// or beyond ASCII, and gives f back: thirty-two bytes of ASCII at or above
+// Limit cost two compares. The visitor travels by value so that its state
+// stays in registers.
 template <Byte Limit, class F>
 inline F forEachBelow(const char* data, std::size_t size, F f) {
   std::size_t i = 0;
@@ -78,7 +91,7 @@ inline F forEachBelow(const char* data, std::size_t size, F f) {
   }
 #endif
   for (; i < size; ++i)
-    if (static_cast<Byte>(data[i]) < Limit) f(i);
+    if (static_cast<signed char>(data[i]) < static_cast<signed char>(Limit)) f(i);
   return f;
 }
 
@@ -142,7 +155,51 @@ std::size_t countTabs(const char* data, std::size_t size) {
   return n;
 }
 
+// How many UTF-16 units fewer than bytes the byte `c` beyond ASCII adds to a
+// column: a continuation byte one (its sequence's lead counted the unit), a
+// four-byte lead minus one (a surrogate pair takes two units).
+inline int unitsShort(Byte c) { return (c & 0xC0) == 0x80 ? 1 : c >= 0xF0 ? -1 : 0; }
+
+// The lead bytes of the white set's members beyond ASCII (U+0085, U+00A0;
+// U+1680; U+2000..U+200A, U+2028, U+2029, U+202F, U+205F; U+3000; U+FEFF,
+// U+FFFC): tests/services/ascii_services_test.cc holds the set to this.
+constexpr std::array<Byte, 5> kWhiteLeads = {0xC2, 0xE1, 0xE2, 0xE3, 0xEF};
+
+// Whether the sequence at p (valid UTF-8, lead kWhiteLeads) is white.
+inline bool whiteAt(const Byte* p) {
+  const char16_t c = p[0] < 0xE0 ? static_cast<char16_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F))
+                                 : static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+  return isMember(whiteCharacterSetRep(), c);
+}
+
+inline bool isWhiteLead(Byte c) { return std::find(kWhiteLeads.begin(), kWhiteLeads.end(), c) != kWhiteLeads.end(); }
+
 }  // namespace
+
+PieceBytes classifyPiece(std::string_view utf8) {
+  const auto* p = reinterpret_cast<const Byte*>(utf8.data());
+  const std::size_t n = utf8.size();
+  bool ascii = true;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(v) == 0) continue;
+    ascii = false;
+    __m128i leads = _mm_setzero_si128();
+    for (Byte lead : kWhiteLeads) leads = _mm_or_si128(leads, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(lead))));
+    // A lead's sequence is whole: the text is valid UTF-8.
+    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(leads)); bits != 0; bits &= bits - 1)
+      if (whiteAt(p + i + static_cast<unsigned>(__builtin_ctz(bits)))) return PieceBytes::WhiteBeyondAscii;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] < 0x80) continue;
+    ascii = false;
+    if (isWhiteLead(p[i]) && whiteAt(p + i)) return PieceBytes::WhiteBeyondAscii;
+  }
+  return ascii ? PieceBytes::Ascii : PieceBytes::NoWhiteBeyondAscii;
+}
 
 bool isAsciiText(std::string_view bytes) {
   const char* p = bytes.data();
@@ -256,7 +313,8 @@ std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width) {
 }
 
 std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
-  // TAB and every feed are below 0x0E: only those bytes are visited.
+  // TAB and every feed are below 0x0E: only those bytes and the bytes beyond
+  // ASCII are visited.
   struct Write {
     const char* in;
     const char* end;
@@ -276,6 +334,8 @@ std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char*
       } else {
         out[o++] = c;
         if (isAsciiFeed(static_cast<Byte>(c))) lineStart = o;
+        // The column counts UTF-16 units: lineStart moves so that o - lineStart stays one.
+        lineStart += static_cast<std::size_t>(unitsShort(static_cast<Byte>(c)));
       }
     }
   };
@@ -288,9 +348,10 @@ std::size_t asciiEntabRoom(const char*, std::size_t size) { return size + kSlack
 
 namespace {
 
-// Entab as a visit of every byte below '!': blanks and feeds are all there,
-// so a run of blanks is a run of visited bytes, and the column of any other
-// byte is its index less `base`, which moves at TABs and feeds only. For
+// Entab as a visit of every byte below '!' or beyond ASCII: blanks and feeds
+// are all there, so a run of blanks is a run of visited bytes, and the
+// column of any other byte is its index less `base`, which moves at TABs,
+// feeds and bytes beyond ASCII only. For
 // widths past what the block masks below hold.
 std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops, char* out) {
   struct Scan {
@@ -309,6 +370,9 @@ std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops,
       const Byte c = static_cast<Byte>(in[i]);
       if (!kSpace[c]) {
         if (isAsciiFeed(c)) base = i + 1;
+        // Beyond ASCII, the column counts UTF-16 units (modulo 2^64 while a
+        // sequence is read: base may wrap below 0 at a four-byte lead).
+        base += static_cast<std::size_t>(unitsShort(c));
         run = kNoRun;
         return;
       }
@@ -348,7 +412,8 @@ inline std::uint64_t bitRange(std::size_t lo, std::size_t hi) {
 }
 
 // Entab 64 bytes at a time. In a stretch without TABs and feeds the column
-// is the index less a fixed base, so the blanks that end on a stop are the
+// is the index less a fixed base (bytes beyond ASCII move it as feeds and
+// TABs do), so the blanks that end on a stop are the
 // blank mask under a periodic one; each such blank ends a run to replace,
 // from its run's start or the stop before, whichever is later. Single
 // blanks that end on no stop, most blanks of text, then cost nothing.
@@ -381,8 +446,10 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
     const std::uint64_t tabs = bitsEqual(v, '\t');
     const std::uint64_t blank = bitsEqual(v, ' ') | bitsEqual(v, '\0') | tabs;
     const std::uint64_t notBlank = ~blank;
+    std::uint64_t beyond = 0;  // bytes beyond ASCII, where the column stops following the index
+    for (int k = 0; k < 4; ++k) beyond |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[k]))) << (16 * k);
     const std::uint64_t special =
-        tabs | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
+        tabs | beyond | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
     // The start of the run of blanks that holds byte blk + k.
     auto runStart = [&](unsigned k) {
       const std::uint64_t before = notBlank & ((std::uint64_t{1} << k) - 1);
@@ -412,6 +479,8 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
         const std::size_t column = t - base;
         replace(std::max(runStart(k), t - stops.rem(column)), t);
         base = t + 1 - (column + stops.toNextStop(column));
+      } else if ((beyond >> k) & 1) {
+        base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
       } else {
         base = t + 1;
       }

@@ -16,8 +16,8 @@ namespace {
 unsigned tabWidth() { return static_cast<unsigned>(Quillora::tabs()); }
 
 constexpr std::array kTable = {
-    StreamedService{"doUpperService", asciiUppercase},
-    StreamedService{"doLowerService", asciiLowercase},
+    StreamedService{.handler = "doUpperService", .ascii = asciiUppercase, .asciiOnly = true},
+    StreamedService{.handler = "doLowerService", .ascii = asciiLowercase, .asciiOnly = true},
     StreamedService{"doCapitalizeWordsService"},
     StreamedService{"doShiftLeftService"},
     StreamedService{"doShiftRightService"},
@@ -49,7 +49,9 @@ constexpr std::array kTable = {
     StreamedService{"doNormalizeNFDService"},
     StreamedService{"doExpandLigaturesService"},
     // ASCII is its own transliteration (its normal form and diacritic-free form).
-    StreamedService{"doTransliterateToAsciiService", [](char*, std::size_t n) { return n; }},
+    StreamedService{.handler = "doTransliterateToAsciiService",
+                    .ascii = [](char*, std::size_t n) { return n; },
+                    .asciiOnly = true},
     StreamedService{.handler = "doEncodeBase64Service", .stream = base64EncodingStream},
     StreamedService{.handler = "doDecodeBase64Service", .stream = base64DecodingStream},
 };
@@ -78,11 +80,16 @@ StreamedChain::StreamedChain(Quillora& provider, std::span<const std::string> ha
     const StreamedService* s = streamedService(h);
     stages_.push_back({s});
     allAscii_ = allAscii_ && s && (s->ascii || s->asciiInto);
+    anyAsciiOnly_ = anyAsciiOnly_ || (s && s->asciiOnly);
   }
 }
 
 std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, std::size_t size) {
-  if (ascii_ && allAscii_ && isAsciiText({data, size})) return runAscii(data, size);
+  if (ascii_ && allAscii_) {
+    const PieceBytes bytes = classifyPiece({data, size});
+    if (bytes == PieceBytes::Ascii || (bytes == PieceBytes::NoWhiteBeyondAscii && !anyAsciiOnly_))
+      return runAscii(data, size);
+  }
   return runUtf16({data, size});
 }
 

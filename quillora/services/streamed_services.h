@@ -15,8 +15,10 @@
 //   }
 //
 // Each piece goes through the handlers themselves, on a pasteboard of its
-// own; a piece that is all ASCII goes through the services' byte forms
-// (ascii_services.h) when every service of the chain has one. The one state
+// own; a piece goes through the services' byte forms (ascii_services.h)
+// when every service of the chain has one that takes it: all ASCII, or, for
+// the forms that edit only ASCII characters, free of white characters beyond
+// ASCII. The one state
 // carried from piece to piece is whether a stage's input so far ended with a
 // feed, for the services that join runs of feeds.
 //
@@ -39,7 +41,9 @@ namespace quillora {
 
 struct StreamedService {
   std::string_view handler;
-  // The byte form for pieces that are all ASCII; null when there is none.
+  // The byte form (ascii_services.h); null when there is none. It takes any
+  // piece that classifyPiece finds free of white characters beyond ASCII,
+  // unless `asciiOnly`.
   std::size_t (*ascii)(char* data, std::size_t size) = nullptr;
   // A piece's result ends at a line end when the piece did. Removing line
   // endings does not, so it may only end a chain.
@@ -54,6 +58,9 @@ struct StreamedService {
   // A byte-stream service: a fresh stream for each input. Null for those
   // served piece by piece through their handlers.
   std::unique_ptr<ByteStream> (*stream)() = nullptr;
+  // The byte form takes only pieces that are all ASCII: the service changes
+  // characters beyond ASCII too (case, transliteration).
+  bool asciiOnly = false;
 };
 
 // The table, one entry per streamed handler.
@@ -99,6 +106,7 @@ class StreamedChain {
   Quillora& provider_;
   std::vector<Stage> stages_;
   bool ascii_ = true, allAscii_ = true;
+  bool anyAsciiOnly_ = false;  // a stage's byte form takes only ASCII
   std::string out_;
   // Where the out-of-place byte forms write, kept from piece to piece: a stage
   // reads one and writes the other.
