@@ -19,29 +19,15 @@ namespace {
 using Byte = unsigned char;
 
 #if defined(__SSE2__)
-// The feeds among 16 bytes, one bit each: TABs and bytes beyond ASCII are
-// not feeds, so they must not stop a search.
-inline unsigned feedBits(__m128i v) {
-  const __m128i crOrFf = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('\r'));
-  const __m128i lfOrEtx = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\x03')));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(crOrFf, lfOrEtx)));
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i equals(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+inline unsigned bitsOf(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+// The feeds among 16 bytes: TABs and bytes beyond ASCII are none.
+inline __m128i feeds(__m128i v) {
+  return _mm_or_si128(equals(_mm_or_si128(v, _mm_set1_epi8(1)), '\r'), _mm_or_si128(equals(v, '\n'), equals(v, '\x03')));
 }
 #endif
 
-// Real text has a feed every few dozen bytes: the search takes 32 at a time.
-std::size_t nextFeed(const char* data, std::size_t from, std::size_t size) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  for (; i + 32 <= size; i += 32) {
-    const unsigned bits = feedBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i))) |
-                          feedBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16))) << 16;
-    if (bits != 0) return i + static_cast<unsigned>(__builtin_ctz(bits));
-  }
-#endif
-  for (; i < size; ++i)
-    if (isAsciiFeed(static_cast<Byte>(data[i]))) return i;
-  return size;
-}
 
 // The length of the terminator at `feed` (< size): CR LF is one.
 std::size_t terminatorLength(const char* data, std::size_t feed, std::size_t size) {
@@ -63,27 +49,18 @@ constexpr std::array<bool, 256> kWhite = setOf({0x00, 0x09, 0x0B, 0x20});
 
 constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
-// Appends [from, from + n) at `w`; most pieces of an unchanged text are
-// already where they belong.
-inline void keep(char* data, std::size_t& w, std::size_t from, std::size_t n) {
-  if (w != from) std::memmove(data + w, data + from, n);
-  w += n;
-}
-
-// Calls f(i), in order, for every i in [0, size) whose byte is below Limit
-// or beyond ASCII, and gives f back: thirty-two bytes of ASCII at or above
-// Limit cost two compares. The visitor travels by value so that its state
-// stays in registers.
-template <Byte Limit, class F>
-inline F forEachBelow(const char* data, std::size_t size, F f) {
+// Calls f(i), in order, for every i in [0, size) that Mark marks, and gives
+// f back: Mark::bits(data, i) marks the sixteen bytes at i, one bit each
+// (it may read the byte before i, when i > 0, and the byte after them),
+// Mark::is(data, i, size) the byte at i alone (the last 32 bytes), the same way.
+// Thirty-two unmarked bytes cost a few compares. The visitor travels by
+// value so that its state stays in registers.
+template <class Mark, class F>
+inline F forEachMarked(const char* data, std::size_t size, F f) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i limit = _mm_set1_epi8(static_cast<char>(Limit));
-  for (; i + 32 <= size; i += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(a, limit))) |
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b, limit))) << 16;
+  for (; i + 32 < size; i += 32) {
+    unsigned bits = Mark::bits(data, i) | Mark::bits(data, i + 16) << 16;
     while (bits != 0) {
       f(i + static_cast<unsigned>(__builtin_ctz(bits)));
       bits &= bits - 1;
@@ -91,8 +68,127 @@ inline F forEachBelow(const char* data, std::size_t size, F f) {
   }
 #endif
   for (; i < size; ++i)
-    if (static_cast<signed char>(data[i]) < static_cast<signed char>(Limit)) f(i);
+    if (Mark::is(data, i, size)) f(i);
   return f;
+}
+
+// Bytes below Limit, and those beyond ASCII.
+template <Byte Limit>
+struct Below {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    // Signed compare: the bytes beyond ASCII are negative.
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(load16(d + i), _mm_set1_epi8(static_cast<char>(Limit)))));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) { return static_cast<signed char>(d[i]) < static_cast<signed char>(Limit); }
+};
+
+// The feeds.
+struct Feeds {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) { return bitsOf(feeds(load16(d + i))); }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) { return isAsciiFeed(static_cast<Byte>(d[i])); }
+};
+
+// The feeds but one that stays as it is: LF or CR (a CR that no LF
+// follows, or a LF that no CR precedes, as the visitor decides).
+template <char Kept>
+struct FeedsBut {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    return bitsOf(_mm_andnot_si128(equals(v, Kept), feeds(v)));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) { return d[i] != Kept && isAsciiFeed(static_cast<Byte>(d[i])); }
+};
+
+constexpr std::array<bool, 256> kFeed = setOf({0x03, 0x0A, 0x0C, 0x0D});
+
+#if defined(__SSE2__)
+// The blanks of a set: TAB and space, with U+0000 and VT as asked.
+template <bool Nul, bool Vt>
+inline __m128i blanks(__m128i v) {
+  __m128i b = _mm_or_si128(equals(v, ' '), equals(v, '\t'));
+  if constexpr (Nul) b = _mm_or_si128(b, equals(v, '\0'));
+  if constexpr (Vt) b = _mm_or_si128(b, equals(v, '\v'));
+  return b;
+}
+// The sixteen bytes before those at i; the first byte of the text has none,
+// so it takes `first`.
+inline __m128i before(const char* d, std::size_t i, __m128i v, char first) {
+  return i > 0 ? load16(d + i - 1) : _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(first));
+}
+#endif
+
+// What remove multiple spaces changes: a TAB or U+0000 (each becomes a
+// space) and a blank after a blank.
+struct SpacesToChange {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    const __m128i tabOrNul = _mm_or_si128(equals(v, '\t'), equals(v, '\0'));
+    return bitsOf(_mm_or_si128(_mm_and_si128(blanks<true, false>(v), blanks<true, false>(before(d, i, v, 'x'))), tabOrNul));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    const Byte c = static_cast<Byte>(d[i]);
+    return c == '\t' || c == 0 || (c == ' ' && i > 0 && kSpace[static_cast<Byte>(d[i - 1])]);
+  }
+};
+
+// What remove multiple feeds changes: a CR, FF or U+0003 (each becomes a
+// LF) and a feed after a feed. Most line ends are a LF after other bytes,
+// which stays.
+struct FeedsToChange {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    const __m128i f = feeds(v);
+    const __m128i notLf = _mm_andnot_si128(equals(v, '\n'), f);
+    return bitsOf(_mm_or_si128(_mm_and_si128(f, feeds(before(d, i, v, 'x'))), notLf));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    const Byte c = static_cast<Byte>(d[i]);
+    return kFeed[c] && (c != '\n' || (i > 0 && kFeed[static_cast<Byte>(d[i - 1])]));
+  }
+};
+
+// Where a trim acts: a blank of the left set that opens a line (the text's
+// first byte opens one), a blank of the right set that a feed follows. The
+// rest of a line's leading and trailing run is found from there.
+template <bool Left, bool Right>
+struct BlanksToTrim {
+  // Both sides take the platform trimmer's set; the left side alone the
+  // space set, the right side alone the white set.
+  static constexpr const std::array<bool, 256>& kLeft = Right ? kPlatformWhite : kSpace;
+  static constexpr const std::array<bool, 256>& kRight = Left ? kPlatformWhite : kWhite;
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    __m128i m = _mm_setzero_si128();
+    if constexpr (Left) m = _mm_and_si128(blanks<!Right, Right>(v), feeds(before(d, i, v, '\n')));
+    if constexpr (Right) m = _mm_or_si128(m, _mm_and_si128(blanks<!Left, true>(v), feeds(load16(d + i + 1))));
+    return bitsOf(m);
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t size) {
+    const Byte c = static_cast<Byte>(d[i]);
+    return (Left && kLeft[c] && (i == 0 || kFeed[static_cast<Byte>(d[i - 1])])) ||
+           (Right && kRight[c] && i + 1 < size && kFeed[static_cast<Byte>(d[i + 1])]);
+  }
+};
+
+template <class Mark>
+std::size_t countMarked(const char* data, std::size_t size) {
+  struct Count {
+    std::size_t n = 0;
+    void operator()(std::size_t) { ++n; }
+  };
+  return forEachMarked<Mark>(data, size, Count{}).n;
 }
 
 // Column arithmetic modulo the tab width; the usual powers of two take a
@@ -114,13 +210,20 @@ class Stops {
 
 // What the out-of-place forms may write past their result: whole sixteen
 // byte stores instead of a call per short copy.
-constexpr std::size_t kSlack = 32;
+constexpr std::size_t kSlack = 64;
 
 // Copies n bytes from `in` to `out` (which may take kSlack bytes past n);
-// `inEnd` bounds what may be read.
+// `inEnd` bounds what may be read. Most lines are shorter than 64 bytes:
+// they take four stores whatever their length, with no branch on it.
 inline void copyShort(char* out, const char* in, std::size_t n, const char* inEnd) {
 #if defined(__SSE2__)
-  if (static_cast<std::size_t>(inEnd - in) >= n + 16) {
+  const auto room = static_cast<std::size_t>(inEnd - in);
+  if (n <= 64 && room >= 64) {
+    for (std::size_t p = 0; p < 64; p += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
+    return;
+  }
+  if (room >= n + 16) {
     for (std::size_t p = 0; p < n; p += 16)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
     return;
@@ -245,67 +348,163 @@ std::size_t asciiRotate13(char* data, std::size_t size) {
   return size;
 }
 
-std::size_t asciiReplaceLineEndings(char* data, std::size_t size, char substitute) {
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < size;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    keep(data, w, r, feed - r);
-    if (feed == size) break;
-    r = feed + terminatorLength(data, feed, size);  // before the substitute may overwrite it
-    data[w++] = substitute;
-  }
-  return w;
-}
+std::size_t asciiNoGrowthRoom(const char*, std::size_t size) { return size + kSlack; }
 
-std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right) {
-  if (!left && !right) return size;
-  std::size_t w = 0;
-  for (std::size_t start = 0; start < size;) {
-    const std::size_t feed = nextFeed(data, start, size);
-    const std::size_t end = feed == size ? size : feed + terminatorLength(data, feed, size);
-    std::size_t from = start, to = feed;
-    if (left && right) {
-      while (from < to && kPlatformWhite[static_cast<Byte>(data[from])]) ++from;
-      while (to > from && kPlatformWhite[static_cast<Byte>(data[to - 1])]) --to;
-    } else if (left) {
-      while (from < to && kSpace[static_cast<Byte>(data[from])]) ++from;
-    } else {
-      while (to > from && kWhite[static_cast<Byte>(data[to - 1])]) --to;
+namespace {
+
+// The visitors of the forms that copy the text with edits at marked bytes:
+// `r` is the first byte not yet copied, `o` the bytes written; a marked
+// byte below `r` was taken with an edit before it.
+//
+// editMarked drives them: over the text but its last 64 bytes it stores
+// each block of 32 where its first unedited byte belongs (`stored`), and
+// after each edit the 32 bytes from `r` again, so that the bytes between
+// edits are in place already, whatever their length, and an edit costs a
+// few stores; the last bytes are copied between the edits.
+struct Copier {
+  const char* in;
+  std::size_t size;
+  char* out;
+  std::size_t o = 0, r = 0;
+  bool stored = false;  // the bytes from r on are in place at o
+  // Takes the bytes up to `k`.
+  void upTo(std::size_t k) {
+    if (!stored) copyShort(out + o, in + r, k - r, in + size);
+    o += k - r;
+    r = k;
+  }
+  std::size_t finish() {
+    std::memcpy(out + o, in + r, size - r);
+    return o + (size - r);
+  }
+};
+
+#if defined(__SSE2__)
+// Stores the 32 bytes at `from` at `to`.
+inline void store32(char* to, const char* from) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), load16(from));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), load16(from + 16));
+}
+#endif
+
+// Runs the Copier `f` at every byte Mark marks, in order, and answers the
+// result's size.
+template <class Mark, class F>
+std::size_t editMarked(const char* data, std::size_t size, F f) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  f.stored = true;
+  for (; i + 64 <= size; i += 32) {
+    // Where the block's first byte to keep belongs; a block an edit has
+    // passed over whole keeps nothing.
+    if (f.r < i + 32) {
+      const std::size_t from = std::max(i, f.r);
+      store32(f.out + f.o + (from - f.r), data + from);
     }
-    keep(data, w, from, to - from);
-    keep(data, w, feed, end - feed);
-    start = end;
+    unsigned bits = Mark::bits(data, i) | Mark::bits(data, i + 16) << 16;
+    while (bits != 0) {
+      f(i + static_cast<unsigned>(__builtin_ctz(bits)));
+      bits &= bits - 1;
+      if (f.r + 32 <= size) store32(f.out + f.o, data + f.r);
+    }
   }
-  return w;
+  f.stored = false;
+#endif
+  for (; i < size; ++i)
+    if (Mark::is(data, i, size)) f(i);
+  return f.finish();
 }
 
-std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size) {
-  // Spaces are everywhere in text, so this is one branch-free pass: a space
-  // after a space is written and then overwritten.
-  auto* d = reinterpret_cast<Byte*>(data);
-  std::size_t w = 0;
-  bool previous = false;
-  for (std::size_t r = 0; r < size; ++r) {
-    const Byte c = d[r];
-    const bool space = kSpace[c];
-    d[w] = space ? Byte{' '} : c;
-    w += !(space && previous);
-    previous = space;
+template <char Substitute>
+struct ReplaceEnds : Copier {
+  void operator()(std::size_t k) {
+    if (k < r) return;
+    upTo(k);
+    const char c = in[k];
+    if constexpr (Substitute == '\r') {
+      // The LF of CR LF goes, its CR (copied) stays.
+      if (c == '\n' && k > 0 && in[k - 1] == '\r') {
+        r = k + 1;
+        return;
+      }
+    }
+    out[o++] = Substitute;
+    r = k + terminatorLength(in, k, size);
   }
-  return w;
+};
+
+}  // namespace
+
+std::size_t asciiReplaceLineEndings(const char* data, std::size_t size, char substitute, char* out) {
+  if (substitute == '\n') return editMarked<FeedsBut<'\n'>>(data, size, ReplaceEnds<'\n'>{{data, size, out}});
+  if (substitute == '\r') return editMarked<FeedsBut<'\r'>>(data, size, ReplaceEnds<'\r'>{{data, size, out}});
+  return editMarked<Feeds>(data, size, ReplaceEnds<' '>{{data, size, out}});
 }
 
-std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size) {
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < size;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    keep(data, w, r, feed - r);
-    if (feed == size) break;
-    data[w++] = '\n';
-    r = feed + 1;
-    while (r < size && isAsciiFeed(static_cast<Byte>(data[r]))) ++r;
+namespace {
+
+template <bool Left, bool Right>
+struct TrimLines : Copier {
+  using Mark = BlanksToTrim<Left, Right>;
+  // Drops the trailing run of blanks that ends before `k`.
+  void dropTrailing(std::size_t k) {
+    std::size_t t = k;
+    while (t > r && Mark::kRight[static_cast<Byte>(in[t - 1])]) --t;
+    upTo(t);
+    r = k;
   }
-  return w;
+  void operator()(std::size_t k) {
+    if (k < r) return;  // in a run already dropped
+    if (Left && Mark::kLeft[static_cast<Byte>(in[k])] && (k == 0 || kFeed[static_cast<Byte>(in[k - 1])])) {
+      upTo(k);
+      while (r < size && Mark::kLeft[static_cast<Byte>(in[r])]) ++r;
+      return;
+    }
+    dropTrailing(k + 1);
+  }
+  std::size_t finish() {
+    // The last line, when no feed ends it.
+    if (Right) dropTrailing(size);
+    return Copier::finish();
+  }
+};
+
+template <bool Left, bool Right>
+std::size_t trimLines(const char* data, std::size_t size, char* out) {
+  return editMarked<BlanksToTrim<Left, Right>>(data, size, TrimLines<Left, Right>{{data, size, out}});
+}
+
+}  // namespace
+
+std::size_t asciiTrimLines(const char* data, std::size_t size, bool left, bool right, char* out) {
+  if (left && right) return trimLines<true, true>(data, size, out);
+  if (left) return trimLines<true, false>(data, size, out);
+  if (right) return trimLines<false, true>(data, size, out);
+  std::memcpy(out, data, size);
+  return size;
+}
+
+namespace {
+
+// The visitor of a squeeze: a marked byte after a member of the set goes,
+// any other becomes `Into`.
+template <const std::array<bool, 256>& Set, char Into>
+struct Squeeze : Copier {
+  void operator()(std::size_t k) {
+    upTo(k);
+    r = k + 1;
+    if (k == 0 || !Set[static_cast<Byte>(in[k - 1])]) out[o++] = Into;
+  }
+};
+
+}  // namespace
+
+std::size_t asciiRemoveMultipleSpaces(const char* data, std::size_t size, char* out) {
+  return editMarked<SpacesToChange>(data, size, Squeeze<kSpace, ' '>{{data, size, out}});
+}
+
+std::size_t asciiRemoveMultipleFeeds(const char* data, std::size_t size, char* out) {
+  return editMarked<FeedsToChange>(data, size, Squeeze<kFeed, '\n'>{{data, size, out}});
 }
 
 std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width) {
@@ -339,12 +538,10 @@ std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char*
       }
     }
   };
-  const Write done = forEachBelow<0x0E>(data, size, Write{data, data + size, out, Stops(width)});
+  const Write done = forEachMarked<Below<0x0E>>(data, size, Write{data, data + size, out, Stops(width)});
   std::memcpy(out + done.o, data + done.last, size - done.last);
   return done.o + (size - done.last);
 }
-
-std::size_t asciiEntabRoom(const char*, std::size_t size) { return size + kSlack; }
 
 namespace {
 
@@ -390,7 +587,7 @@ std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops,
       run = kNoRun;
     }
   };
-  const Scan done = forEachBelow<'!'>(data, size, Scan{data, data + size, out, stops});
+  const Scan done = forEachMarked<Below<'!'>>(data, size, Scan{data, data + size, out, stops});
   std::memcpy(out + done.o, data + done.last, size - done.last);
   return done.o + (size - done.last);
 }
@@ -506,27 +703,20 @@ std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char*
 }
 
 std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size) {
-  std::size_t n = size;
-  for (std::size_t r = 0;;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    if (feed == size) return n;
-    const std::size_t length = terminatorLength(data, feed, size);
-    n += 2 - length;
-    r = feed + length;
-  }
+  return size + countMarked<Feeds>(data, size) + kSlack;
 }
 
 std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
-  char* o = out;
-  for (std::size_t r = 0;;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    std::memcpy(o, data + r, feed - r);
-    o += feed - r;
-    if (feed == size) return static_cast<std::size_t>(o - out);
-    *o++ = '\r';
-    *o++ = '\n';
-    r = feed + terminatorLength(data, feed, size);
-  }
+  struct Crlf : Copier {
+    void operator()(std::size_t k) {
+      if (k < r) return;
+      upTo(k);
+      out[o++] = '\r';
+      out[o++] = '\n';
+      r = k + terminatorLength(in, k, size);
+    }
+  };
+  return editMarked<Feeds>(data, size, Crlf{{data, size, out}});
 }
 
 }  // namespace quillora

@@ -5,10 +5,11 @@
 // random text and at every length around each block size).
 //
 //   if (piece == PieceBytes::Ascii) n = asciiUppercase(data, size);   // in place
-//   if (piece != PieceBytes::WhiteBeyondAscii) n = asciiTrimLines(data, size, true, true);
+//   if (piece != PieceBytes::WhiteBeyondAscii) n = asciiTrimLines(data, size, true, true, out);
 //
-// The in-place forms rewrite `size` bytes at `data` and answer the size of
-// the result, which is never larger. The out-of-place forms come in two
+// The in-place forms (case, ROT13) rewrite `size` bytes at `data` and
+// answer the size of the result. The out-of-place forms (the others, which
+// copy the text with edits, 32 bytes at a time between them) come in two
 // steps: the room they need (the result's size or a little more, from a
 // quick count), then the result written to `out`, which holds that room and
 // does not overlap the input; they answer the result's size. So a caller
@@ -53,15 +54,19 @@ std::size_t asciiUppercase(char* data, std::size_t size);
 std::size_t asciiLowercase(char* data, std::size_t size);
 std::size_t asciiRotate13(char* data, std::size_t size);
 
+// The room of the out-of-place forms whose result is never longer than
+// their input: line ends replaced, trims, runs of spaces and feeds, entab.
+[[nodiscard]] std::size_t asciiNoGrowthRoom(const char* data, std::size_t size);
+
 // Every terminator becomes `substitute` (one byte: LF, CR or a space).
-std::size_t asciiReplaceLineEndings(char* data, std::size_t size, char substitute);
+std::size_t asciiReplaceLineEndings(const char* data, std::size_t size, char substitute, char* out);
 
 // The trim services, line by line.
-std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right);
+std::size_t asciiTrimLines(const char* data, std::size_t size, bool left, bool right, char* out);
 
 // Runs of spaces become one space; runs of feeds one LF.
-std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size);
-std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size);
+std::size_t asciiRemoveMultipleSpaces(const char* data, std::size_t size, char* out);
+std::size_t asciiRemoveMultipleFeeds(const char* data, std::size_t size, char* out);
 
 // Every terminator becomes CR LF.
 [[nodiscard]] std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size);
@@ -72,7 +77,6 @@ std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* ou
 // (text/tabs.h) on the same text.
 [[nodiscard]] std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width);
 std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out);
-[[nodiscard]] std::size_t asciiEntabRoom(const char* data, std::size_t size);
 std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char* out);
 
 // Whether the byte is an ASCII feed.
