@@ -251,11 +251,13 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
       const std::size_t size = std::get<std::size_t>(next);
       if (size == 0 && offset > 0) break;  // the input ended with the last piece
       const std::string_view piece(reader.data(), size);
-      if (!isAsciiText(piece) && !checkUtf8(piece, offset, shown)) {
+      const bool ascii = isAsciiText(piece);
+      if (!ascii && !checkUtf8(piece, offset, shown)) {
         status = kExitBadInput;
         return false;
       }
-      auto result = chain.run(reader.data(), size);
+      // Told once here, not again by the chain.
+      auto result = chain.run(reader.data(), size, ascii ? PieceBytes::Ascii : classifyPiece(piece));
       if (auto* error = std::get_if<std::u16string>(&result)) {
         std::fprintf(stderr, "%s\n", utf8FromUtf16(*error).c_str());
         status = kExitServiceFailed;

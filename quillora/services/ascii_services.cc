@@ -308,6 +308,15 @@ bool isAsciiText(std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // 64 bytes a step, so that text with a byte beyond ASCII early on is told
+  // at once.
+  for (; i + 64 <= n; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load16(p + i), load16(p + i + 16)),
+                                     _mm_or_si128(load16(p + i + 32), load16(p + i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return false;
+  }
+#endif
   std::uint64_t any = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t w;

@@ -39,7 +39,8 @@
 
 namespace quillora {
 
-// True when every byte is below 0x80. Eight bytes at a time.
+// True when every byte is below 0x80; stops at the first 64 bytes that
+// hold one that is not.
 [[nodiscard]] bool isAsciiText(std::string_view bytes);
 
 enum class PieceBytes {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "quillora/platform/text/full_case_mapping.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/ascii_services.h"
 #include "quillora/services/base64_services.h"
@@ -16,8 +17,16 @@ namespace {
 unsigned tabWidth() { return static_cast<unsigned>(Quillora::tabs()); }
 
 constexpr std::array kTable = {
-    StreamedService{.handler = "doUpperService", .ascii = asciiUppercase, .asciiOnly = true},
-    StreamedService{.handler = "doLowerService", .ascii = asciiLowercase, .asciiOnly = true},
+    StreamedService{.handler = "doUpperService",
+                    .ascii = asciiUppercase,
+                    .asciiOnly = true,
+                    .utf8Room = fullCaseUtf8Room,
+                    .utf8Into = fullUppercaseUtf8},
+    StreamedService{.handler = "doLowerService",
+                    .ascii = asciiLowercase,
+                    .asciiOnly = true,
+                    .utf8Room = fullCaseUtf8Room,
+                    .utf8Into = fullLowercaseUtf8},
     StreamedService{"doCapitalizeWordsService"},
     StreamedService{"doShiftLeftService"},
     StreamedService{"doShiftRightService"},
@@ -95,22 +104,46 @@ StreamedChain::StreamedChain(Quillora& provider, std::span<const std::string> ha
     const StreamedService* s = streamedService(h);
     stages_.push_back({s});
     allAscii_ = allAscii_ && s && (s->ascii || s->asciiInto);
-    anyAsciiOnly_ = anyAsciiOnly_ || (s && s->asciiOnly);
+    beyondAscii_ = beyondAscii_ && s && (!s->asciiOnly || s->utf8Into);
+    withWhite_ = withWhite_ && s && s->utf8Into;
   }
 }
 
 std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, std::size_t size) {
+  return run(data, size, classifyPiece({data, size}));
+}
+
+std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, std::size_t size, PieceBytes bytes) {
   if (ascii_ && allAscii_) {
-    const PieceBytes bytes = classifyPiece({data, size});
-    if (bytes == PieceBytes::Ascii || (bytes == PieceBytes::NoWhiteBeyondAscii && !anyAsciiOnly_))
-      return runAscii(data, size);
+    const bool takes = bytes == PieceBytes::Ascii ? true
+                       : bytes == PieceBytes::NoWhiteBeyondAscii ? beyondAscii_
+                                                                 : withWhite_;
+    if (takes) return runBytes(data, size, bytes == PieceBytes::Ascii);
   }
   return runUtf16({data, size});
 }
 
-std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* data, std::size_t size) {
+char* StreamedChain::nextBuffer(int& held, std::size_t room) {
+  held = held == 0 ? 1 : 0;
+  std::string& into = grown_[held];
+  // Grown only, never shrunk, so that steady state allocates nothing.
+  if (into.size() < room) into.resize(room);
+  return into.data();
+}
+
+std::variant<std::string_view, std::u16string> StreamedChain::runBytes(char* data, std::size_t size, bool ascii) {
   int held = -1;  // the buffer of grown_ that holds the text; -1 for the piece's own
-  for (Stage& stage : stages_) {
+  for (std::size_t s = 0; s < stages_.size(); ++s) {
+    Stage& stage = stages_[s];
+    if (!ascii && stage.service->utf8Into) {
+      char* into = nextBuffer(held, stage.service->utf8Room(size));
+      const std::optional<std::size_t> mapped = stage.service->utf8Into({data, size}, into);
+      if (!mapped) return runUtf16({data, size}, s);
+      data = into;
+      size = *mapped;
+      stage.wrote = true;
+      continue;
+    }
     if (stage.service->joinsFeedRuns && stage.afterFeed) {
       std::size_t feeds = 0;
       while (feeds < size && isAsciiFeed(static_cast<unsigned char>(data[feeds]))) ++feeds;
@@ -121,13 +154,9 @@ std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* dat
     if (stage.service->ascii) {
       size = stage.service->ascii(data, size);
     } else {
-      held = held == 0 ? 1 : 0;
-      std::string& into = grown_[held];
-      const std::size_t room = stage.service->asciiRoom(data, size);
-      // Grown only, never shrunk, so that steady state allocates nothing.
-      if (into.size() < room) into.resize(room);
-      size = stage.service->asciiInto(data, size, into.data());
-      data = into.data();
+      char* into = nextBuffer(held, stage.service->asciiRoom(data, size));
+      size = stage.service->asciiInto(data, size, into);
+      data = into;
     }
     // The handlers write their result for any text, so the byte form does too.
     stage.wrote = true;
@@ -135,11 +164,12 @@ std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* dat
   return std::string_view(data, size);
 }
 
-std::variant<std::string_view, std::u16string> StreamedChain::runUtf16(std::string_view piece) {
+std::variant<std::string_view, std::u16string> StreamedChain::runUtf16(std::string_view piece, std::size_t from) {
   Pasteboard pb("quillora-stream");
   pb.declareTypes({std::string(NSStringPboardType)});
   pb.setString(utf16FromUtf8(piece), NSStringPboardType);
-  for (Stage& stage : stages_) {
+  for (std::size_t s = from; s < stages_.size(); ++s) {
+    Stage& stage = stages_[s];
     const std::u16string* text = pb.storedString(NSStringPboardType);
     if (!text) return u"Error: the streamed result is not plain text.";
     if (stage.service->joinsFeedRuns && stage.afterFeed) {

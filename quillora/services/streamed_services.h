@@ -18,7 +18,9 @@
 // own; a piece goes through the services' byte forms (ascii_services.h)
 // when every service of the chain has one that takes it: all ASCII, or, for
 // the forms that edit only ASCII characters, free of white characters beyond
-// ASCII. The one state
+// ASCII; the case services map UTF-8 pieces beyond ASCII themselves
+// (full_case_mapping.h), and hand a piece they cannot map alone to their
+// handler, and the rest of the chain with it. The one state
 // carried from piece to piece is whether a stage's input so far ended with a
 // feed, for the services that join runs of feeds.
 //
@@ -28,12 +30,14 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "quillora/services/ascii_services.h"
 #include "quillora/services/byte_stream.h"
 #include "quillora/services/quillora.h"
 
@@ -61,6 +65,10 @@ struct StreamedService {
   // The byte form takes only pieces that are all ASCII: the service changes
   // characters beyond ASCII too (case, transliteration).
   bool asciiOnly = false;
+  // For such a service, a form for the other pieces, into a buffer of its
+  // own of utf8Room(size) bytes; none when the piece needs the handler.
+  std::size_t (*utf8Room)(std::size_t size) = nullptr;
+  std::optional<std::size_t> (*utf8Into)(std::string_view piece, char* out) = nullptr;
 };
 
 // The table, one entry per streamed handler.
@@ -84,6 +92,8 @@ class StreamedChain {
   // result's UTF-8, valid until the next call, or the error message a
   // service set (then the chain is spent).
   [[nodiscard]] std::variant<std::string_view, std::u16string> run(char* data, std::size_t size);
+  // The same for a piece whose bytes the caller has classified already.
+  [[nodiscard]] std::variant<std::string_view, std::u16string> run(char* data, std::size_t size, PieceBytes bytes);
 
   // Whether the handler at `stage` wrote its result for some piece; a
   // service that never wrote changed nothing.
@@ -100,13 +110,18 @@ class StreamedChain {
     bool afterFeed = false;  // the input so far ended with a feed
     bool wrote = false;
   };
-  std::variant<std::string_view, std::u16string> runAscii(char* data, std::size_t size);
-  std::variant<std::string_view, std::u16string> runUtf16(std::string_view piece);
+  std::variant<std::string_view, std::u16string> runBytes(char* data, std::size_t size, bool ascii);
+  // The stages from `from` on, through their handlers.
+  std::variant<std::string_view, std::u16string> runUtf16(std::string_view piece, std::size_t from = 0);
+  // The buffer of grown_ that the next out-of-place stage writes, `room` bytes at least.
+  char* nextBuffer(int& held, std::size_t room);
 
   Quillora& provider_;
   std::vector<Stage> stages_;
   bool ascii_ = true, allAscii_ = true;
-  bool anyAsciiOnly_ = false;  // a stage's byte form takes only ASCII
+  // Every stage has a form for pieces beyond ASCII free of white characters
+  // there; for those with white characters there.
+  bool beyondAscii_ = true, withWhite_ = true;
   std::string out_;
   // Where the out-of-place byte forms write, kept from piece to piece: a stage
   // reads one and writes the other.
