@@ -51,15 +51,15 @@ constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
 // Calls f(i), in order, for every i in [0, size) that Mark marks, and gives
 // f back: Mark::bits(data, i) marks the sixteen bytes at i, one bit each
-// (it may read the byte before i, when i > 0, and the byte after them),
-// Mark::is(data, i, size) the byte at i alone (the last 32 bytes), the same way.
+// (it may read the byte before i, when i > 0), Mark::is(data, i, size) the
+// byte at i alone (the last 31 bytes at most), the same way.
 // Thirty-two unmarked bytes cost a few compares. The visitor travels by
 // value so that its state stays in registers.
 template <class Mark, class F>
 inline F forEachMarked(const char* data, std::size_t size, F f) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 32 < size; i += 32) {
+  for (; i + 32 <= size; i += 32) {
     unsigned bits = Mark::bits(data, i) | Mark::bits(data, i + 16) << 16;
     while (bits != 0) {
       f(i + static_cast<unsigned>(__builtin_ctz(bits)));
@@ -397,7 +397,7 @@ inline void store32(char* to, const char* from) {
 #endif
 
 // Runs the Copier `f` at every byte Mark marks, in order, and answers the
-// result's size.
+// result's size. Here Mark::bits may also read the byte after the sixteen.
 template <class Mark, class F>
 std::size_t editMarked(const char* data, std::size_t size, F f) {
   std::size_t i = 0;

@@ -152,6 +152,26 @@ TEST_F(AsciiForms, SequencesCutAtBlockEdgesPassWhole) {
   }
 }
 
+// An edit may pass over whole blocks (a long run of leading blanks or of
+// feeds) and end anywhere near the text's end, where the block stores
+// must stop: runs of every length across a block, ending in each of the
+// last 64 bytes.
+TEST_F(AsciiForms, EditsThatPassOverBlocksNearTheEnd) {
+  for (const StreamedService& s : streamedServices()) {
+    if (!s.asciiInto) continue;
+    for (std::size_t before = 0; before <= 66; ++before) {
+      for (std::size_t run : {1, 31, 32, 33, 40, 63, 64, 65, 90}) {
+        for (const char blank : {' ', '\n'}) {
+          std::string text = std::string(before, 'a') + "\r\n" + std::string(run, blank);
+          text += blank == ' ' ? "z\n" : "z";
+          ASSERT_EQ(applyForm(s, text), throughUtf16(s.handler, text))
+              << s.handler << " on " << ::testing::PrintToString(text);
+        }
+      }
+    }
+  }
+}
+
 // Which characters beyond ASCII send a piece through UTF-16: every white
 // one, wherever it sits in the piece, and no other (the scan looks for the
 // leads of white characters only, so this holds the leads to the set).

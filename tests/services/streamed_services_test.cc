@@ -133,6 +133,10 @@ TEST_F(StreamedServices, ChainsCutAtLineEndsGiveTheWholeResult) {
       {"doDetabService", "doRotateService", "doWindowsLineEndingsService"},
       // Growing stages back to back, and feeds joined on a grown result.
       {"doWindowsLineEndingsService", "doDetabService", "doRemoveMultipleFeedsService", "doEntabService"},
+      // A case stage that hands a piece with Σ to its handler, after a byte
+      // form and before another: the rest of the chain goes with it.
+      {"doRotateService", "doLowerService", "doTrimService"},
+      {"doUpperService", "doRemoveMultipleSpacesService", "doLowerService"},
   };
   unsigned seed = 100;
   for (const auto& chain : chains) expectSameAsWhole(chain, seed++);

@@ -480,10 +480,9 @@ std::optional<std::size_t> mapUtf8(std::string_view in, char* out, bool upper) {
       // Grows (ß), or Σ in lower case, whose mapping depends on the word.
       const Expansion* x = t.expansion(u);
       if (!x) return std::nullopt;
-      for (std::size_t k = 0; k < x->length; ++k) {
-        if (U16_IS_SURROGATE(x->units[k])) return std::nullopt;
-        o = putUnit(o, x->units[k]);
-      }
+      // No mapping of the Basic Multilingual Plane leaves it (the test of
+      // every code point holds the data to that).
+      for (std::size_t k = 0; k < x->length; ++k) o = putUnit(o, x->units[k]);
     }
     i += length;
   }

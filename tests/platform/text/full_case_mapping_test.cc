@@ -229,6 +229,9 @@ TEST(FullCaseMapping, Utf8FormsGiveUpOnlyWhereTheWordOrAPlaneDecides) {
       {u"\U0001F600 x", true, true},           // a caseless plane
       {u"\u0390", true, true},                 // the largest growth: three characters
   };
+  // The room holds a text of nothing but the largest growth.
+  const std::string most = utf8FromUtf16(std::u16string(1000, u'\u0390') + std::u16string(1000, u'\u03B0'));
+  EXPECT_EQ(utf8Mapped(most, true).value_or("").size(), 3 * most.size());
   for (const Case& c : cases) {
     EXPECT_EQ(utf8Mapped(utf8FromUtf16(c.text), true).has_value(), c.upperAnswers) << utf8FromUtf16(c.text);
     EXPECT_EQ(utf8Mapped(utf8FromUtf16(c.text), false).has_value(), c.lowerAnswers) << utf8FromUtf16(c.text);
