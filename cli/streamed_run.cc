@@ -17,6 +17,7 @@
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/ascii_services.h"
 #include "quillora/services/byte_stream.h"
+#include "quillora/services/statistics_service.h"
 #include "quillora/services/streamed_services.h"
 
 namespace quillora::cli {
@@ -273,6 +274,13 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
   });
   if (wrong) return cannotWrite(*wrong);
   if (status != kExitDone) return status;
+  if (const StatisticsOfUtf8* counted = chain.statistics()) {
+    try {
+      presentStatistics(desktop, counted->counts());
+    } catch (const ApplicationTerminated&) {
+      // The service ends the process after its alert, as the whole path lets it.
+    }
+  }
   if (request.strict) {
     for (std::size_t i = 0; i < chain.size(); ++i) {
       if (chain.wrote(i)) continue;

@@ -76,6 +76,7 @@ constexpr std::array kTable = {
     StreamedService{.handler = "doTransliterateToAsciiService",
                     .ascii = [](char*, std::size_t n) { return n; },
                     .asciiOnly = true},
+    StreamedService{.handler = "doStatisticsService", .counts = true},
     StreamedService{.handler = "doEncodeBase64Service", .stream = base64EncodingStream},
     StreamedService{.handler = "doDecodeBase64Service", .stream = base64DecodingStream},
 };
@@ -103,6 +104,10 @@ StreamedChain::StreamedChain(Quillora& provider, std::span<const std::string> ha
   for (const std::string& h : handlers) {
     const StreamedService* s = streamedService(h);
     stages_.push_back({s});
+    if (s && s->counts) {
+      counting_ = true;  // the last stage: it changes nothing
+      continue;
+    }
     allAscii_ = allAscii_ && s && (s->ascii || s->asciiInto);
     beyondAscii_ = beyondAscii_ && s && (!s->asciiOnly || s->utf8Into);
     withWhite_ = withWhite_ && s && s->utf8Into;
@@ -114,13 +119,12 @@ std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, st
 }
 
 std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, std::size_t size, PieceBytes bytes) {
-  if (ascii_ && allAscii_) {
-    const bool takes = bytes == PieceBytes::Ascii ? true
-                       : bytes == PieceBytes::NoWhiteBeyondAscii ? beyondAscii_
-                                                                 : withWhite_;
-    if (takes) return runBytes(data, size, bytes == PieceBytes::Ascii);
-  }
-  return runUtf16({data, size});
+  const bool takes = bytes == PieceBytes::Ascii                ? true
+                     : bytes == PieceBytes::NoWhiteBeyondAscii ? beyondAscii_
+                                                               : withWhite_;
+  auto result = ascii_ && allAscii_ && takes ? runBytes(data, size, bytes == PieceBytes::Ascii) : runUtf16({data, size});
+  if (auto* text = std::get_if<std::string_view>(&result); text && counting_) statistics_.add(*text);
+  return result;
 }
 
 char* StreamedChain::nextBuffer(int& held, std::size_t room) {
@@ -135,6 +139,7 @@ std::variant<std::string_view, std::u16string> StreamedChain::runBytes(char* dat
   int held = -1;  // the buffer of grown_ that holds the text; -1 for the piece's own
   for (std::size_t s = 0; s < stages_.size(); ++s) {
     Stage& stage = stages_[s];
+    if (stage.service->counts) continue;
     if (!ascii && stage.service->utf8Into) {
       char* into = nextBuffer(held, stage.service->utf8Room(size));
       const std::optional<std::size_t> mapped = stage.service->utf8Into({data, size}, into);
@@ -170,6 +175,7 @@ std::variant<std::string_view, std::u16string> StreamedChain::runUtf16(std::stri
   pb.setString(utf16FromUtf8(piece), NSStringPboardType);
   for (std::size_t s = from; s < stages_.size(); ++s) {
     Stage& stage = stages_[s];
+    if (stage.service->counts) continue;
     const std::u16string* text = pb.storedString(NSStringPboardType);
     if (!text) return u"Error: the streamed result is not plain text.";
     if (stage.service->joinsFeedRuns && stage.afterFeed) {

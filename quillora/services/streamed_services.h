@@ -40,6 +40,7 @@
 #include "quillora/services/ascii_services.h"
 #include "quillora/services/byte_stream.h"
 #include "quillora/services/quillora.h"
+#include "quillora/services/statistics_service.h"
 
 namespace quillora {
 
@@ -69,6 +70,9 @@ struct StreamedService {
   // own of utf8Room(size) bytes; none when the piece needs the handler.
   std::size_t (*utf8Room)(std::size_t size) = nullptr;
   std::optional<std::size_t> (*utf8Into)(std::string_view piece, char* out) = nullptr;
+  // Statistics: the text passes unchanged, counted on the way; the caller
+  // presents the counts once the text has ended (StreamedChain::statistics).
+  bool counts = false;
 };
 
 // The table, one entry per streamed handler.
@@ -99,6 +103,8 @@ class StreamedChain {
   // service that never wrote changed nothing.
   [[nodiscard]] bool wrote(std::size_t stage) const { return stages_[stage].wrote; }
   [[nodiscard]] std::size_t size() const { return stages_.size(); }
+  // The counts of the text so far when the chain ends with statistics, else null.
+  [[nodiscard]] const StatisticsOfUtf8* statistics() const { return counting_ ? &statistics_ : nullptr; }
 
   // Byte forms on (the default) or off, so tests can hold the two paths
   // against each other.
@@ -122,6 +128,8 @@ class StreamedChain {
   // Every stage has a form for pieces beyond ASCII free of white characters
   // there; for those with white characters there.
   bool beyondAscii_ = true, withWhite_ = true;
+  bool counting_ = false;
+  StatisticsOfUtf8 statistics_;
   std::string out_;
   // Where the out-of-place byte forms write, kept from piece to piece: a stage
   // reads one and writes the other.
