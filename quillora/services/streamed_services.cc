@@ -76,6 +76,9 @@ constexpr std::array kTable = {
     StreamedService{.handler = "doTransliterateToAsciiService",
                     .ascii = [](char*, std::size_t n) { return n; },
                     .asciiOnly = true},
+    // Plain text has no attachments and no links: both leave it as it is.
+    StreamedService{"doRemoveAttachmentsService", [](char*, std::size_t n) { return n; }},
+    StreamedService{"doRemoveLinksService", [](char*, std::size_t n) { return n; }},
     StreamedService{.handler = "doStatisticsService", .counts = true},
     StreamedService{.handler = "doEncodeBase64Service", .stream = base64EncodingStream},
     StreamedService{.handler = "doDecodeBase64Service", .stream = base64DecodingStream},
