@@ -20,9 +20,10 @@
 // the forms that edit only ASCII characters, free of white characters beyond
 // ASCII; the case services map UTF-8 pieces beyond ASCII themselves
 // (full_case_mapping.h), and hand a piece they cannot map alone to their
-// handler, and the rest of the chain with it. The one state
-// carried from piece to piece is whether a stage's input so far ended with a
-// feed, for the services that join runs of feeds.
+// handler, and the rest of the chain with it. The state carried from
+// piece to piece is whether a stage's input so far ended with a feed, for
+// the services that join runs of feeds, and the counts of a chain that ends
+// with statistics.
 //
 // tests/services/streamed_services_test.cc checks every entry on random
 // texts cut at random line ends against the whole-text result, byte for byte.
