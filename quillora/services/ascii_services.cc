@@ -357,6 +357,52 @@ std::size_t asciiRotate13(char* data, std::size_t size) {
   return size;
 }
 
+namespace {
+
+// A word ends at a space or at TAB to CR, as the service's words do.
+inline bool isWordDelimiter(Byte c) { return c == ' ' || static_cast<Byte>(c - 9) <= 4; }
+
+inline Byte capitalized(Byte c, bool afterDelimiter) {
+  const Byte lower = static_cast<Byte>(c + (static_cast<Byte>(c - 'A') < 26 ? 0x20 : 0));
+  return static_cast<Byte>(lower - (afterDelimiter && static_cast<Byte>(lower - 'a') < 26 ? 0x20 : 0));
+}
+
+#if defined(__SSE2__)
+inline __m128i below(__m128i v, Byte from, Byte count) {  // from <= v < from + count, unsigned
+  const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(from)));
+  return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(count - 1))), t);
+}
+#endif
+
+}  // namespace
+
+std::size_t asciiCapitalizeWords(char* data, std::size_t size) {
+  auto* d = reinterpret_cast<Byte*>(data);
+  std::size_t i = 0;
+  // The text's first byte follows the start of the text: a word may begin there.
+  bool afterDelimiter = true;
+#if defined(__SSE2__)
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = load16(data + i);
+    // The bytes before: those already written are still delimiters or not,
+    // as case keeps that.
+    const __m128i before = i > 0 ? load16(data + i - 1) : _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(' '));
+    const __m128i delimiter =
+        _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(' ')), below(before, 9, 5));
+    const __m128i lower = _mm_add_epi8(v, _mm_and_si128(below(v, 'A', 26), _mm_set1_epi8(0x20)));
+    const __m128i up = _mm_and_si128(_mm_and_si128(below(lower, 'a', 26), delimiter), _mm_set1_epi8(0x20));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_sub_epi8(lower, up));
+  }
+  if (i > 0) afterDelimiter = isWordDelimiter(d[i - 1]);
+#endif
+  for (; i < size; ++i) {
+    const Byte c = d[i];
+    d[i] = capitalized(c, afterDelimiter);
+    afterDelimiter = isWordDelimiter(c);
+  }
+  return size;
+}
+
 std::size_t asciiNoGrowthRoom(const char*, std::size_t size) { return size + kSlack; }
 
 namespace {

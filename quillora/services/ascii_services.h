@@ -54,6 +54,9 @@ enum class PieceBytes {
 std::size_t asciiUppercase(char* data, std::size_t size);
 std::size_t asciiLowercase(char* data, std::size_t size);
 std::size_t asciiRotate13(char* data, std::size_t size);
+// Capitalise words: a letter after a space, TAB to CR or the text's start
+// upper case, every other letter lower case.
+std::size_t asciiCapitalizeWords(char* data, std::size_t size);
 
 // The room of the out-of-place forms whose result is never longer than
 // their input: line ends replaced, trims, runs of spaces and feeds, entab.

@@ -27,7 +27,7 @@ constexpr std::array kTable = {
                     .asciiOnly = true,
                     .utf8Room = fullCaseUtf8Room,
                     .utf8Into = fullLowercaseUtf8},
-    StreamedService{"doCapitalizeWordsService"},
+    StreamedService{.handler = "doCapitalizeWordsService", .ascii = asciiCapitalizeWords, .asciiOnly = true},
     StreamedService{"doShiftLeftService"},
     StreamedService{"doShiftRightService"},
     StreamedService{.handler = "doEntabService",
