@@ -92,20 +92,30 @@ struct Feeds {
   static bool is(const char* d, std::size_t i, std::size_t) { return isAsciiFeed(static_cast<Byte>(d[i])); }
 };
 
-// The feeds but one that stays as it is: LF or CR (a CR that no LF
-// follows, or a LF that no CR precedes, as the visitor decides).
-template <char Kept>
-struct FeedsBut {
+constexpr std::array<bool, 256> kFeed = setOf({0x03, 0x0A, 0x0C, 0x0D});
+
+#if defined(__SSE2__)
+// Where `m` is set, `to`; elsewhere v.
+inline __m128i replaced(__m128i v, __m128i m, char to) {
+  return _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, _mm_set1_epi8(to)));
+}
+#endif
+
+// The line end forms: every feed becomes Into as it is copied (Mark::map),
+// and the LF of each CR LF goes (the marked bytes).
+template <char Into>
+struct FeedsInto {
 #if defined(__SSE2__)
   static unsigned bits(const char* d, std::size_t i) {
     const __m128i v = load16(d + i);
-    return bitsOf(_mm_andnot_si128(equals(v, Kept), feeds(v)));
+    const __m128i before = i > 0 ? load16(d + i - 1) : _mm_slli_si128(v, 1);  // the text's first byte: no CR before
+    return bitsOf(_mm_and_si128(equals(v, '\n'), equals(before, '\r')));
   }
+  static __m128i map(__m128i v) { return replaced(v, feeds(v), Into); }
 #endif
-  static bool is(const char* d, std::size_t i, std::size_t) { return d[i] != Kept && isAsciiFeed(static_cast<Byte>(d[i])); }
+  static bool is(const char* d, std::size_t i, std::size_t) { return d[i] == '\n' && i > 0 && d[i - 1] == '\r'; }
+  static Byte mapByte(Byte c) { return kFeed[c] ? static_cast<Byte>(Into) : c; }
 };
-
-constexpr std::array<bool, 256> kFeed = setOf({0x03, 0x0A, 0x0C, 0x0D});
 
 #if defined(__SSE2__)
 // The blanks of a set: TAB and space, with U+0000 and VT as asked.
@@ -123,38 +133,36 @@ inline __m128i before(const char* d, std::size_t i, __m128i v, char first) {
 }
 #endif
 
-// What remove multiple spaces changes: a TAB or U+0000 (each becomes a
-// space) and a blank after a blank.
-struct SpacesToChange {
+// Remove multiple spaces: every blank becomes a space as it is copied, and
+// a blank after a blank goes.
+struct SpacesToDrop {
 #if defined(__SSE2__)
   static unsigned bits(const char* d, std::size_t i) {
     const __m128i v = load16(d + i);
-    const __m128i tabOrNul = _mm_or_si128(equals(v, '\t'), equals(v, '\0'));
-    return bitsOf(_mm_or_si128(_mm_and_si128(blanks<true, false>(v), blanks<true, false>(before(d, i, v, 'x'))), tabOrNul));
+    return bitsOf(_mm_and_si128(blanks<true, false>(v), blanks<true, false>(before(d, i, v, 'x'))));
   }
+  static __m128i map(__m128i v) { return replaced(v, blanks<true, false>(v), ' '); }
 #endif
   static bool is(const char* d, std::size_t i, std::size_t) {
-    const Byte c = static_cast<Byte>(d[i]);
-    return c == '\t' || c == 0 || (c == ' ' && i > 0 && kSpace[static_cast<Byte>(d[i - 1])]);
+    return kSpace[static_cast<Byte>(d[i])] && i > 0 && kSpace[static_cast<Byte>(d[i - 1])];
   }
+  static Byte mapByte(Byte c) { return kSpace[c] ? Byte{' '} : c; }
 };
 
-// What remove multiple feeds changes: a CR, FF or U+0003 (each becomes a
-// LF) and a feed after a feed. Most line ends are a LF after other bytes,
-// which stays.
-struct FeedsToChange {
+// Remove multiple feeds: every feed becomes a LF as it is copied, and a feed
+// after a feed goes.
+struct FeedsToDrop {
 #if defined(__SSE2__)
   static unsigned bits(const char* d, std::size_t i) {
     const __m128i v = load16(d + i);
-    const __m128i f = feeds(v);
-    const __m128i notLf = _mm_andnot_si128(equals(v, '\n'), f);
-    return bitsOf(_mm_or_si128(_mm_and_si128(f, feeds(before(d, i, v, 'x'))), notLf));
+    return bitsOf(_mm_and_si128(feeds(v), feeds(before(d, i, v, 'x'))));
   }
+  static __m128i map(__m128i v) { return replaced(v, feeds(v), '\n'); }
 #endif
   static bool is(const char* d, std::size_t i, std::size_t) {
-    const Byte c = static_cast<Byte>(d[i]);
-    return kFeed[c] && (c != '\n' || (i > 0 && kFeed[static_cast<Byte>(d[i - 1])]));
+    return kFeed[static_cast<Byte>(d[i])] && i > 0 && kFeed[static_cast<Byte>(d[i - 1])];
   }
+  static Byte mapByte(Byte c) { return kFeed[c] ? Byte{'\n'} : c; }
 };
 
 // Where a trim acts: a blank of the left set that opens a line (the text's
@@ -184,11 +192,13 @@ struct BlanksToTrim {
 
 template <class Mark>
 std::size_t countMarked(const char* data, std::size_t size) {
-  struct Count {
-    std::size_t n = 0;
-    void operator()(std::size_t) { ++n; }
-  };
-  return forEachMarked<Mark>(data, size, Count{}).n;
+  std::size_t n = 0, i = 0;
+#if defined(__SSE2__)
+  for (; i + 32 <= size; i += 32)
+    n += static_cast<std::size_t>(__builtin_popcount(Mark::bits(data, i) | Mark::bits(data, i + 16) << 16));
+#endif
+  for (; i < size; ++i) n += Mark::is(data, i, size);
+  return n;
 }
 
 // Column arithmetic modulo the tab width; the usual powers of two take a
@@ -434,11 +444,23 @@ struct Copier {
   }
 };
 
+// A Mark with map (16 bytes) and mapByte (one) changes bytes as they are
+// copied, each alone: its visitor then only drops bytes or writes what the
+// map keeps as it is.
+template <class Mark>
+concept Maps = requires(Byte c) { Mark::mapByte(c); };
+
 #if defined(__SSE2__)
-// Stores the 32 bytes at `from` at `to`.
+// Stores the 32 bytes at `from` at `to`, mapped as Mark maps them.
+template <class Mark>
 inline void store32(char* to, const char* from) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), load16(from));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), load16(from + 16));
+  __m128i a = load16(from), b = load16(from + 16);
+  if constexpr (Maps<Mark>) {
+    a = Mark::map(a);
+    b = Mark::map(b);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
 }
 #endif
 
@@ -454,46 +476,40 @@ std::size_t editMarked(const char* data, std::size_t size, F f) {
     // passed over whole keeps nothing.
     if (f.r < i + 32) {
       const std::size_t from = std::max(i, f.r);
-      store32(f.out + f.o + (from - f.r), data + from);
+      store32<Mark>(f.out + f.o + (from - f.r), data + from);
     }
     unsigned bits = Mark::bits(data, i) | Mark::bits(data, i + 16) << 16;
     while (bits != 0) {
       f(i + static_cast<unsigned>(__builtin_ctz(bits)));
       bits &= bits - 1;
-      if (f.r + 32 <= size) store32(f.out + f.o, data + f.r);
+      if (f.r + 32 <= size) store32<Mark>(f.out + f.o, data + f.r);
     }
   }
   f.stored = false;
 #endif
+  const std::size_t tail = f.o;  // the result from here on is copied below, unmapped
   for (; i < size; ++i)
     if (Mark::is(data, i, size)) f(i);
-  return f.finish();
+  const std::size_t n = f.finish();
+  if constexpr (Maps<Mark>)
+    for (std::size_t k = tail; k < n; ++k) f.out[k] = static_cast<char>(Mark::mapByte(static_cast<Byte>(f.out[k])));
+  return n;
 }
 
-template <char Substitute>
-struct ReplaceEnds : Copier {
+// The visitor of the mapping marks: the marked byte goes.
+struct Drop : Copier {
   void operator()(std::size_t k) {
-    if (k < r) return;
     upTo(k);
-    const char c = in[k];
-    if constexpr (Substitute == '\r') {
-      // The LF of CR LF goes, its CR (copied) stays.
-      if (c == '\n' && k > 0 && in[k - 1] == '\r') {
-        r = k + 1;
-        return;
-      }
-    }
-    out[o++] = Substitute;
-    r = k + terminatorLength(in, k, size);
+    r = k + 1;
   }
 };
 
 }  // namespace
 
 std::size_t asciiReplaceLineEndings(const char* data, std::size_t size, char substitute, char* out) {
-  if (substitute == '\n') return editMarked<FeedsBut<'\n'>>(data, size, ReplaceEnds<'\n'>{{data, size, out}});
-  if (substitute == '\r') return editMarked<FeedsBut<'\r'>>(data, size, ReplaceEnds<'\r'>{{data, size, out}});
-  return editMarked<Feeds>(data, size, ReplaceEnds<' '>{{data, size, out}});
+  if (substitute == '\n') return editMarked<FeedsInto<'\n'>>(data, size, Drop{{data, size, out}});
+  if (substitute == '\r') return editMarked<FeedsInto<'\r'>>(data, size, Drop{{data, size, out}});
+  return editMarked<FeedsInto<' '>>(data, size, Drop{{data, size, out}});
 }
 
 namespace {
@@ -539,27 +555,12 @@ std::size_t asciiTrimLines(const char* data, std::size_t size, bool left, bool r
   return size;
 }
 
-namespace {
-
-// The visitor of a squeeze: a marked byte after a member of the set goes,
-// any other becomes `Into`.
-template <const std::array<bool, 256>& Set, char Into>
-struct Squeeze : Copier {
-  void operator()(std::size_t k) {
-    upTo(k);
-    r = k + 1;
-    if (k == 0 || !Set[static_cast<Byte>(in[k - 1])]) out[o++] = Into;
-  }
-};
-
-}  // namespace
-
 std::size_t asciiRemoveMultipleSpaces(const char* data, std::size_t size, char* out) {
-  return editMarked<SpacesToChange>(data, size, Squeeze<kSpace, ' '>{{data, size, out}});
+  return editMarked<SpacesToDrop>(data, size, Drop{{data, size, out}});
 }
 
 std::size_t asciiRemoveMultipleFeeds(const char* data, std::size_t size, char* out) {
-  return editMarked<FeedsToChange>(data, size, Squeeze<kFeed, '\n'>{{data, size, out}});
+  return editMarked<FeedsToDrop>(data, size, Drop{{data, size, out}});
 }
 
 std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width) {

@@ -169,6 +169,11 @@ TEST_F(AsciiForms, EditsThatPassOverBlocksNearTheEnd) {
         }
       }
     }
+    // Nothing but line ends and TABs: the forms that grow need all the room
+    // they count (a buffer of that room exactly, so ASan sees a write past it).
+    for (const std::string& text : {std::string(1000, '\n'), std::string(1000, '\f'), std::string(999, '\t')}) {
+      ASSERT_EQ(applyForm(s, text), throughUtf16(s.handler, text)) << s.handler;
+    }
   }
 }
 
