@@ -567,36 +567,61 @@ std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width) {
   return size + countTabs(data, size) * (Stops(width).width() - 1) + kSlack;
 }
 
-std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
-  // TAB and every feed are below 0x0E: only those bytes and the bytes beyond
-  // ASCII are visited.
-  struct Write {
-    const char* in;
-    const char* end;
-    char* out;
-    Stops stops;
-    std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
-    std::size_t lineStart = 0;    // in the result
-    void operator()(std::size_t j) {
-      copyShort(out + o, in + last, j - last, end);
-      o += j - last;
-      last = j + 1;
-      const char c = in[j];
-      if (c == '\t') {
-        const unsigned k = stops.toNextStop(o - lineStart);
-        putSpaces(out + o, k);
-        o += k;
-      } else {
-        out[o++] = c;
-        if (isAsciiFeed(static_cast<Byte>(c))) lineStart = o;
-        // The column counts UTF-16 units: lineStart moves so that o - lineStart stays one.
-        lineStart += static_cast<std::size_t>(unitsShort(static_cast<Byte>(c)));
-      }
+namespace {
+
+// TABs, and bytes beyond ASCII, where the column stops following the index.
+struct TabsAndBeyond {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    return bitsOf(_mm_or_si128(equals(v, '\t'), v));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    return d[i] == '\t' || static_cast<Byte>(d[i]) >= 0x80;
+  }
+};
+
+// The last feed in [from, to), or kNoRun: lines are short, so it looks back
+// sixteen bytes at a time from `to`.
+std::size_t lastFeed(const char* d, std::size_t from, std::size_t to) {
+  std::size_t j = to;
+#if defined(__SSE2__)
+  for (; j >= from + 16; j -= 16)
+    if (const unsigned m = bitsOf(feeds(load16(d + j - 16)))) return j - 16 + (31 - static_cast<unsigned>(__builtin_clz(m)));
+#endif
+  while (j > from)
+    if (kFeed[static_cast<Byte>(d[--j])]) return j;
+  return kNoRun;
+}
+
+// Detab visits TABs and bytes beyond ASCII only; the line start it needs at
+// a TAB is the last feed since the byte it visited before, found then.
+struct Detab : Copier {
+  Stops stops;
+  std::size_t lineStart = 0;  // in the result, less the units the bytes beyond ASCII lack
+  std::size_t seen = 0;       // bytes before this are visited or searched for feeds
+  void operator()(std::size_t k) {
+    if (const std::size_t f = lastFeed(in, seen, k); f != kNoRun) lineStart = o + (f + 1 - r);
+    seen = k + 1;
+    const Byte c = static_cast<Byte>(in[k]);
+    if (c != '\t') {
+      // The column counts UTF-16 units: lineStart moves so that the column stays one.
+      lineStart += static_cast<std::size_t>(unitsShort(c));
+      return;
     }
-  };
-  const Write done = forEachMarked<Below<0x0E>>(data, size, Write{data, data + size, out, Stops(width)});
-  std::memcpy(out + done.o, data + done.last, size - done.last);
-  return done.o + (size - done.last);
+    upTo(k);
+    const unsigned spaces = stops.toNextStop(o - lineStart);
+    putSpaces(out + o, spaces);
+    o += spaces;
+    r = k + 1;
+  }
+};
+
+}  // namespace
+
+std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
+  return editMarked<TabsAndBeyond>(data, size, Detab{{data, size, out}, Stops(width)});
 }
 
 namespace {
