@@ -392,11 +392,13 @@ std::size_t asciiCapitalizeWords(char* data, std::size_t size) {
   // The text's first byte follows the start of the text: a word may begin there.
   bool afterDelimiter = true;
 #if defined(__SSE2__)
+  // The block before, as read: a load across the bytes just stored would
+  // wait for them.
+  __m128i previous = _mm_set1_epi8(' ');
   for (; i + 16 <= size; i += 16) {
     const __m128i v = load16(data + i);
-    // The bytes before: those already written are still delimiters or not,
-    // as case keeps that.
-    const __m128i before = i > 0 ? load16(data + i - 1) : _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(' '));
+    const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(previous, 15));
+    previous = v;
     const __m128i delimiter =
         _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(' ')), below(before, 9, 5));
     const __m128i lower = _mm_add_epi8(v, _mm_and_si128(below(v, 'A', 26), _mm_set1_epi8(0x20)));
