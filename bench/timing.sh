@@ -49,3 +49,32 @@ paired_row() {
   printf "%-40s %-30s %6s %6s   <= %s\n" "$name" "$6" "$(median_of <<<"${warm%$'\n'}")" \
     "$(median_of <<<"${cold%$'\n'}")" "$target"
 }
+
+# realistic_inputs DIR MEGABYTES: DIR/real.txt, text that looks like real
+# text (mixed line lengths, TABs, blank lines, some CR LF, a few words such
+# as "Über"), and DIR/ascii.txt, the same spelt in ASCII; the same bytes on
+# every run and for every row.
+realistic_inputs() {
+  local here
+  here=$(dirname "${BASH_SOURCE[0]}")
+  python3 "$here/realistic_text.py" "$1/real.txt" "$2"
+  python3 "$here/realistic_text.py" "$1/ascii.txt" "$2" --ascii
+}
+
+# floor_row NAME PAIRS COMMAND FILE: COMMAND (reading FILE, output to
+# /dev/null) as a multiple of `cat FILE > /dev/null`, the floor: medians of
+# PAIRS paired runs, warm and cold.
+floor_row() {
+  local name=$1 pairs=$2 ours=$3 file=$4 warm="" cold="" a b
+  once_sh "$ours > /dev/null" >/dev/null
+  for _ in $(seq "$pairs"); do
+    a=$(once_sh "$ours > /dev/null"); b=$(once_sh "exec cat $file > /dev/null")
+    warm+="$(ratio "$a" "$b")"$'\n'
+  done
+  for _ in $(seq "$pairs"); do
+    sleep 3; a=$(once_sh "$ours > /dev/null")
+    sleep 3; b=$(once_sh "exec cat $file > /dev/null")
+    cold+="$(ratio "$a" "$b")"$'\n'
+  done
+  printf "%-44s %6s %6s   <= %s\n" "$name" "$(median_of <<<"${warm%$'\n'}")" "$(median_of <<<"${cold%$'\n'}")" "$5"
+}

@@ -17,6 +17,7 @@
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/ascii_services.h"
 #include "quillora/services/byte_stream.h"
+#include "quillora/services/statistics_service.h"
 #include "quillora/services/streamed_services.h"
 
 namespace quillora::cli {
@@ -253,11 +254,13 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
       const std::size_t size = std::get<std::size_t>(next);
       if (size == 0 && offset > 0) break;  // the input ended with the last piece
       const std::string_view piece(reader.data(), size);
-      if (!isAsciiText(piece) && !checkUtf8(piece, offset, shown)) {
+      const bool ascii = isAsciiText(piece);
+      if (!ascii && !checkUtf8(piece, offset, shown)) {
         status = kExitBadInput;
         return false;
       }
-      auto result = chain.run(reader.data(), size);
+      // Told once here, not again by the chain.
+      auto result = chain.run(reader.data(), size, ascii ? PieceBytes::Ascii : classifyPiece(piece));
       if (auto* error = std::get_if<std::u16string>(&result)) {
         printError(utf8FromUtf16(*error));
         status = kExitServiceFailed;
@@ -273,6 +276,13 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
   });
   if (wrong) return cannotWrite(*wrong);
   if (status != kExitDone) return status;
+  if (const StatisticsOfUtf8* counted = chain.statistics()) {
+    try {
+      presentStatistics(desktop, counted->counts());
+    } catch (const ApplicationTerminated&) {
+      // The service ends the process after its alert, as the whole path lets it.
+    }
+  }
   if (request.strict) {
     for (std::size_t i = 0; i < chain.size(); ++i) {
       if (chain.wrote(i)) continue;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/services/ascii_services.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -9,68 +10,57 @@
 #include <emmintrin.h>
 #endif
 
+#include "quillora/text/character_classes.h"
+
 namespace quillora {
 
 namespace {
 
 using Byte = unsigned char;
 
-// Every feed is below 0x0E, and real text has few such bytes: the search
-// skips sixteen bytes at a time until one of them is that small.
-std::size_t nextFeed(const char* data, std::size_t from, std::size_t size) {
-  std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i limit = _mm_set1_epi8(0x0E);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    // Signed compare: ASCII bytes are all non-negative.
-    if (_mm_movemask_epi8(_mm_cmplt_epi8(v, limit)) != 0) break;
-  }
-#endif
-  for (; i < size; ++i)
-    if (isAsciiFeed(static_cast<Byte>(data[i]))) return i;
-  return size;
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i equals(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+inline unsigned bitsOf(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+// The feeds among 16 bytes: TABs and bytes beyond ASCII are none.
+inline __m128i feeds(__m128i v) {
+  return _mm_or_si128(equals(_mm_or_si128(v, _mm_set1_epi8(1)), '\r'), _mm_or_si128(equals(v, '\n'), equals(v, '\x03')));
 }
+#endif
+
 
 // The length of the terminator at `feed` (< size): CR LF is one.
 std::size_t terminatorLength(const char* data, std::size_t feed, std::size_t size) {
   return data[feed] == '\r' && feed + 1 < size && data[feed + 1] == '\n' ? 2 : 1;
 }
 
-constexpr std::array<bool, 128> setOf(std::initializer_list<Byte> members) {
-  std::array<bool, 128> set{};
+// Indexed by any byte: those beyond ASCII are members of none.
+constexpr std::array<bool, 256> setOf(std::initializer_list<Byte> members) {
+  std::array<bool, 256> set{};
   for (Byte b : members) set[b] = true;
   return set;
 }
 
 // The ASCII members of the space set, of the platform trimmer's set inside a
 // line (TAB, VT, space: no U+0000) and of the white set inside a line.
-constexpr std::array<bool, 128> kSpace = setOf({0x00, 0x09, 0x20});
-constexpr std::array<bool, 128> kPlatformWhite = setOf({0x09, 0x0B, 0x20});
-constexpr std::array<bool, 128> kWhite = setOf({0x00, 0x09, 0x0B, 0x20});
+constexpr std::array<bool, 256> kSpace = setOf({0x00, 0x09, 0x20});
+constexpr std::array<bool, 256> kPlatformWhite = setOf({0x09, 0x0B, 0x20});
+constexpr std::array<bool, 256> kWhite = setOf({0x00, 0x09, 0x0B, 0x20});
 
 constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
-// Appends [from, from + n) at `w`; most pieces of an unchanged text are
-// already where they belong.
-inline void keep(char* data, std::size_t& w, std::size_t from, std::size_t n) {
-  if (w != from) std::memmove(data + w, data + from, n);
-  w += n;
-}
-
-// Calls f(i), in order, for every i in [0, size) whose byte is below Limit,
-// and gives f back: thirty-two bytes above it cost two compares. The visitor
-// travels by value so that its state stays in registers.
-template <Byte Limit, class F>
-inline F forEachBelow(const char* data, std::size_t size, F f) {
+// Calls f(i), in order, for every i in [0, size) that Mark marks, and gives
+// f back: Mark::bits(data, i) marks the sixteen bytes at i, one bit each
+// (it may read the byte before i, when i > 0), Mark::is(data, i, size) the
+// byte at i alone (the last 31 bytes at most), the same way.
+// Thirty-two unmarked bytes cost a few compares. The visitor travels by
+// value so that its state stays in registers.
+template <class Mark, class F>
+inline F forEachMarked(const char* data, std::size_t size, F f) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i limit = _mm_set1_epi8(static_cast<char>(Limit));
   for (; i + 32 <= size; i += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(a, limit))) |
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b, limit))) << 16;
+    unsigned bits = Mark::bits(data, i) | Mark::bits(data, i + 16) << 16;
     while (bits != 0) {
       f(i + static_cast<unsigned>(__builtin_ctz(bits)));
       bits &= bits - 1;
@@ -78,8 +68,137 @@ inline F forEachBelow(const char* data, std::size_t size, F f) {
   }
 #endif
   for (; i < size; ++i)
-    if (static_cast<Byte>(data[i]) < Limit) f(i);
+    if (Mark::is(data, i, size)) f(i);
   return f;
+}
+
+// Bytes below Limit, and those beyond ASCII.
+template <Byte Limit>
+struct Below {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    // Signed compare: the bytes beyond ASCII are negative.
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(load16(d + i), _mm_set1_epi8(static_cast<char>(Limit)))));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) { return static_cast<signed char>(d[i]) < static_cast<signed char>(Limit); }
+};
+
+// The feeds.
+struct Feeds {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) { return bitsOf(feeds(load16(d + i))); }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) { return isAsciiFeed(static_cast<Byte>(d[i])); }
+};
+
+constexpr std::array<bool, 256> kFeed = setOf({0x03, 0x0A, 0x0C, 0x0D});
+
+#if defined(__SSE2__)
+// Where `m` is set, `to`; elsewhere v.
+inline __m128i replaced(__m128i v, __m128i m, char to) {
+  return _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, _mm_set1_epi8(to)));
+}
+#endif
+
+// The line end forms: every feed becomes Into as it is copied (Mark::map),
+// and the LF of each CR LF goes (the marked bytes).
+template <char Into>
+struct FeedsInto {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    const __m128i before = i > 0 ? load16(d + i - 1) : _mm_slli_si128(v, 1);  // the text's first byte: no CR before
+    return bitsOf(_mm_and_si128(equals(v, '\n'), equals(before, '\r')));
+  }
+  static __m128i map(__m128i v) { return replaced(v, feeds(v), Into); }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) { return d[i] == '\n' && i > 0 && d[i - 1] == '\r'; }
+  static Byte mapByte(Byte c) { return kFeed[c] ? static_cast<Byte>(Into) : c; }
+};
+
+#if defined(__SSE2__)
+// The blanks of a set: TAB and space, with U+0000 and VT as asked.
+template <bool Nul, bool Vt>
+inline __m128i blanks(__m128i v) {
+  __m128i b = _mm_or_si128(equals(v, ' '), equals(v, '\t'));
+  if constexpr (Nul) b = _mm_or_si128(b, equals(v, '\0'));
+  if constexpr (Vt) b = _mm_or_si128(b, equals(v, '\v'));
+  return b;
+}
+// The sixteen bytes before those at i; the first byte of the text has none,
+// so it takes `first`.
+inline __m128i before(const char* d, std::size_t i, __m128i v, char first) {
+  return i > 0 ? load16(d + i - 1) : _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(first));
+}
+#endif
+
+// Remove multiple spaces: every blank becomes a space as it is copied, and
+// a blank after a blank goes.
+struct SpacesToDrop {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    return bitsOf(_mm_and_si128(blanks<true, false>(v), blanks<true, false>(before(d, i, v, 'x'))));
+  }
+  static __m128i map(__m128i v) { return replaced(v, blanks<true, false>(v), ' '); }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    return kSpace[static_cast<Byte>(d[i])] && i > 0 && kSpace[static_cast<Byte>(d[i - 1])];
+  }
+  static Byte mapByte(Byte c) { return kSpace[c] ? Byte{' '} : c; }
+};
+
+// Remove multiple feeds: every feed becomes a LF as it is copied, and a feed
+// after a feed goes.
+struct FeedsToDrop {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    return bitsOf(_mm_and_si128(feeds(v), feeds(before(d, i, v, 'x'))));
+  }
+  static __m128i map(__m128i v) { return replaced(v, feeds(v), '\n'); }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    return kFeed[static_cast<Byte>(d[i])] && i > 0 && kFeed[static_cast<Byte>(d[i - 1])];
+  }
+  static Byte mapByte(Byte c) { return kFeed[c] ? Byte{'\n'} : c; }
+};
+
+// Where a trim acts: a blank of the left set that opens a line (the text's
+// first byte opens one), a blank of the right set that a feed follows. The
+// rest of a line's leading and trailing run is found from there.
+template <bool Left, bool Right>
+struct BlanksToTrim {
+  // Both sides take the platform trimmer's set; the left side alone the
+  // space set, the right side alone the white set.
+  static constexpr const std::array<bool, 256>& kLeft = Right ? kPlatformWhite : kSpace;
+  static constexpr const std::array<bool, 256>& kRight = Left ? kPlatformWhite : kWhite;
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    __m128i m = _mm_setzero_si128();
+    if constexpr (Left) m = _mm_and_si128(blanks<!Right, Right>(v), feeds(before(d, i, v, '\n')));
+    if constexpr (Right) m = _mm_or_si128(m, _mm_and_si128(blanks<!Left, true>(v), feeds(load16(d + i + 1))));
+    return bitsOf(m);
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t size) {
+    const Byte c = static_cast<Byte>(d[i]);
+    return (Left && kLeft[c] && (i == 0 || kFeed[static_cast<Byte>(d[i - 1])])) ||
+           (Right && kRight[c] && i + 1 < size && kFeed[static_cast<Byte>(d[i + 1])]);
+  }
+};
+
+template <class Mark>
+std::size_t countMarked(const char* data, std::size_t size) {
+  std::size_t n = 0, i = 0;
+#if defined(__SSE2__)
+  for (; i + 32 <= size; i += 32)
+    n += static_cast<std::size_t>(__builtin_popcount(Mark::bits(data, i) | Mark::bits(data, i + 16) << 16));
+#endif
+  for (; i < size; ++i) n += Mark::is(data, i, size);
+  return n;
 }
 
 // Column arithmetic modulo the tab width; the usual powers of two take a
@@ -101,13 +220,20 @@ class Stops {
 
 // What the out-of-place forms may write past their result: whole sixteen
 // byte stores instead of a call per short copy.
-constexpr std::size_t kSlack = 32;
+constexpr std::size_t kSlack = 64;
 
 // Copies n bytes from `in` to `out` (which may take kSlack bytes past n);
-// `inEnd` bounds what may be read.
+// `inEnd` bounds what may be read. Most lines are shorter than 64 bytes:
+// they take four stores whatever their length, with no branch on it.
 inline void copyShort(char* out, const char* in, std::size_t n, const char* inEnd) {
 #if defined(__SSE2__)
-  if (static_cast<std::size_t>(inEnd - in) >= n + 16) {
+  const auto room = static_cast<std::size_t>(inEnd - in);
+  if (n <= 64 && room >= 64) {
+    for (std::size_t p = 0; p < 64; p += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
+    return;
+  }
+  if (room >= n + 16) {
     for (std::size_t p = 0; p < n; p += 16)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
     return;
@@ -142,12 +268,65 @@ std::size_t countTabs(const char* data, std::size_t size) {
   return n;
 }
 
+// How many UTF-16 units fewer than bytes the byte `c` beyond ASCII adds to a
+// column: a continuation byte one (its sequence's lead counted the unit), a
+// four-byte lead minus one (a surrogate pair takes two units).
+inline int unitsShort(Byte c) { return (c & 0xC0) == 0x80 ? 1 : c >= 0xF0 ? -1 : 0; }
+
+// The lead bytes of the white set's members beyond ASCII (U+0085, U+00A0;
+// U+1680; U+2000..U+200A, U+2028, U+2029, U+202F, U+205F; U+3000; U+FEFF,
+// U+FFFC): tests/services/ascii_services_test.cc holds the set to this.
+constexpr std::array<Byte, 5> kWhiteLeads = {0xC2, 0xE1, 0xE2, 0xE3, 0xEF};
+
+// Whether the sequence at p (valid UTF-8, lead kWhiteLeads) is white.
+inline bool whiteAt(const Byte* p) {
+  const char16_t c = p[0] < 0xE0 ? static_cast<char16_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F))
+                                 : static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+  return isMember(whiteCharacterSetRep(), c);
+}
+
+inline bool isWhiteLead(Byte c) { return std::find(kWhiteLeads.begin(), kWhiteLeads.end(), c) != kWhiteLeads.end(); }
+
 }  // namespace
+
+PieceBytes classifyPiece(std::string_view utf8) {
+  const auto* p = reinterpret_cast<const Byte*>(utf8.data());
+  const std::size_t n = utf8.size();
+  bool ascii = true;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(v) == 0) continue;
+    ascii = false;
+    __m128i leads = _mm_setzero_si128();
+    for (Byte lead : kWhiteLeads) leads = _mm_or_si128(leads, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(lead))));
+    // A lead's sequence is whole: the text is valid UTF-8.
+    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(leads)); bits != 0; bits &= bits - 1)
+      if (whiteAt(p + i + static_cast<unsigned>(__builtin_ctz(bits)))) return PieceBytes::WhiteBeyondAscii;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] < 0x80) continue;
+    ascii = false;
+    if (isWhiteLead(p[i]) && whiteAt(p + i)) return PieceBytes::WhiteBeyondAscii;
+  }
+  return ascii ? PieceBytes::Ascii : PieceBytes::NoWhiteBeyondAscii;
+}
 
 bool isAsciiText(std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // 64 bytes a step, so that text with a byte beyond ASCII early on is told
+  // at once.
+  for (; i + 64 <= n; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load16(p + i), load16(p + i + 16)),
+                                     _mm_or_si128(load16(p + i + 32), load16(p + i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return false;
+  }
+#endif
   std::uint64_t any = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t w;
@@ -188,109 +367,271 @@ std::size_t asciiRotate13(char* data, std::size_t size) {
   return size;
 }
 
-std::size_t asciiReplaceLineEndings(char* data, std::size_t size, char substitute) {
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < size;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    keep(data, w, r, feed - r);
-    if (feed == size) break;
-    r = feed + terminatorLength(data, feed, size);  // before the substitute may overwrite it
-    data[w++] = substitute;
-  }
-  return w;
+namespace {
+
+// A word ends at a space or at TAB to CR, as the service's words do.
+inline bool isWordDelimiter(Byte c) { return c == ' ' || static_cast<Byte>(c - 9) <= 4; }
+
+inline Byte capitalized(Byte c, bool afterDelimiter) {
+  const Byte lower = static_cast<Byte>(c + (static_cast<Byte>(c - 'A') < 26 ? 0x20 : 0));
+  return static_cast<Byte>(lower - (afterDelimiter && static_cast<Byte>(lower - 'a') < 26 ? 0x20 : 0));
 }
 
-std::size_t asciiTrimLines(char* data, std::size_t size, bool left, bool right) {
-  if (!left && !right) return size;
-  std::size_t w = 0;
-  for (std::size_t start = 0; start < size;) {
-    const std::size_t feed = nextFeed(data, start, size);
-    const std::size_t end = feed == size ? size : feed + terminatorLength(data, feed, size);
-    std::size_t from = start, to = feed;
-    if (left && right) {
-      while (from < to && kPlatformWhite[static_cast<Byte>(data[from])]) ++from;
-      while (to > from && kPlatformWhite[static_cast<Byte>(data[to - 1])]) --to;
-    } else if (left) {
-      while (from < to && kSpace[static_cast<Byte>(data[from])]) ++from;
-    } else {
-      while (to > from && kWhite[static_cast<Byte>(data[to - 1])]) --to;
-    }
-    keep(data, w, from, to - from);
-    keep(data, w, feed, end - feed);
-    start = end;
-  }
-  return w;
+#if defined(__SSE2__)
+inline __m128i below(__m128i v, Byte from, Byte count) {  // from <= v < from + count, unsigned
+  const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(from)));
+  return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(count - 1))), t);
 }
+#endif
 
-std::size_t asciiRemoveMultipleSpaces(char* data, std::size_t size) {
-  // Spaces are everywhere in text, so this is one branch-free pass: a space
-  // after a space is written and then overwritten.
+}  // namespace
+
+std::size_t asciiCapitalizeWords(char* data, std::size_t size) {
   auto* d = reinterpret_cast<Byte*>(data);
-  std::size_t w = 0;
-  bool previous = false;
-  for (std::size_t r = 0; r < size; ++r) {
-    const Byte c = d[r];
-    const bool space = kSpace[c];
-    d[w] = space ? Byte{' '} : c;
-    w += !(space && previous);
-    previous = space;
+  std::size_t i = 0;
+  // The text's first byte follows the start of the text: a word may begin there.
+  bool afterDelimiter = true;
+#if defined(__SSE2__)
+  // The block before, as read: a load across the bytes just stored would
+  // wait for them.
+  __m128i previous = _mm_set1_epi8(' ');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = load16(data + i);
+    const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(previous, 15));
+    previous = v;
+    const __m128i delimiter =
+        _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(' ')), below(before, 9, 5));
+    const __m128i lower = _mm_add_epi8(v, _mm_and_si128(below(v, 'A', 26), _mm_set1_epi8(0x20)));
+    const __m128i up = _mm_and_si128(_mm_and_si128(below(lower, 'a', 26), delimiter), _mm_set1_epi8(0x20));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_sub_epi8(lower, up));
   }
-  return w;
+  if (i > 0) afterDelimiter = isWordDelimiter(d[i - 1]);
+#endif
+  for (; i < size; ++i) {
+    const Byte c = d[i];
+    d[i] = capitalized(c, afterDelimiter);
+    afterDelimiter = isWordDelimiter(c);
+  }
+  return size;
 }
 
-std::size_t asciiRemoveMultipleFeeds(char* data, std::size_t size) {
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < size;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    keep(data, w, r, feed - r);
-    if (feed == size) break;
-    data[w++] = '\n';
-    r = feed + 1;
-    while (r < size && isAsciiFeed(static_cast<Byte>(data[r]))) ++r;
+std::size_t asciiNoGrowthRoom(const char*, std::size_t size) { return size + kSlack; }
+
+namespace {
+
+// The visitors of the forms that copy the text with edits at marked bytes:
+// `r` is the first byte not yet copied, `o` the bytes written; a marked
+// byte below `r` was taken with an edit before it.
+//
+// editMarked drives them: over the text but its last 64 bytes it stores
+// each block of 32 where its first unedited byte belongs (`stored`), and
+// after each edit the 32 bytes from `r` again, so that the bytes between
+// edits are in place already, whatever their length, and an edit costs a
+// few stores; the last bytes are copied between the edits.
+struct Copier {
+  const char* in;
+  std::size_t size;
+  char* out;
+  std::size_t o = 0, r = 0;
+  bool stored = false;  // the bytes from r on are in place at o
+  // Takes the bytes up to `k`.
+  void upTo(std::size_t k) {
+    if (!stored) copyShort(out + o, in + r, k - r, in + size);
+    o += k - r;
+    r = k;
   }
-  return w;
+  std::size_t finish() {
+    std::memcpy(out + o, in + r, size - r);
+    return o + (size - r);
+  }
+};
+
+// A Mark with map (16 bytes) and mapByte (one) changes bytes as they are
+// copied, each alone: its visitor then only drops bytes or writes what the
+// map keeps as it is.
+template <class Mark>
+concept Maps = requires(Byte c) { Mark::mapByte(c); };
+
+#if defined(__SSE2__)
+// Stores the 32 bytes at `from` at `to`, mapped as Mark maps them.
+template <class Mark>
+inline void store32(char* to, const char* from) {
+  __m128i a = load16(from), b = load16(from + 16);
+  if constexpr (Maps<Mark>) {
+    a = Mark::map(a);
+    b = Mark::map(b);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
+}
+#endif
+
+// Runs the Copier `f` at every byte Mark marks, in order, and answers the
+// result's size. Here Mark::bits may also read the byte after the sixteen.
+template <class Mark, class F>
+std::size_t editMarked(const char* data, std::size_t size, F f) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  f.stored = true;
+  for (; i + 64 <= size; i += 32) {
+    // Where the block's first byte to keep belongs; a block an edit has
+    // passed over whole keeps nothing.
+    if (f.r < i + 32) {
+      const std::size_t from = std::max(i, f.r);
+      store32<Mark>(f.out + f.o + (from - f.r), data + from);
+    }
+    unsigned bits = Mark::bits(data, i) | Mark::bits(data, i + 16) << 16;
+    while (bits != 0) {
+      f(i + static_cast<unsigned>(__builtin_ctz(bits)));
+      bits &= bits - 1;
+      if (f.r + 32 <= size) store32<Mark>(f.out + f.o, data + f.r);
+    }
+  }
+  f.stored = false;
+#endif
+  const std::size_t tail = f.o;  // the result from here on is copied below, unmapped
+  for (; i < size; ++i)
+    if (Mark::is(data, i, size)) f(i);
+  const std::size_t n = f.finish();
+  if constexpr (Maps<Mark>)
+    for (std::size_t k = tail; k < n; ++k) f.out[k] = static_cast<char>(Mark::mapByte(static_cast<Byte>(f.out[k])));
+  return n;
+}
+
+// The visitor of the mapping marks: the marked byte goes.
+struct Drop : Copier {
+  void operator()(std::size_t k) {
+    upTo(k);
+    r = k + 1;
+  }
+};
+
+}  // namespace
+
+std::size_t asciiReplaceLineEndings(const char* data, std::size_t size, char substitute, char* out) {
+  if (substitute == '\n') return editMarked<FeedsInto<'\n'>>(data, size, Drop{{data, size, out}});
+  if (substitute == '\r') return editMarked<FeedsInto<'\r'>>(data, size, Drop{{data, size, out}});
+  return editMarked<FeedsInto<' '>>(data, size, Drop{{data, size, out}});
+}
+
+namespace {
+
+template <bool Left, bool Right>
+struct TrimLines : Copier {
+  using Mark = BlanksToTrim<Left, Right>;
+  // Drops the trailing run of blanks that ends before `k`.
+  void dropTrailing(std::size_t k) {
+    std::size_t t = k;
+    while (t > r && Mark::kRight[static_cast<Byte>(in[t - 1])]) --t;
+    upTo(t);
+    r = k;
+  }
+  void operator()(std::size_t k) {
+    if (k < r) return;  // in a run already dropped
+    if (Left && Mark::kLeft[static_cast<Byte>(in[k])] && (k == 0 || kFeed[static_cast<Byte>(in[k - 1])])) {
+      upTo(k);
+      while (r < size && Mark::kLeft[static_cast<Byte>(in[r])]) ++r;
+      return;
+    }
+    dropTrailing(k + 1);
+  }
+  std::size_t finish() {
+    // The last line, when no feed ends it.
+    if (Right) dropTrailing(size);
+    return Copier::finish();
+  }
+};
+
+template <bool Left, bool Right>
+std::size_t trimLines(const char* data, std::size_t size, char* out) {
+  return editMarked<BlanksToTrim<Left, Right>>(data, size, TrimLines<Left, Right>{{data, size, out}});
+}
+
+}  // namespace
+
+std::size_t asciiTrimLines(const char* data, std::size_t size, bool left, bool right, char* out) {
+  if (left && right) return trimLines<true, true>(data, size, out);
+  if (left) return trimLines<true, false>(data, size, out);
+  if (right) return trimLines<false, true>(data, size, out);
+  std::memcpy(out, data, size);
+  return size;
+}
+
+std::size_t asciiRemoveMultipleSpaces(const char* data, std::size_t size, char* out) {
+  return editMarked<SpacesToDrop>(data, size, Drop{{data, size, out}});
+}
+
+std::size_t asciiRemoveMultipleFeeds(const char* data, std::size_t size, char* out) {
+  return editMarked<FeedsToDrop>(data, size, Drop{{data, size, out}});
 }
 
 std::size_t asciiDetabRoom(const char* data, std::size_t size, unsigned width) {
   return size + countTabs(data, size) * (Stops(width).width() - 1) + kSlack;
 }
 
-std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
-  // TAB and every feed are below 0x0E: only those bytes are visited.
-  struct Write {
-    const char* in;
-    const char* end;
-    char* out;
-    Stops stops;
-    std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
-    std::size_t lineStart = 0;    // in the result
-    void operator()(std::size_t j) {
-      copyShort(out + o, in + last, j - last, end);
-      o += j - last;
-      last = j + 1;
-      const char c = in[j];
-      if (c == '\t') {
-        const unsigned k = stops.toNextStop(o - lineStart);
-        putSpaces(out + o, k);
-        o += k;
-      } else {
-        out[o++] = c;
-        if (isAsciiFeed(static_cast<Byte>(c))) lineStart = o;
-      }
-    }
-  };
-  const Write done = forEachBelow<0x0E>(data, size, Write{data, data + size, out, Stops(width)});
-  std::memcpy(out + done.o, data + done.last, size - done.last);
-  return done.o + (size - done.last);
+namespace {
+
+// TABs, and bytes beyond ASCII, where the column stops following the index.
+struct TabsAndBeyond {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    return bitsOf(_mm_or_si128(equals(v, '\t'), v));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    return d[i] == '\t' || static_cast<Byte>(d[i]) >= 0x80;
+  }
+};
+
+// The last feed in [from, to), or kNoRun: lines are short, so it looks back
+// sixteen bytes at a time from `to`.
+std::size_t lastFeed(const char* d, std::size_t from, std::size_t to) {
+  std::size_t j = to;
+#if defined(__SSE2__)
+  for (; j >= from + 16; j -= 16)
+    if (const unsigned m = bitsOf(feeds(load16(d + j - 16)))) return j - 16 + (31 - static_cast<unsigned>(__builtin_clz(m)));
+#endif
+  while (j > from)
+    if (kFeed[static_cast<Byte>(d[--j])]) return j;
+  return kNoRun;
 }
 
-std::size_t asciiEntabRoom(const char*, std::size_t size) { return size + kSlack; }
+// Detab visits TABs and bytes beyond ASCII only; the line start it needs at
+// a TAB is the last feed since the byte it visited before, found then.
+struct Detab : Copier {
+  Stops stops;
+  std::size_t lineStart = 0;  // in the result, less the units the bytes beyond ASCII lack
+  std::size_t seen = 0;       // bytes before this are visited or searched for feeds
+  void operator()(std::size_t k) {
+    if (const std::size_t f = lastFeed(in, seen, k); f != kNoRun) lineStart = o + (f + 1 - r);
+    seen = k + 1;
+    const Byte c = static_cast<Byte>(in[k]);
+    if (c != '\t') {
+      // The column counts UTF-16 units: lineStart moves so that the column stays one.
+      lineStart += static_cast<std::size_t>(unitsShort(c));
+      return;
+    }
+    upTo(k);
+    const unsigned spaces = stops.toNextStop(o - lineStart);
+    putSpaces(out + o, spaces);
+    o += spaces;
+    r = k + 1;
+  }
+};
+
+}  // namespace
+
+std::size_t asciiDetab(const char* data, std::size_t size, unsigned width, char* out) {
+  return editMarked<TabsAndBeyond>(data, size, Detab{{data, size, out}, Stops(width)});
+}
 
 namespace {
 
-// Entab as a visit of every byte below '!': blanks and feeds are all there,
-// so a run of blanks is a run of visited bytes, and the column of any other
-// byte is its index less `base`, which moves at TABs and feeds only. For
+// Entab as a visit of every byte below '!' or beyond ASCII: blanks and feeds
+// are all there, so a run of blanks is a run of visited bytes, and the
+// column of any other byte is its index less `base`, which moves at TABs,
+// feeds and bytes beyond ASCII only. For
 // widths past what the block masks below hold.
 std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops, char* out) {
   struct Scan {
@@ -309,6 +650,9 @@ std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops,
       const Byte c = static_cast<Byte>(in[i]);
       if (!kSpace[c]) {
         if (isAsciiFeed(c)) base = i + 1;
+        // Beyond ASCII, the column counts UTF-16 units (modulo 2^64 while a
+        // sequence is read: base may wrap below 0 at a four-byte lead).
+        base += static_cast<std::size_t>(unitsShort(c));
         run = kNoRun;
         return;
       }
@@ -326,7 +670,7 @@ std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops,
       run = kNoRun;
     }
   };
-  const Scan done = forEachBelow<'!'>(data, size, Scan{data, data + size, out, stops});
+  const Scan done = forEachMarked<Below<'!'>>(data, size, Scan{data, data + size, out, stops});
   std::memcpy(out + done.o, data + done.last, size - done.last);
   return done.o + (size - done.last);
 }
@@ -348,7 +692,8 @@ inline std::uint64_t bitRange(std::size_t lo, std::size_t hi) {
 }
 
 // Entab 64 bytes at a time. In a stretch without TABs and feeds the column
-// is the index less a fixed base, so the blanks that end on a stop are the
+// is the index less a fixed base (bytes beyond ASCII move it as feeds and
+// TABs do), so the blanks that end on a stop are the
 // blank mask under a periodic one; each such blank ends a run to replace,
 // from its run's start or the stop before, whichever is later. Single
 // blanks that end on no stop, most blanks of text, then cost nothing.
@@ -381,8 +726,10 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
     const std::uint64_t tabs = bitsEqual(v, '\t');
     const std::uint64_t blank = bitsEqual(v, ' ') | bitsEqual(v, '\0') | tabs;
     const std::uint64_t notBlank = ~blank;
+    std::uint64_t beyond = 0;  // bytes beyond ASCII, where the column stops following the index
+    for (int k = 0; k < 4; ++k) beyond |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[k]))) << (16 * k);
     const std::uint64_t special =
-        tabs | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
+        tabs | beyond | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
     // The start of the run of blanks that holds byte blk + k.
     auto runStart = [&](unsigned k) {
       const std::uint64_t before = notBlank & ((std::uint64_t{1} << k) - 1);
@@ -412,6 +759,8 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
         const std::size_t column = t - base;
         replace(std::max(runStart(k), t - stops.rem(column)), t);
         base = t + 1 - (column + stops.toNextStop(column));
+      } else if ((beyond >> k) & 1) {
+        base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
       } else {
         base = t + 1;
       }
@@ -437,27 +786,20 @@ std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char*
 }
 
 std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size) {
-  std::size_t n = size;
-  for (std::size_t r = 0;;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    if (feed == size) return n;
-    const std::size_t length = terminatorLength(data, feed, size);
-    n += 2 - length;
-    r = feed + length;
-  }
+  return size + countMarked<Feeds>(data, size) + kSlack;
 }
 
 std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
-  char* o = out;
-  for (std::size_t r = 0;;) {
-    const std::size_t feed = nextFeed(data, r, size);
-    std::memcpy(o, data + r, feed - r);
-    o += feed - r;
-    if (feed == size) return static_cast<std::size_t>(o - out);
-    *o++ = '\r';
-    *o++ = '\n';
-    r = feed + terminatorLength(data, feed, size);
-  }
+  struct Crlf : Copier {
+    void operator()(std::size_t k) {
+      if (k < r) return;
+      upTo(k);
+      out[o++] = '\r';
+      out[o++] = '\n';
+      r = k + terminatorLength(in, k, size);
+    }
+  };
+  return editMarked<Feeds>(data, size, Crlf{{data, size, out}});
 }
 
 }  // namespace quillora

@@ -62,10 +62,23 @@ struct Counter {
     const auto feedOf = [](__m128i c) {
       return _mm_or_si128(_mm_or_si128(equals(c, 3), equals(c, 0x0A)), _mm_or_si128(equals(c, 0x0C), equals(c, 0x0D)));
     };
-    const unsigned w = maskOf(whiteOf(a), whiteOf(b));
-    const unsigned feeds = maskOf(feedOf(a), feedOf(b));
-    const unsigned cr = maskOf(equals(a, 0x0D), equals(b, 0x0D));
-    const unsigned lf = maskOf(equals(a, 0x0A), equals(b, 0x0A));
+    addMasks(maskOf(whiteOf(a), whiteOf(b)), maskOf(feedOf(a), feedOf(b)), maskOf(equals(a, 0x0D), equals(b, 0x0D)),
+             maskOf(equals(a, 0x0A), equals(b, 0x0A)));
+  }
+
+  // The same on sixteen bytes known to be ASCII.
+  void addAsciiBytes(__m128i v) {
+    const auto is = [&v](int c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); };
+    const __m128i tabToCr = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8(9)), _mm_set1_epi8(4)),
+                                           _mm_setzero_si128());
+    const __m128i white = _mm_or_si128(_mm_or_si128(is(0x20), is(0)), _mm_or_si128(tabToCr, is(3)));
+    const __m128i feed = _mm_or_si128(_mm_or_si128(is(3), is(0x0A)), _mm_or_si128(is(0x0C), is(0x0D)));
+    const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    addMasks(bits(white), bits(feed), bits(is(0x0D)), bits(is(0x0A)));
+  }
+
+  // Sixteen units' white units, feeds, CRs and LFs, one bit each.
+  void addMasks(unsigned w, unsigned feeds, unsigned cr, unsigned lf) {
     spaces += bitCount(w);
     words += bitCount(~w & ((w << 1) | afterWhite) & 0xFFFFu);
     terminators += bitCount(feeds) - bitCount(lf & ((cr << 1) | afterCR));
@@ -75,7 +88,80 @@ struct Counter {
 #endif
 };
 
+// Lines: one more than the terminators when the text does not end with one.
+TextStatistics statisticsOf(const Counter& count, std::int64_t total, bool endsWithFeed) {
+  TextStatistics s;
+  s.spaces = count.spaces;
+  s.words = count.words;
+  s.total = total;
+  s.characters = s.total - s.spaces;
+  s.lines = count.terminators + (total > 0 && !endsWithFeed ? 1 : 0);
+  return s;
+}
+
 }  // namespace
+
+void StatisticsOfUtf8::add(std::string_view utf8) {
+  Counter count;
+  count.spaces = spaces_;
+  count.words = words_;
+  count.terminators = terminators_;
+  count.afterWhite = afterWhite_;
+  count.afterCR = afterCR_;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(v) == 0) {
+        count.addAsciiBytes(v);
+        total_ += 16;
+        i += 16;
+        endsWithFeed_ = isFeedCharacter(p[i - 1]);
+        continue;
+      }
+    }
+#endif
+    // One character: its one or two units.
+    const unsigned char c = p[i];
+    char16_t units[2];
+    std::size_t k = 1;
+    if (c < 0x80) {
+      units[0] = c;
+      i += 1;
+    } else if (c < 0xE0) {
+      units[0] = static_cast<char16_t>((c & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu));
+      i += 2;
+    } else if (c < 0xF0) {
+      units[0] = static_cast<char16_t>((c & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu));
+      i += 3;
+    } else {
+      const char32_t cp = (c & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+      units[0] = static_cast<char16_t>(0xD7C0 + (cp >> 10));
+      units[1] = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+      k = 2;
+      i += 4;
+    }
+    count.add(units, k);
+    total_ += static_cast<std::int64_t>(k);
+    endsWithFeed_ = isFeedCharacter(units[k - 1]);
+  }
+  spaces_ = count.spaces;
+  words_ = count.words;
+  terminators_ = count.terminators;
+  afterWhite_ = count.afterWhite;
+  afterCR_ = count.afterCR;
+}
+
+TextStatistics StatisticsOfUtf8::counts() const {
+  Counter count;
+  count.spaces = spaces_;
+  count.words = words_;
+  count.terminators = terminators_;
+  return statisticsOf(count, total_, endsWithFeed_);
+}
 
 TextStatistics textStatistics(std::u16string_view text) {
   const char16_t* p = text.data();
@@ -98,13 +184,7 @@ TextStatistics textStatistics(std::u16string_view text) {
   }
 #endif
   count.add(p + i, n - i);
-  TextStatistics s;
-  s.spaces = count.spaces;
-  s.words = count.words;
-  s.total = static_cast<std::int64_t>(n);
-  s.characters = s.total - s.spaces;
-  s.lines = count.terminators + (n > 0 && !isFeedCharacter(text.back()) ? 1 : 0);
-  return s;
+  return statisticsOf(count, static_cast<std::int64_t>(n), n > 0 && isFeedCharacter(text.back()));
 }
 
 std::u16string statisticsMessage(const TextStatistics& counts, const Bundle& bundle) {
@@ -120,8 +200,10 @@ void Quillora::doStatisticsService(Pasteboard& pboard, std::u16string_view, Erro
   PasteboardText text;
   const std::u16string* plain = readStringOfPboard(pboard, text);
   if (!plain) return;
-  const TextStatistics counts = textStatistics(*plain);
-  Desktop& d = desktop();
+  presentStatistics(desktop(), textStatistics(*plain));
+}
+
+void presentStatistics(Desktop& d, const TextStatistics& counts) {
   d.activateIgnoringOtherApps(true);
   const Bundle& bundle = d.mainBundle();
   d.runInformationalAlertPanel(bundle.localizedStringForKey(u"Statistics"), statisticsMessage(counts, bundle), u"OK",

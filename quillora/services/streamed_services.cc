@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "quillora/platform/text/full_case_mapping.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/ascii_services.h"
 #include "quillora/services/base64_services.h"
@@ -16,29 +17,52 @@ namespace {
 unsigned tabWidth() { return static_cast<unsigned>(Quillora::tabs()); }
 
 constexpr std::array kTable = {
-    StreamedService{"doUpperService", asciiUppercase},
-    StreamedService{"doLowerService", asciiLowercase},
-    StreamedService{"doCapitalizeWordsService"},
+    StreamedService{.handler = "doUpperService",
+                    .ascii = asciiUppercase,
+                    .asciiOnly = true,
+                    .utf8Room = fullCaseUtf8Room,
+                    .utf8Into = fullUppercaseUtf8},
+    StreamedService{.handler = "doLowerService",
+                    .ascii = asciiLowercase,
+                    .asciiOnly = true,
+                    .utf8Room = fullCaseUtf8Room,
+                    .utf8Into = fullLowercaseUtf8},
+    StreamedService{.handler = "doCapitalizeWordsService", .ascii = asciiCapitalizeWords, .asciiOnly = true},
     StreamedService{"doShiftLeftService"},
     StreamedService{"doShiftRightService"},
     StreamedService{.handler = "doEntabService",
-                    .asciiRoom = asciiEntabRoom,
+                    .asciiRoom = asciiNoGrowthRoom,
                     .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiEntab(d, n, tabWidth(), out); }},
     StreamedService{.handler = "doDetabService",
                     .asciiRoom = [](const char* d, std::size_t n) { return asciiDetabRoom(d, n, tabWidth()); },
                     .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiDetab(d, n, tabWidth(), out); }},
-    StreamedService{"doTrimLeftService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, false); }},
-    StreamedService{"doTrimRightService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, false, true); }},
-    StreamedService{"doTrimService", [](char* d, std::size_t n) { return asciiTrimLines(d, n, true, true); }},
-    StreamedService{"doRemoveMultipleSpacesService", asciiRemoveMultipleSpaces},
-    StreamedService{"doRemoveMultipleFeedsService", asciiRemoveMultipleFeeds, true, true},
+    StreamedService{.handler = "doTrimLeftService",
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiTrimLines(d, n, true, false, out); }},
+    StreamedService{.handler = "doTrimRightService",
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiTrimLines(d, n, false, true, out); }},
+    StreamedService{.handler = "doTrimService",
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiTrimLines(d, n, true, true, out); }},
+    StreamedService{.handler = "doRemoveMultipleSpacesService",
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = asciiRemoveMultipleSpaces},
+    StreamedService{.handler = "doRemoveMultipleFeedsService",
+                    .joinsFeedRuns = true,
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = asciiRemoveMultipleFeeds},
     StreamedService{"doRemoveQuotesService"},
-    StreamedService{"doRemoveLineEndingsService",
-                    [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, ' '); }, false},
-    StreamedService{"doMacintoshLineEndingsService",
-                    [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, '\r'); }},
-    StreamedService{"doUnixLineEndingsService",
-                    [](char* d, std::size_t n) { return asciiReplaceLineEndings(d, n, '\n'); }},
+    StreamedService{.handler = "doRemoveLineEndingsService",
+                    .keepsLineEnds = false,
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiReplaceLineEndings(d, n, ' ', out); }},
+    StreamedService{.handler = "doMacintoshLineEndingsService",
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiReplaceLineEndings(d, n, '\r', out); }},
+    StreamedService{.handler = "doUnixLineEndingsService",
+                    .asciiRoom = asciiNoGrowthRoom,
+                    .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiReplaceLineEndings(d, n, '\n', out); }},
     StreamedService{.handler = "doWindowsLineEndingsService",
                     .asciiRoom = asciiWindowsLineEndingsRoom,
                     .asciiInto = asciiWindowsLineEndings},
@@ -49,7 +73,13 @@ constexpr std::array kTable = {
     StreamedService{"doNormalizeNFDService"},
     StreamedService{"doExpandLigaturesService"},
     // ASCII is its own transliteration (its normal form and diacritic-free form).
-    StreamedService{"doTransliterateToAsciiService", [](char*, std::size_t n) { return n; }},
+    StreamedService{.handler = "doTransliterateToAsciiService",
+                    .ascii = [](char*, std::size_t n) { return n; },
+                    .asciiOnly = true},
+    // Plain text has no attachments and no links: both leave it as it is.
+    StreamedService{"doRemoveAttachmentsService", [](char*, std::size_t n) { return n; }},
+    StreamedService{"doRemoveLinksService", [](char*, std::size_t n) { return n; }},
+    StreamedService{.handler = "doStatisticsService", .counts = true},
     StreamedService{.handler = "doEncodeBase64Service", .stream = base64EncodingStream},
     StreamedService{.handler = "doDecodeBase64Service", .stream = base64DecodingStream},
 };
@@ -77,18 +107,51 @@ StreamedChain::StreamedChain(Quillora& provider, std::span<const std::string> ha
   for (const std::string& h : handlers) {
     const StreamedService* s = streamedService(h);
     stages_.push_back({s});
+    if (s && s->counts) {
+      counting_ = true;  // the last stage: it changes nothing
+      continue;
+    }
     allAscii_ = allAscii_ && s && (s->ascii || s->asciiInto);
+    beyondAscii_ = beyondAscii_ && s && (!s->asciiOnly || s->utf8Into);
+    withWhite_ = withWhite_ && s && s->utf8Into;
   }
 }
 
 std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, std::size_t size) {
-  if (ascii_ && allAscii_ && isAsciiText({data, size})) return runAscii(data, size);
-  return runUtf16({data, size});
+  return run(data, size, classifyPiece({data, size}));
 }
 
-std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* data, std::size_t size) {
+std::variant<std::string_view, std::u16string> StreamedChain::run(char* data, std::size_t size, PieceBytes bytes) {
+  const bool takes = bytes == PieceBytes::Ascii                ? true
+                     : bytes == PieceBytes::NoWhiteBeyondAscii ? beyondAscii_
+                                                               : withWhite_;
+  auto result = ascii_ && allAscii_ && takes ? runBytes(data, size, bytes == PieceBytes::Ascii) : runUtf16({data, size});
+  if (auto* text = std::get_if<std::string_view>(&result); text && counting_) statistics_.add(*text);
+  return result;
+}
+
+char* StreamedChain::nextBuffer(int& held, std::size_t room) {
+  held = held == 0 ? 1 : 0;
+  std::string& into = grown_[held];
+  // Grown only, never shrunk, so that steady state allocates nothing.
+  if (into.size() < room) into.resize(room);
+  return into.data();
+}
+
+std::variant<std::string_view, std::u16string> StreamedChain::runBytes(char* data, std::size_t size, bool ascii) {
   int held = -1;  // the buffer of grown_ that holds the text; -1 for the piece's own
-  for (Stage& stage : stages_) {
+  for (std::size_t s = 0; s < stages_.size(); ++s) {
+    Stage& stage = stages_[s];
+    if (stage.service->counts) continue;
+    if (!ascii && stage.service->utf8Into) {
+      char* into = nextBuffer(held, stage.service->utf8Room(size));
+      const std::optional<std::size_t> mapped = stage.service->utf8Into({data, size}, into);
+      if (!mapped) return runUtf16({data, size}, s);
+      data = into;
+      size = *mapped;
+      stage.wrote = true;
+      continue;
+    }
     if (stage.service->joinsFeedRuns && stage.afterFeed) {
       std::size_t feeds = 0;
       while (feeds < size && isAsciiFeed(static_cast<unsigned char>(data[feeds]))) ++feeds;
@@ -99,13 +162,9 @@ std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* dat
     if (stage.service->ascii) {
       size = stage.service->ascii(data, size);
     } else {
-      held = held == 0 ? 1 : 0;
-      std::string& into = grown_[held];
-      const std::size_t room = stage.service->asciiRoom(data, size);
-      // Grown only, never shrunk, so that steady state allocates nothing.
-      if (into.size() < room) into.resize(room);
-      size = stage.service->asciiInto(data, size, into.data());
-      data = into.data();
+      char* into = nextBuffer(held, stage.service->asciiRoom(data, size));
+      size = stage.service->asciiInto(data, size, into);
+      data = into;
     }
     // The handlers write their result for any text, so the byte form does too.
     stage.wrote = true;
@@ -113,11 +172,13 @@ std::variant<std::string_view, std::u16string> StreamedChain::runAscii(char* dat
   return std::string_view(data, size);
 }
 
-std::variant<std::string_view, std::u16string> StreamedChain::runUtf16(std::string_view piece) {
+std::variant<std::string_view, std::u16string> StreamedChain::runUtf16(std::string_view piece, std::size_t from) {
   Pasteboard pb("quillora-stream");
   pb.declareTypes({std::string(NSStringPboardType)});
   pb.setString(utf16FromUtf8(piece), NSStringPboardType);
-  for (Stage& stage : stages_) {
+  for (std::size_t s = from; s < stages_.size(); ++s) {
+    Stage& stage = stages_[s];
+    if (stage.service->counts) continue;
     const std::u16string* text = pb.storedString(NSStringPboardType);
     if (!text) return u"Error: the streamed result is not plain text.";
     if (stage.service->joinsFeedRuns && stage.afterFeed) {

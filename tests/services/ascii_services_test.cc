@@ -7,9 +7,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/streamed_services.h"
+#include "quillora/text/character_classes.h"
 #include "tests/services/service_fixture.h"
 
 namespace quillora {
@@ -44,7 +46,27 @@ std::string applyForm(const StreamedService& s, const std::string& text) {
   return std::string(out.get(), s.asciiInto(in.get(), text.size(), out.get()));
 }
 
-using AsciiForms = ServiceFixture;
+// Sequences beyond ASCII that no byte form edits: two, three and four
+// bytes, a combining mark, letters whose case changes, and three-byte
+// sequences with the leads of white characters (U+2019, U+20AC, U+3042,
+// U+FEFE) that are not white themselves.
+const std::vector<std::string> kBeyond = {"\u00E9", "\u00DC", "\u00EF", "\u0301", "\u00C2", "\u2019", "\u20AC",
+                                          "\u3042", "\uFEFE", "\u1681", "\U0001F600", "\U00010348", "\u0416"};
+
+// Random text of the kind the forms take beyond ASCII: the ASCII above with
+// kBeyond sequences between.
+std::string randomBeyond(std::mt19937& rng, std::size_t size) {
+  std::string s;
+  while (s.size() < size) s += rng() % 6 == 0 ? kBeyond[rng() % kBeyond.size()] : randomAscii(rng, 1 + rng() % 8);
+  return s;
+}
+
+struct AsciiForms : ServiceFixture {
+  // What the handler makes of `text` through UTF-16.
+  std::string throughUtf16(std::string_view handler, const std::string& text) {
+    return utf8FromUtf16(runPlain(handler, utf16FromUtf8(text)).plain.value_or(u"?"));
+  }
+};
 
 TEST_F(AsciiForms, EveryByteFormGivesItsServicesResult) {
   std::mt19937 rng(7);
@@ -86,6 +108,98 @@ TEST_F(AsciiForms, TabFormsFollowTheTabWidth) {
   }
 }
 
+// The forms that edit ASCII alone take UTF-8 beyond ASCII as tr does; the
+// sequences must pass whole, and the tab forms must count their columns in
+// UTF-16 units, four-byte ones as two.
+TEST_F(AsciiForms, FormsOfAsciiEditsGiveTheServicesResultBeyondAscii) {
+  struct RestoreWidth {
+    ~RestoreWidth() { Quillora::overrideTabs(4); }
+  } restore;
+  std::mt19937 rng(28);
+  for (const int width : {4, 3, 8, 65}) {
+    Quillora::overrideTabs(width);
+    for (const StreamedService& s : streamedServices()) {
+      if ((!s.ascii && !s.asciiInto) || s.asciiOnly) continue;
+      for (int round = 0; round < 150; ++round) {
+        const std::string text = randomBeyond(rng, round % 3 == 0 ? rng() % 20 : rng() % 500);
+        ASSERT_NE(classifyPiece(text), PieceBytes::WhiteBeyondAscii) << ::testing::PrintToString(text);
+        ASSERT_EQ(applyForm(s, text), throughUtf16(s.handler, text))
+            << s.handler << " width " << width << " on " << ::testing::PrintToString(text);
+      }
+    }
+  }
+}
+
+// The scans take 16, 32 and 64 bytes at a time: every length around those
+// blocks, with a sequence beyond ASCII cut by each block edge, blanks and
+// TABs on both sides of it, and a feed right after.
+TEST_F(AsciiForms, SequencesCutAtBlockEdgesPassWhole) {
+  for (const StreamedService& s : streamedServices()) {
+    if ((!s.ascii && !s.asciiInto) || s.asciiOnly) continue;
+    for (const std::string& beyond : {std::string("\u00E9"), std::string("\u20AC"), std::string("\U0001F600")}) {
+      for (std::size_t length = 1; length <= 140; ++length) {
+        for (std::size_t at : {std::size_t{0}, std::size_t{1}, length / 2, length > 2 ? length - 2 : 0}) {
+          std::string text(length, 'a');
+          for (std::size_t k = 3; k < length; k += 5) text[k] = k % 2 ? ' ' : '\t';
+          if (at + 1 < length) text[at + 1] = '\t';
+          text.insert(std::min(at, text.size()), beyond);
+          text += " \t\r\n";
+          ASSERT_EQ(applyForm(s, text), throughUtf16(s.handler, text))
+              << s.handler << " on " << ::testing::PrintToString(text);
+        }
+      }
+    }
+  }
+}
+
+// An edit may pass over whole blocks (a long run of leading blanks or of
+// feeds) and end anywhere near the text's end, where the block stores
+// must stop: runs of every length across a block, ending in each of the
+// last 64 bytes.
+TEST_F(AsciiForms, EditsThatPassOverBlocksNearTheEnd) {
+  for (const StreamedService& s : streamedServices()) {
+    if (!s.asciiInto) continue;
+    for (std::size_t before = 0; before <= 66; ++before) {
+      for (std::size_t run : {1, 31, 32, 33, 40, 63, 64, 65, 90}) {
+        for (const char blank : {' ', '\n'}) {
+          std::string text = std::string(before, 'a') + "\r\n" + std::string(run, blank);
+          text += blank == ' ' ? "z\n" : "z";
+          ASSERT_EQ(applyForm(s, text), throughUtf16(s.handler, text))
+              << s.handler << " on " << ::testing::PrintToString(text);
+        }
+      }
+    }
+    // Nothing but line ends and TABs: the forms that grow need all the room
+    // they count (a buffer of that room exactly, so ASan sees a write past it).
+    for (const std::string& text : {std::string(1000, '\n'), std::string(1000, '\f'), std::string(999, '\t')}) {
+      ASSERT_EQ(applyForm(s, text), throughUtf16(s.handler, text)) << s.handler;
+    }
+  }
+}
+
+// Which characters beyond ASCII send a piece through UTF-16: every white
+// one, wherever it sits in the piece, and no other (the scan looks for the
+// leads of white characters only, so this holds the leads to the set).
+TEST(AsciiText, PiecesWithWhiteCharactersBeyondAsciiGoThroughUtf16) {
+  const std::uint8_t* white = whiteCharacterSetRep();
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    const std::string one = utf8FromUtf16(std::u16string(1, static_cast<char16_t>(c)));
+    const PieceBytes want = isMember(white, static_cast<char16_t>(c)) ? PieceBytes::WhiteBeyondAscii
+                                                                       : PieceBytes::NoWhiteBeyondAscii;
+    ASSERT_EQ(classifyPiece(one), want) << std::hex << static_cast<unsigned>(c);
+    if (want == PieceBytes::WhiteBeyondAscii) {
+      for (std::size_t at = 0; at < 40; ++at) {
+        std::string text = std::string(at, 'x') + "\u00E9" + one + std::string(40 - at, 'y');
+        ASSERT_EQ(classifyPiece(text), want) << std::hex << static_cast<unsigned>(c) << " at " << at;
+      }
+    }
+  }
+  EXPECT_EQ(classifyPiece("\U0001F600 \u3042"), PieceBytes::NoWhiteBeyondAscii);
+  EXPECT_EQ(classifyPiece(std::string(100, 'a')), PieceBytes::Ascii);
+  EXPECT_EQ(classifyPiece(""), PieceBytes::Ascii);
+}
+
 TEST(AsciiText, AnyByteFromTheHighHalfAnywhereIsNotAscii) {
   for (std::size_t size = 1; size <= 40; ++size) {
     std::string s(size, 'a');
@@ -94,6 +208,11 @@ TEST(AsciiText, AnyByteFromTheHighHalfAnywhereIsNotAscii) {
       std::string t = s;
       t[at] = static_cast<char>(0x80);
       EXPECT_FALSE(isAsciiText(t)) << size << " " << at;
+      if (at + 1 < size) {
+        t[at] = static_cast<char>(0xC3);
+        t[at + 1] = static_cast<char>(0xA9);
+        EXPECT_EQ(classifyPiece(t), PieceBytes::NoWhiteBeyondAscii) << size << " " << at;
+      }
     }
   }
   EXPECT_TRUE(isAsciiText(""));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillora/platform/text/utf.h"
+#include "quillora/services/statistics_service.h"
 #include "quillora/strings/normalization.h"
 #include "tests/services/service_fixture.h"
 
@@ -108,9 +109,74 @@ TEST_F(StreamedServices, EveryEntryCutAtLineEndsGivesTheWholeResult) {
   unsigned seed = 1;
   for (const StreamedService& s : streamedServices()) {
     if (s.stream) continue;  // byte streams: base64_stream_test.cc
+    if (s.counts) continue;  // statistics: below
     SCOPED_TRACE(std::string(s.handler));
     expectSameAsWhole({std::string(s.handler)}, seed++);
   }
+}
+
+// The counts of a chain that ends with statistics are those of the whole
+// result, wherever the pieces were cut: words, CR LF pairs, surrogate pairs
+// and the last line across the cuts. The text passes unchanged.
+TEST_F(StreamedServices, StatisticsCountTheWholeResultAcrossPieces) {
+  std::mt19937 rng(28);
+  for (const std::vector<std::string>& chain :
+       {std::vector<std::string>{"doStatisticsService"},
+        std::vector<std::string>{"doUpperService", "doTrimService", "doStatisticsService"}}) {
+    ASSERT_TRUE(streamsChain(chain));
+    for (int round = 0; round < 150; ++round) {
+      const std::string bytes = utf8FromUtf16(randomText(rng));
+      std::vector<std::size_t> cuts;
+      for (std::size_t end : lineEnds(bytes))
+        if (rng() % 3 == 0) cuts.push_back(end);
+      StreamedChain streaming(provider, chain);
+      std::string out;
+      std::size_t from = 0;
+      cuts.push_back(bytes.size());
+      for (std::size_t cut : cuts) {
+        std::string piece(bytes.substr(from, cut - from));
+        auto result = streaming.run(piece.data(), piece.size());
+        ASSERT_TRUE(std::holds_alternative<std::string_view>(result));
+        out += std::get<std::string_view>(result);
+        from = cut;
+      }
+      const std::vector<std::string> before(chain.begin(), chain.end() - 1);
+      const std::string want = before.empty() ? bytes : whole(before, bytes);
+      ASSERT_EQ(out, want) << round;
+      ASSERT_TRUE(streaming.statistics());
+      ASSERT_EQ(streaming.statistics()->counts(), textStatistics(utf16FromUtf8(want))) << round;
+      EXPECT_FALSE(streaming.wrote(chain.size() - 1));
+    }
+  }
+  StreamedChain plain(provider, std::vector<std::string>{"doTrimService"});
+  EXPECT_EQ(plain.statistics(), nullptr);
+}
+
+// The counter alone takes cuts anywhere between characters, a cut inside
+// CR LF and between a word's letters included.
+TEST(StreamedStatistics, CutsAnywhereBetweenCharactersCountAsTheWhole) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> parts = {"a", "word", " ", "  ", "\t", "\r", "\n", "\r\n", "\u00A0", "\u2028",
+                                          "\u00E9", "\U0001F600", "\u3000", "\uFEFF", "x", std::string(1, '\0')};
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    std::vector<std::size_t> cuts;
+    for (int k = rng() % 80; k > 0; --k) {
+      text += parts[rng() % parts.size()];
+      if (rng() % 4 == 0) cuts.push_back(text.size());
+    }
+    // Long ASCII runs, so that the blocks of sixteen meet the cuts too.
+    if (round % 3 == 0) text += std::string(40 + rng() % 40, 'q') + " z";
+    StatisticsOfUtf8 counted;
+    std::size_t from = 0;
+    cuts.push_back(text.size());
+    for (std::size_t cut : cuts) {
+      counted.add(std::string_view(text).substr(from, cut - from));
+      from = cut;
+    }
+    ASSERT_EQ(counted.counts(), textStatistics(utf16FromUtf8(text))) << ::testing::PrintToString(text);
+  }
+  EXPECT_EQ(StatisticsOfUtf8().counts(), TextStatistics{});
 }
 
 // The byte form of transliteration leaves ASCII pieces as they are: every
@@ -133,6 +199,10 @@ TEST_F(StreamedServices, ChainsCutAtLineEndsGiveTheWholeResult) {
       {"doDetabService", "doRotateService", "doWindowsLineEndingsService"},
       // Growing stages back to back, and feeds joined on a grown result.
       {"doWindowsLineEndingsService", "doDetabService", "doRemoveMultipleFeedsService", "doEntabService"},
+      // A case stage that hands a piece with Σ to its handler, after a byte
+      // form and before another: the rest of the chain goes with it.
+      {"doRotateService", "doLowerService", "doTrimService"},
+      {"doUpperService", "doRemoveMultipleSpacesService", "doLowerService"},
   };
   unsigned seed = 100;
   for (const auto& chain : chains) expectSameAsWhole(chain, seed++);
@@ -149,7 +219,8 @@ TEST_F(StreamedServices, ChainsThatLoseLineEndsBeforeTheEndDoNotStream) {
       {{"doUpperService", "doSortAscendingService"}, false},
       {{"doSmartQuotesService"}, false},
       {{"doCapitalizeSentencesService"}, false},
-      {{"doStatisticsService"}, false},
+      {{"doStatisticsService"}, true},
+      {{"doUpperService", "doStatisticsService"}, true},
       {{"doEncodeBase64Service"}, true},
       {{"doUpperService", "doEncodeBase64Service"}, false},
       {{"doDecodeBase64Service", "doUpperService"}, false},

@@ -130,7 +130,7 @@ enum class NoteKind : std::uint8_t {
   Footer, FooterLeft, FooterRight, FooterFirst,
 };
 
-struct Note {
+struct QUILLORA_API Note {
   NoteKind kind = NoteKind::Footnote;
   std::int64_t identity = 0;  // the reader numbers the notes of a document 1, 2, 3, ...
   std::u16string author, initials;  // of a comment, when the document names them

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "quillora/platform/text/exception.h"
@@ -405,9 +407,95 @@ void mapFullCase(std::u16string& text, bool upper) {
   Mapper(caseTable(upper), text).run(i);
 }
 
+// Appends the UTF-8 of the unit c, which is no surrogate.
+inline char* putUnit(char* o, char16_t c) {
+  if (c < 0x80) {
+    *o++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *o++ = static_cast<char>(0xC0 | (c >> 6));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *o++ = static_cast<char>(0xE0 | (c >> 12));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return o;
+}
+
+// Full case of valid UTF-8 by the same table: 16 ASCII bytes at once, each
+// other sequence decoded, looked up and encoded where it lies.
+std::optional<std::size_t> mapUtf8(std::string_view in, char* out, bool upper) {
+  const CaseTable& t = caseTable(upper);
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  const unsigned char first = upper ? 'a' : 'A';
+  using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  char* o = out;
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80 && i + 16 <= n) {
+      Bytes16 v;
+      std::memcpy(&v, p + i, sizeof v);
+      const Bytes16 high = v >> 7;
+      std::uint64_t w[2];
+      std::memcpy(w, &high, sizeof w);
+      if ((w[0] | w[1]) == 0) {
+        const Bytes16 letter = static_cast<Bytes16>(v - first) < 26;  // all ones where true
+        v ^= letter & 0x20;
+        std::memcpy(o, &v, sizeof v);
+        o += 16;
+        i += 16;
+        continue;
+      }
+    }
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c ^ (static_cast<unsigned char>(c - first) < 26 ? 0x20 : 0));
+      ++i;
+      continue;
+    }
+    if (c >= 0xF0) {
+      // Beyond the Basic Multilingual Plane: a plane with cased letters goes
+      // to the UTF-16 forms, the others (emoji) have no case.
+      const char32_t cp = (c & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+      if (t.map[U16_LEAD(cp)] == 0) return std::nullopt;
+      std::memcpy(o, p + i, 4);
+      o += 4;
+      i += 4;
+      continue;
+    }
+    const std::size_t length = c < 0xE0 ? 2 : 3;
+    const auto u = static_cast<char16_t>(length == 2 ? (c & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu)
+                                                     : (c & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu));
+    const char16_t m = t.map[u];
+    if (m == u) {
+      // Most characters of a script without case, or in their case already:
+      // one store of four whatever the length (the room has the slack).
+      if (i + 4 <= n) std::memcpy(o, p + i, 4);
+      else std::memcpy(o, p + i, length);
+      o += length;
+    } else if (m != 0) {
+      o = putUnit(o, m);
+    } else {
+      // Grows (ß), or Σ in lower case, whose mapping depends on the word.
+      const Expansion* x = t.expansion(u);
+      if (!x) return std::nullopt;
+      // No mapping of the Basic Multilingual Plane leaves it (the test of
+      // every code point holds the data to that).
+      for (std::size_t k = 0; k < x->length; ++k) o = putUnit(o, x->units[k]);
+    }
+    i += length;
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
 }  // namespace
 
 void fullUppercase(std::u16string& text) { mapFullCase(text, true); }
 void fullLowercase(std::u16string& text) { mapFullCase(text, false); }
+
+std::size_t fullCaseUtf8Room(std::size_t size) { return 3 * size + 16; }
+std::optional<std::size_t> fullUppercaseUtf8(std::string_view in, char* out) { return mapUtf8(in, out, true); }
+std::optional<std::size_t> fullLowercaseUtf8(std::string_view in, char* out) { return mapUtf8(in, out, false); }
 
 }  // namespace quillora

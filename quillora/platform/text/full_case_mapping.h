@@ -19,9 +19,21 @@
 // by unit to the exact path. Units that grow (ß) are counted on the way and
 // spelled out by one pass from the end, inside the string's capacity when
 // it has the room, as decoded text has (bench/case_bench.cc).
+//
+// The UTF-8 forms map a piece of valid UTF-8 into a buffer of their own,
+// for streams: one pass, no UTF-16 copy, the same result as the UTF-16 form
+// on the same text. They give up (none) on a piece that holds Σ in lower
+// case (its case depends on the word around it) or a cased letter beyond
+// the Basic Multilingual Plane; the caller then maps its UTF-16.
+//
+//   std::string out(fullCaseUtf8Room(piece.size()), '\0');
+//   if (auto n = fullUppercaseUtf8(piece, out.data())) out.resize(*n);
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "quillora/platform/base/export.h"
 
@@ -30,5 +42,11 @@ namespace quillora {
 // In place.
 QUILLORA_API void fullUppercase(std::u16string& text);
 QUILLORA_API void fullLowercase(std::u16string& text);
+
+// The room the UTF-8 forms need for `size` bytes: a mapping at most triples
+// a character's bytes (U+0390 to three characters of two).
+[[nodiscard]] QUILLORA_API std::size_t fullCaseUtf8Room(std::size_t size);
+[[nodiscard]] QUILLORA_API std::optional<std::size_t> fullUppercaseUtf8(std::string_view in, char* out);
+[[nodiscard]] QUILLORA_API std::optional<std::size_t> fullLowercaseUtf8(std::string_view in, char* out);
 
 }  // namespace quillora

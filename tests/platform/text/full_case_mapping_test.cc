@@ -5,11 +5,15 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "quillora/platform/text/utf.h"
 
 namespace quillora {
 namespace {
@@ -168,6 +172,69 @@ TEST(FullCaseMapping, AsciiOfEveryLength) {
     SCOPED_TRACE(len);
     expectAgrees(text);
     text.push_back(kUnits[len % kUnits.size()]);
+  }
+}
+
+// The UTF-8 forms: the UTF-16 forms' result on the same text whenever they
+// answer, into a buffer of exactly the room they ask for (ASan sees a write
+// past it), behind ASCII of any length so that each character lands anywhere
+// in a 16-byte step.
+std::optional<std::string> utf8Mapped(const std::string& text, bool upper) {
+  std::unique_ptr<char[]> out(new char[fullCaseUtf8Room(text.size())]);
+  const auto n = upper ? fullUppercaseUtf8(text, out.get()) : fullLowercaseUtf8(text, out.get());
+  if (!n) return std::nullopt;
+  return std::string(out.get(), *n);
+}
+
+TEST(FullCaseMapping, Utf8FormsAgreeWithTheUtf16Forms) {
+  for (char32_t cp = 1; cp < 0x30000; ++cp) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    const std::u16string one = u"ab" + unitsOf(cp) + u"yz";
+    for (bool upper : {true, false}) {
+      const auto got = utf8Mapped(utf8FromUtf16(one), upper);
+      if (got) {
+        ASSERT_EQ(*got, utf8FromUtf16(ours(one, upper))) << std::hex << static_cast<unsigned>(cp) << " " << upper;
+      }
+    }
+  }
+  const std::u16string pieces[] = {u"\u039F", u"\u03BF", u"'", u"\u00AD", u"\u0301", u"\u00DF", u"\u0130",
+                                   u"\u0131", u"\uFB03", u"\u0390", u"\u1F80", u" ", u"\n", u"a", u"Z",
+                                   u"\U0001F600", u"\u01C5", u"\u0345", u"\u00E9", u"\u0436", u"\u4F60",
+                                   u"\u0250", std::u16string(1, u'\0')};
+  std::mt19937 rng(28);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text(std::uniform_int_distribution<std::size_t>(0, 40)(rng), u'q');
+    const int n = std::uniform_int_distribution<int>(1, 60)(rng);
+    for (int i = 0; i < n; ++i) text += pieces[pick(rng)];
+    for (bool upper : {true, false}) {
+      const auto got = utf8Mapped(utf8FromUtf16(text), upper);
+      // None of these pieces needs the UTF-16 form.
+      ASSERT_TRUE(got) << round;
+      ASSERT_EQ(*got, utf8FromUtf16(ours(text, upper))) << round << " " << upper;
+    }
+  }
+}
+
+// What the UTF-8 forms leave to the UTF-16 forms, and what they take.
+TEST(FullCaseMapping, Utf8FormsGiveUpOnlyWhereTheWordOrAPlaneDecides) {
+  struct Case {
+    std::u16string text;
+    bool upperAnswers, lowerAnswers;
+  };
+  const Case cases[] = {
+      {u"Stra\u00DFe", true, true},           // grows: spelled out
+      {u"\u039F\u0394\u039F\u03A3", true, false},  // Σ lower-cases by its word
+      {u"\U00010400 x", false, false},         // a cased letter beyond the BMP
+      {u"\U0001F600 x", true, true},           // a caseless plane
+      {u"\u0390", true, true},                 // the largest growth: three characters
+  };
+  // The room holds a text of nothing but the largest growth.
+  const std::string most = utf8FromUtf16(std::u16string(1000, u'\u0390') + std::u16string(1000, u'\u03B0'));
+  EXPECT_EQ(utf8Mapped(most, true).value_or("").size(), 3 * most.size());
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8Mapped(utf8FromUtf16(c.text), true).has_value(), c.upperAnswers) << utf8FromUtf16(c.text);
+    EXPECT_EQ(utf8Mapped(utf8FromUtf16(c.text), false).has_value(), c.lowerAnswers) << utf8FromUtf16(c.text);
   }
 }
 
