@@ -231,7 +231,7 @@ TEST(RTFNotes, ManyAndLongNotes) {
 TEST(RTFNotes, WriterRefusesANoteOfTheWrongType) {
   AttributedText t(u"x", Attributes{{std::string(NoteAttributeName), std::int64_t{1}}});
   EXPECT_THROW((void)writeRTF(t, {0, 1}), PlatformException);
-  AttributedText kind(u"x", Attributes{{std::string(NoteAttributeName), Note{static_cast<NoteKind>(99), 1}}});
+  AttributedText kind(u"x", Attributes{{std::string(NoteAttributeName), Note{static_cast<NoteKind>(99), 1, {}, {}}}});
   EXPECT_THROW((void)writeRTF(kind, {0, 1}), PlatformException);
 }
 
