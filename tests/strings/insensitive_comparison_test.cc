@@ -221,5 +221,27 @@ TEST(InsensitiveComparison, OnlyWhiteCharacters) {
   }
 }
 
+// Byte needles are widened onto the stack up to 256 units and onto the heap
+// beyond: every length around the switch finds what the unit form finds.
+TEST(ByteNeedles, LengthsAcrossTheStackBufferFindAsTheUnitForm) {
+  for (std::size_t n = 240; n <= 272; ++n) {
+    SCOPED_TRACE(n);
+    std::string needle;
+    for (std::size_t i = 0; i < n; ++i) needle += static_cast<char>('a' + i % 26);
+    const std::u16string units(needle.begin(), needle.end());
+    const std::u16string hay = u"xyz " + units + u" tail";
+    std::u16string upper = hay;
+    for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    EXPECT_EQ(fastUnicharsContainChars(hay.data(), hay.size(), needle.data(), n), 4u);
+    EXPECT_EQ(fastUnicharsContainChars(hay.data(), hay.size(), needle.data(), n),
+              fastContainsUnichars(hay.data(), hay.size(), units.data(), n));
+    EXPECT_EQ(fastCaseInsensitiveUnicharsContainChars(upper.data(), upper.size(), needle.data(), n), 4u);
+    EXPECT_EQ(positionOfCharacters(needle.data(), n, upper.data(), upper.size(), true), kNotFound);
+    // One byte off at the end is no match, whichever buffer holds the needle.
+    needle.back() = '#';
+    EXPECT_EQ(fastUnicharsContainChars(hay.data(), hay.size(), needle.data(), n), kNotFound);
+  }
+}
+
 }  // namespace
 }  // namespace quillora
