@@ -29,6 +29,17 @@ constexpr int kMaxRemovalDepth = 128;
 
 std::string errnoText(int e) { return std::strerror(e); }
 
+// Notes a failed step (errno, and `what` with its reason), then undoes
+// what was made with `discard`: every later call answers the same message.
+template <class Discard>
+std::optional<std::string> failedStep(const std::string& what, int& errorNumber, std::optional<std::string>& failed,
+                                      Discard discard) {
+  errorNumber = errno;
+  failed = what + ": " + errnoText(errorNumber);
+  discard();
+  return failed;
+}
+
 bool isOneComponent(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
@@ -175,10 +186,7 @@ void AtomicFile::discard() {
 }
 
 std::optional<std::string> AtomicFile::fail(const std::string& what) {
-  errno_ = errno;
-  failed_ = what + ": " + errnoText(errno_);
-  discard();
-  return failed_;
+  return failedStep(what, errno_, failed_, [this] { discard(); });
 }
 
 std::optional<std::string> AtomicFile::open(const std::filesystem::path& target, const AtomicWriteOptions& options) {
@@ -359,10 +367,7 @@ void AtomicFolder::discard() {
 }
 
 std::optional<std::string> AtomicFolder::fail(const std::string& what) {
-  errno_ = errno;
-  failed_ = what + ": " + errnoText(errno_);
-  discard();
-  return failed_;
+  return failedStep(what, errno_, failed_, [this] { discard(); });
 }
 
 std::optional<std::string> AtomicFolder::open(const std::filesystem::path& target, const AtomicWriteOptions& options) {

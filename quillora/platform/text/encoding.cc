@@ -247,17 +247,25 @@ void stopOnErrors(UConverter* cnv) {
   ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
 }
 
-bool icuDecode(UConverter* cnv, std::string_view bytes, std::u16string& out, bool final) {
-  const char* src = bytes.data();
-  const char* const end = src + bytes.size();
-  UChar buffer[kSlice];
+// One ICU conversion, ucnv_toUnicode or ucnv_fromUnicode as `step`, of
+// [src, end) through a slice on the stack, appended to `out`; whether it
+// went through.
+template <class In, class Unit, class Out>
+bool convertInSlices(UConverter* cnv, const In* src, const In* end, Out& out, bool final,
+                     void (*step)(UConverter*, Unit**, const Unit*, const In**, const In*, int32_t*, UBool,
+                                  UErrorCode*)) {
+  Unit buffer[kSlice];
   for (;;) {
-    UChar* dst = buffer;
+    Unit* dst = buffer;
     UErrorCode err = U_ZERO_ERROR;
-    ucnv_toUnicode(cnv, &dst, buffer + kSlice, &src, end, nullptr, final, &err);
+    step(cnv, &dst, buffer + kSlice, &src, end, nullptr, final, &err);
     out.append(buffer, static_cast<std::size_t>(dst - buffer));
     if (err != U_BUFFER_OVERFLOW_ERROR) return U_SUCCESS(err);
   }
+}
+
+bool icuDecode(UConverter* cnv, std::string_view bytes, std::u16string& out, bool final) {
+  return convertInSlices(cnv, bytes.data(), bytes.data() + bytes.size(), out, final, ucnv_toUnicode);
 }
 
 // One unit per byte through `unitOf`, which answers kUndefined for a byte the
@@ -405,18 +413,8 @@ std::optional<Data> icuEncode(const EncodingInfo& info, std::u16string_view text
   }
   if (!repaired.empty()) text = repaired;
   Data out;
-  const UChar* src = text.data();
-  const UChar* const end = src + text.size();
-  char buffer[kSlice];
-  for (;;) {
-    char* dst = buffer;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_fromUnicode(cnv, &dst, buffer + kSlice, &src, end, nullptr, true, &err);
-    out.append(buffer, static_cast<std::size_t>(dst - buffer));
-    if (err == U_BUFFER_OVERFLOW_ERROR) continue;
-    if (U_FAILURE(err)) return std::nullopt;
-    return out;
-  }
+  if (!convertInSlices(cnv, text.data(), text.data() + text.size(), out, true, ucnv_fromUnicode)) return std::nullopt;
+  return out;
 }
 
 }  // namespace
