@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include "cli/help.h"
 #include "cli/messages.h"
 
 namespace quillora::cli {
@@ -103,6 +104,15 @@ std::variant<Arguments, std::string> parseArguments(const std::vector<std::strin
   }
   for (int i = optind; i < argc; ++i) out.operands.emplace_back(argv[i]);
   return out;
+}
+
+std::variant<Arguments, int> commandArguments(const std::vector<std::string_view>& args,
+                                              std::span<const OptionSpec> specs, std::string_view command) {
+  auto parsed = parseArguments(args, specs);
+  if (auto* wrong = std::get_if<std::string>(&parsed)) return usageError(*wrong, command);
+  Arguments& a = std::get<Arguments>(parsed);
+  if (a.has("help")) return printHelp(command);
+  return std::move(a);
 }
 
 }  // namespace quillora::cli

@@ -49,4 +49,11 @@ struct Arguments {
 [[nodiscard]] std::variant<Arguments, std::string> parseArguments(const std::vector<std::string_view>& args,
                                                                   std::span<const OptionSpec> specs);
 
+// The arguments of `command` as parseArguments reads them, or the exit status
+// the command ends with at once: a usage error, reported, or its help (with
+// --help), printed.
+[[nodiscard]] std::variant<Arguments, int> commandArguments(const std::vector<std::string_view>& args,
+                                                            std::span<const OptionSpec> specs,
+                                                            std::string_view command);
+
 }  // namespace quillora::cli

@@ -6,13 +6,12 @@
 //   quillora-desktop --bus                  the provider on the session bus
 //   quillora-desktop menu [HANDLER]         the Services menu on the desktop's selection
 //   quillora-desktop install-desktop | uninstall-desktop
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "cli/desktop_install.h"
+#include "cli/desktop_program.h"
 #include "cli/defaults_command.h"
 #include "cli/exit_status.h"
 #include "cli/help.h"
@@ -47,21 +46,11 @@ int desktopMain(const std::vector<std::string_view>& args) {
   if (command == "menu") return menuCommand(rest);
   if (command != "install-desktop" && command != "uninstall-desktop")
     return usageError(tr(u"unknown command '%@'", {command}));
-  if (asksForHelp(rest)) {
-    std::fputs(helpText(command).c_str(), stdout);
-    return kExitDone;
-  }
+  if (asksForHelp(rest)) return printHelp(command);
   return command == "install-desktop" ? installDesktopCommand(rest) : uninstallDesktopCommand(rest);
 }
 
 }  // namespace
 }  // namespace quillora::cli
 
-int main(int argc, char** argv) {
-  // A file-size limit makes a write fail (EFBIG, exit 5) rather than kill us
-  // with the output half made.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::setlocale(LC_ALL, "");
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  return quillora::cli::desktopMain(args);
-}
+int main(int argc, char** argv) { return quillora::cli::programMain(argc, argv, quillora::cli::desktopMain); }

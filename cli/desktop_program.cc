@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,6 +50,13 @@ int runDesktopProgram(const std::vector<std::string_view>& args) {
   const int error = errno;
   printError(tr(u"cannot run %@, which serves the desktop commands: %@", {program->string(), std::strerror(error)}));
   return kExitServiceFailed;
+}
+
+int programMain(int argc, char** argv, int (*body)(const std::vector<std::string_view>& args)) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::setlocale(LC_ALL, "");
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return body(args);
 }
 
 }  // namespace quillora::cli

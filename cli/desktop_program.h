@@ -31,4 +31,10 @@ inline constexpr std::string_view kDesktopProgramName = "quillora-desktop";
 // with the status the command gives when the desktop fails.
 [[nodiscard]] int runDesktopProgram(const std::vector<std::string_view>& args);
 
+// The start both programs share: a file-size limit makes a write fail (EFBIG,
+// exit 5) rather than kill the process with the output half made, and the
+// locale comes from the environment. Then `body` with the arguments after
+// the program's name; its answer is the exit status.
+[[nodiscard]] int programMain(int argc, char** argv, int (*body)(const std::vector<std::string_view>& args));
+
 }  // namespace quillora::cli

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/help.h"
 
+#include <cstdio>
+
+#include "cli/exit_status.h"
 #include "cli/messages.h"
 
 #ifndef QUILLORA_VERSION
@@ -174,6 +177,11 @@ std::string versionText() {
   return "quillora (Quillora) " QUILLORA_VERSION "\n" +
          tr(u"Copyright (C) %@ the Quillora developers.", {std::string_view("2025")}) + "\n" +
          tr(u"License: %@.", {std::string_view(QUILLORA_LICENSE)}) + "\n";
+}
+
+int printHelp(std::string_view command) {
+  std::fputs(helpText(command).c_str(), stdout);
+  return kExitDone;
 }
 
 bool asksForHelp(const std::vector<std::string_view>& args) {

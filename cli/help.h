@@ -22,4 +22,7 @@ namespace quillora::cli {
 // True when `--help` or `-h` comes among `args` before any "--".
 [[nodiscard]] bool asksForHelp(const std::vector<std::string_view>& args);
 
+// Prints helpText(command) to standard output; the exit status that follows.
+int printHelp(std::string_view command);
+
 }  // namespace quillora::cli

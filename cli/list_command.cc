@@ -79,13 +79,9 @@ std::string catalogueJson() {
 }
 
 int listCommand(const std::vector<std::string_view>& args) {
-  auto parsed = parseArguments(args, kOptions);
-  if (auto* wrong = std::get_if<std::string>(&parsed)) return usageError(*wrong, "list");
+  auto parsed = commandArguments(args, kOptions, "list");
+  if (const int* done = std::get_if<int>(&parsed)) return *done;
   const Arguments& a = std::get<Arguments>(parsed);
-  if (a.has("help")) {
-    std::fputs(helpText("list").c_str(), stdout);
-    return kExitDone;
-  }
   if (!a.operands.empty()) return usageError(tr(u"unexpected argument '%@'", {a.operands[0]}), "list");
   if (a.has("json") && a.has("names")) return usageError(tr(u"--json and --names exclude each other"), "list");
   std::string out;

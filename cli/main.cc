@@ -15,8 +15,6 @@
 // X11 nor the session bus.
 #include <unistd.h>
 
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -51,10 +49,7 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
   if (isDesktopCommand(args)) return runDesktopProgram(args);
   std::string_view command = args[0];
   std::vector<std::string_view> rest(args.begin() + 1, args.end());
-  if (command == "--help" || command == "-h") {
-    std::fputs(helpText("").c_str(), stdout);
-    return kExitDone;
-  }
+  if (command == "--help" || command == "-h") return printHelp("");
   if (command == "--version") {
     std::fputs(versionText().c_str(), stdout);
     return kExitDone;
@@ -65,10 +60,7 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
   if (command == "list") return listCommand(rest);
   if (command == "defaults") {
     // It takes no options of its own beyond --help.
-    if (asksForHelp(rest)) {
-      std::fputs(helpText(command).c_str(), stdout);
-      return kExitDone;
-    }
+    if (asksForHelp(rest)) return printHelp(command);
     return defaultsCommand(rest, standardUserDefaults());
   }
   if (command == "open-location") return openLocationCommand(rest);
@@ -81,11 +73,4 @@ int mainWithArgs(const std::vector<std::string_view>& args) {
 }  // namespace
 }  // namespace quillora::cli
 
-int main(int argc, char** argv) {
-  // A file-size limit makes a write fail (EFBIG, exit 5) rather than kill us
-  // with the output half made.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::setlocale(LC_ALL, "");
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  return quillora::cli::mainWithArgs(args);
-}
+int main(int argc, char** argv) { return quillora::cli::programMain(argc, argv, quillora::cli::mainWithArgs); }

@@ -108,13 +108,9 @@ std::optional<std::u16string> sendPasteKeystroke() {
 
 int menuCommand(const std::vector<std::string_view>& args) {
   static constexpr OptionSpec kOptions[] = {{"clipboard"}, {"paste"}, {"keep-clipboard"}, {"help", 'h'}};
-  auto parsed = parseArguments(args, kOptions);
-  if (auto* wrong = std::get_if<std::string>(&parsed)) return usageError(*wrong, "menu");
+  auto parsed = commandArguments(args, kOptions, "menu");
+  if (const int* done = std::get_if<int>(&parsed)) return *done;
   const Arguments& a = std::get<Arguments>(parsed);
-  if (a.has("help")) {
-    std::fputs(helpText("menu").c_str(), stdout);
-    return kExitDone;
-  }
   if (a.operands.size() > 1) return usageError(tr(u"unexpected argument '%@'", {a.operands[1]}), "menu");
   std::optional<std::string> handler;
   if (!a.operands.empty()) {

@@ -57,10 +57,7 @@ bool safeToOpen(const std::string& address) {
 }  // namespace
 
 int openLocationCommand(const std::vector<std::string_view>& words) {
-  if (asksForHelp(words)) {
-    std::fputs(helpText("open-location").c_str(), stdout);
-    return 0;
-  }
+  if (asksForHelp(words)) return printHelp("open-location");
   // "--" ends the options, so that a file may be named "--help".
   const std::vector<std::string_view> args(words.begin() + (!words.empty() && words[0] == "--" ? 1 : 0), words.end());
   if (args.size() != 1 || args[0].empty()) return usageError(tr(u"open-location takes one FILE"), "open-location");

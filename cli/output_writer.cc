@@ -10,6 +10,7 @@
 
 #include "cli/charset.h"
 #include "cli/messages.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/rich/rtf_writer.h"
 #include "quillora/platform/rich/rtfd.h"
@@ -39,9 +40,6 @@ class Sink {
  public:
   explicit Sink(const Destination& to) : to_(to) {}
 
-  ~Sink() {
-    if (stream_ > STDOUT_FILENO) ::close(stream_);
-  }
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
 
@@ -51,24 +49,24 @@ class Sink {
     // no file to replace: it is written as it is, never through a link.
     struct stat st {};
     if (!to_.backupSuffix && ::lstat(to_.path->c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
-      stream_ = ::open(to_.path->c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (stream_ < 0) {
+      device_.reset(::open(to_.path->c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (!device_) {
         return OutputProblem{tr(u"cannot write %@: %@", {shownName(to_), std::string_view(std::strerror(errno))})};
       }
       return std::nullopt;
     }
     if (auto wrong = file_.open(*to_.path, {.newFileMode = 0666, .backupSuffix = to_.backupSuffix}))
       return OutputProblem{*wrong};
-    stream_ = -1;
+    toFile_ = true;
     return std::nullopt;
   }
   std::optional<OutputProblem> write(std::string_view bytes) {
-    if (stream_ < 0) {
+    if (toFile_) {
       if (auto wrong = file_.write(bytes)) return OutputProblem{*wrong};
       return std::nullopt;
     }
     while (!bytes.empty()) {
-      ssize_t n = ::write(stream_, bytes.data(), bytes.size());
+      ssize_t n = ::write(device_ ? device_.get() : STDOUT_FILENO, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
         return OutputProblem{tr(u"cannot write %@: %@", {shownName(to_), std::string_view(std::strerror(errno))})};
@@ -78,7 +76,7 @@ class Sink {
     return std::nullopt;
   }
   std::optional<OutputProblem> finish() {
-    if (stream_ >= 0) return std::nullopt;
+    if (!toFile_) return std::nullopt;
     if (auto wrong = file_.commit()) return OutputProblem{*wrong};
     return std::nullopt;
   }
@@ -86,7 +84,8 @@ class Sink {
  private:
   const Destination& to_;
   AtomicFile file_;
-  int stream_ = STDOUT_FILENO;  // -1: the AtomicFile
+  bool toFile_ = false;  // else the device, or standard output when none is open
+  UniqueFd device_;
 };
 
 std::optional<OutputProblem> writeWhole(std::string_view bytes, const Destination& to) {

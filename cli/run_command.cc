@@ -58,13 +58,9 @@ struct Plan {
 // The plan, or the exit status when there is nothing to run (help, or bad
 // usage, already reported).
 std::variant<Plan, int> makePlan(const std::vector<std::string_view>& args) {
-  auto parsed = parseArguments(args, kOptions);
-  if (auto* wrong = std::get_if<std::string>(&parsed)) return usageError(*wrong, "run");
+  auto parsed = commandArguments(args, kOptions, "run");
+  if (const int* done = std::get_if<int>(&parsed)) return *done;
   const Arguments& a = std::get<Arguments>(parsed);
-  if (a.has("help")) {
-    std::fputs(helpText("run").c_str(), stdout);
-    return kExitDone;
-  }
   Plan plan;
   if (a.operands.empty()) return usageError(tr(u"missing SERVICE"), "run");
 

@@ -12,6 +12,7 @@
 #include "cli/exit_status.h"
 #include "cli/handler_names.h"
 #include "cli/messages.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/rich/rtfd.h"
 #include "quillora/platform/system/bundle.h"
 #include "quillora/platform/text/utf.h"
@@ -114,22 +115,16 @@ class PieceReader {
 
 class Input {
  public:
-  Input() = default;
-  ~Input() {
-    if (fd_ > STDIN_FILENO) ::close(fd_);
-  }
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
   std::optional<std::string> open(const std::optional<std::string>& path) {
     if (!path) return std::nullopt;
-    fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return tr(u"cannot open %@: %@", {*path, std::string_view(std::strerror(errno))});
+    file_.reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file_) return tr(u"cannot open %@: %@", {*path, std::string_view(std::strerror(errno))});
     return std::nullopt;
   }
-  [[nodiscard]] int fd() const { return fd_; }
+  [[nodiscard]] int fd() const { return file_ ? file_.get() : STDIN_FILENO; }
 
  private:
-  int fd_ = STDIN_FILENO;
+  UniqueFd file_;  // none: standard input
 };
 
 // The bytes are UTF-8, or the message that says where they are not.

@@ -2,6 +2,7 @@
 #include "quillora/separation/utf8.h"
 
 #include "quillora/platform/text/utf.h"
+#include "quillora/platform/text/utf8_door.h"
 #include "quillora/separation/wildcard.h"
 #include "quillora/separation/word_separation.h"
 
@@ -22,28 +23,17 @@ std::vector<std::string> componentsUsingDefaultSeparation(std::string_view text)
   return utf8Strings(componentsUsingDefaultSeparation(std::u16string_view(utf16FromValidUtf8(text))));
 }
 
-namespace {
-
-template <typename Match>
-bool matchUtf8(std::string_view text, std::string_view pattern, Match match) {
-  const std::u16string t = utf16FromValidUtf8(text);
-  const std::u16string p = utf16FromValidUtf8(pattern);
-  return match(std::u16string_view(t), std::optional<std::u16string_view>(p));
-}
-
-}  // namespace
-
 bool isLikeWildcard(std::string_view text, std::string_view pattern) {
-  return matchUtf8(text, pattern, [](auto t, auto p) { return isLikeWildcard(t, p); });
+  return onUtf16Pair(text, pattern, [](auto t, auto p) { return isLikeWildcard(t, p); });
 }
 bool isLikeUnixWildcard(std::string_view text, std::string_view pattern) {
-  return matchUtf8(text, pattern, [](auto t, auto p) { return isLikeUnixWildcard(t, p); });
+  return onUtf16Pair(text, pattern, [](auto t, auto p) { return isLikeUnixWildcard(t, p); });
 }
 bool isCaseInsensitiveLikeWildcard(std::string_view text, std::string_view pattern) {
-  return matchUtf8(text, pattern, [](auto t, auto p) { return isCaseInsensitiveLikeWildcard(t, p); });
+  return onUtf16Pair(text, pattern, [](auto t, auto p) { return isCaseInsensitiveLikeWildcard(t, p); });
 }
 bool isCaseInsensitiveLikeUnixWildcard(std::string_view text, std::string_view pattern) {
-  return matchUtf8(text, pattern, [](auto t, auto p) { return isCaseInsensitiveLikeUnixWildcard(t, p); });
+  return onUtf16Pair(text, pattern, [](auto t, auto p) { return isCaseInsensitiveLikeUnixWildcard(t, p); });
 }
 
 }  // namespace quillora

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "quillora/platform/base/memory.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/system/file_contents.h"
 #include "quillora/platform/text/encoding_detection.h"
 #include "quillora/platform/text/utf.h"
@@ -191,11 +192,11 @@ Result<std::u16string> readTextFile(const std::filesystem::path& path, StringEnc
   // The file is opened first for its own reasons. After that only a read
   // error proper counts as the system's: other calls on the way (memory
   // hints) may leave an errno that says nothing about the text.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::fromErrno(errno, path.string());
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Status::fromErrno(errno, path.string());
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  ::close(fd);
+  const bool regular = ::fstat(fd.get(), &info) == 0 && !S_ISDIR(info.st_mode);
+  fd.reset();
   if (!regular) return Status(StatusCode::notAFile, path.string() + ": is a folder");
   if (isParticularEncoding(encoding) && !encodingInfo(encoding)) {
     return Status(StatusCode::unknownEncoding, path.string() + ": no converter for encoding " + std::to_string(encoding));

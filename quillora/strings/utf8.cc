@@ -2,6 +2,7 @@
 #include "quillora/strings/utf8.h"
 
 #include "quillora/platform/text/utf.h"
+#include "quillora/platform/text/utf8_door.h"
 #include "quillora/strings/insensitive_comparison.h"
 #include "quillora/strings/mail_unwrapping.h"
 #include "quillora/strings/replacing.h"
@@ -14,33 +15,21 @@ std::string normalizedString(std::string_view text, NormalizationForm form) {
   return utf8FromUtf16(normalizedString(std::u16string_view(utf16FromValidUtf8(text)), form));
 }
 
-namespace {
-
-// Both arguments decoded, then the UTF-16 operation.
-template <typename Operation>
-auto onPair(std::string_view a, std::string_view b, Operation operation) {
-  const std::u16string x = utf16FromValidUtf8(a);
-  const std::u16string y = utf16FromValidUtf8(b);
-  return operation(std::u16string_view(x), std::optional<std::u16string_view>(y));
-}
-
-}  // namespace
-
 bool isEqualToStringNoCase(std::string_view text, std::string_view other) {
-  return onPair(text, other, [](auto a, auto b) { return isEqualToStringNoCase(a, b); });
+  return onUtf16Pair(text, other, [](auto a, auto b) { return isEqualToStringNoCase(a, b); });
 }
 bool hasPrefixNoCase(std::string_view text, std::string_view prefix) {
-  return onPair(text, prefix, [](auto a, auto b) { return hasPrefixNoCase(a, b); });
+  return onUtf16Pair(text, prefix, [](auto a, auto b) { return hasPrefixNoCase(a, b); });
 }
 bool hasSuffixNoCase(std::string_view text, std::string_view suffix) {
-  return onPair(text, suffix, [](auto a, auto b) { return hasSuffixNoCase(a, b); });
+  return onUtf16Pair(text, suffix, [](auto a, auto b) { return hasSuffixNoCase(a, b); });
 }
 
 bool containsSubstring(std::string_view text, std::string_view target, bool caseSensitive) {
-  return onPair(text, target, [&](auto a, auto b) { return containsSubstring(a, b, caseSensitive); });
+  return onUtf16Pair(text, target, [&](auto a, auto b) { return containsSubstring(a, b, caseSensitive); });
 }
 std::size_t countSubstring(std::string_view text, std::string_view target, bool caseSensitive) {
-  return onPair(text, target, [&](auto a, auto b) { return countSubstring(a, b, caseSensitive); });
+  return onUtf16Pair(text, target, [&](auto a, auto b) { return countSubstring(a, b, caseSensitive); });
 }
 
 Range rangeOfString(std::string_view text, std::string_view target, bool caseSensitive) {
@@ -54,7 +43,7 @@ Range rangeOfString(std::string_view text, std::string_view target, bool caseSen
 std::string stringByReplacingString(std::string_view text, std::string_view target, std::string_view replacement,
                                     bool caseSensitive) {
   const std::u16string r = utf16FromValidUtf8(replacement);
-  return onPair(text, target, [&](auto a, auto b) {
+  return onUtf16Pair(text, target, [&](auto a, auto b) {
     return utf8FromUtf16(stringByReplacingString(a, b, std::u16string_view(r), caseSensitive));
   });
 }

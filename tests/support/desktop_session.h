@@ -67,7 +67,11 @@ class DesktopSession {
     startX();
     if (problem_.empty()) startBus(otherUsers);
     if (problem_.empty()) {
-      for (const std::string& e : environment()) putenv(strdup(e.c_str()));
+      // setenv keeps copies of its own: putenv would keep (and leak) ours.
+      for (const std::string& e : environment()) {
+        const std::size_t eq = e.find('=');
+        setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+      }
     }
   }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "quillora/platform/text/exception.h"
 #include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/base/subprocess.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/text/utf.h"
 
 namespace quillora::bus {
@@ -101,26 +101,26 @@ class WaylandClipboard final : public SystemClipboard {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int in[2];
-    if (pipe2(in, O_CLOEXEC) != 0) _exit(1);
+    UniqueFd readyEnd(ready), inRead, inWrite;
+    if (!makePipe(inRead, inWrite)) _exit(1);
     pid_t copier = fork();
     if (copier == 0) {
-      dup2(in[0], STDIN_FILENO);
+      dup2(inRead.get(), STDIN_FILENO);
       execvp(argv[0], argv.data());
       _exit(127);
     }
-    close(in[0]);
+    inRead.reset();
     for (std::size_t done = 0; copier > 0 && done < data.size();) {
-      ssize_t n = write(in[1], data.data() + done, data.size() - done);
+      ssize_t n = write(inWrite.get(), data.data() + done, data.size() - done);
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
-    close(in[1]);
+    inWrite.reset();
     for (int i = 0; copier > 0 && i < 50 && listTypes(args) == before; ++i) usleep(20000);
     int status = 0;
     char c = copier > 0 && waitpid(copier, &status, WNOHANG) == 0 ? 'K' : 'E';
-    (void)!write(ready, &c, 1);
-    close(ready);
+    (void)!write(readyEnd.get(), &c, 1);
+    readyEnd.reset();
     if (c != 'K') _exit(1);
     waitpid(copier, &status, 0);
     if (served >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) (void)!write(served, "S", 1);

@@ -113,12 +113,12 @@ Time serverTime(Display* d, Window w) {
   // The offering process may be gone when a request is reported: that must
   // not end the owner, and with it the contents.
   signal(SIGPIPE, SIG_IGN);
+  UniqueFd ready(readyFd), served(servedFd);
   Display* d = XOpenDisplay(displayName.c_str());
   auto report = [&](char c) {
-    if (readyFd >= 0) {
-      (void)!write(readyFd, &c, 1);
-      close(readyFd);
-      readyFd = -1;
+    if (ready) {
+      (void)!write(ready.get(), &c, 1);
+      ready.reset();
     }
   };
   if (!d) {
@@ -204,10 +204,7 @@ Time serverTime(Display* d, Window w) {
       } else {
         Atom wanted = req.target == text ? utf8 : req.target;
         auto it = std::find(offered.begin(), offered.end(), wanted);
-        if (it != offered.end() && servedFd >= 0 && write(servedFd, "S", 1) < 0 && errno == EPIPE) {
-          close(servedFd);
-          servedFd = -1;
-        }
+        if (it != offered.end() && served && write(served.get(), "S", 1) < 0 && errno == EPIPE) served.reset();
         if (it != offered.end()) {
           const Data& data = targets[static_cast<std::size_t>(it - offered.begin())].second;
           if (data.size() <= chunk) {

@@ -12,6 +12,7 @@
 #include "ext-data-control-v1-client-protocol.h"
 #include "quillora/backends/bus/owner_process.h"
 #include "quillora/backends/wayland/detail/connection.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace quillora::wayland {
@@ -130,11 +131,12 @@ const DeviceListener kDeviceListener = {
     },
 };
 
-void report(int& fd, char c) {
-  if (fd < 0) return;
-  (void)!write(fd, &c, 1);
-  close(fd);
-  fd = -1;
+// Tells the offering process how the offer went, once: the pipe's end is
+// the answer's end.
+void report(UniqueFd& fd, char c) {
+  if (!fd) return;
+  (void)!write(fd.get(), &c, 1);
+  fd.reset();
 }
 
 }  // namespace
@@ -144,39 +146,35 @@ void report(int& fd, char c) {
 void DataControl::serve(Kind kind, const std::vector<Target>& targets, int readyFd, int servedFd) {
   // A reader or the offering process may be gone when we write to it.
   signal(SIGPIPE, SIG_IGN);
+  UniqueFd ready(readyFd);
   std::unique_ptr<DataControl> control = DataControl::open();
   if (!control || (kind == bus::SelectionKind::Primary && !control->hasPrimary())) {
-    report(readyFd, 'E');
+    report(ready, 'E');
     _exit(1);
   }
   // The owner's own state: the source and the transfers under way.
   struct Transfer {
-    int fd;
+    UniqueFd fd;
     const Data* data;
     std::size_t offset;
     Clock::time_point deadline;
   };
   struct Owner {
     const std::vector<DataControl::Target>* targets;
-    int servedFd;
+    UniqueFd served;
     std::vector<Transfer> transfers;
     bool cancelled = false;
-  } owner{&targets, servedFd, {}};
+  } owner{&targets, UniqueFd(servedFd), {}};
   static const SourceListener kSourceListener = {
-      [](void* data, wl_proxy*, const char* type, int32_t fd) {
+      [](void* data, wl_proxy*, const char* type, int32_t sent) {
         auto* o = static_cast<Owner*>(data);
+        UniqueFd fd(sent);
         auto it = std::find_if(o->targets->begin(), o->targets->end(),
                                [&](const DataControl::Target& t) { return t.first == type; });
-        if (it == o->targets->end()) {
-          close(fd);
-          return;
-        }
-        if (o->servedFd >= 0 && write(o->servedFd, "S", 1) < 0 && errno == EPIPE) {
-          close(o->servedFd);
-          o->servedFd = -1;
-        }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        o->transfers.push_back({fd, &it->second, 0, Clock::now() + DataControl::kTimeout * 3});
+        if (it == o->targets->end()) return;
+        if (o->served && write(o->served.get(), "S", 1) < 0 && errno == EPIPE) o->served.reset();
+        fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+        o->transfers.push_back({std::move(fd), &it->second, 0, Clock::now() + DataControl::kTimeout * 3});
       },
       [](void* data, wl_proxy*) { static_cast<Owner*>(data)->cancelled = true; },
   };
@@ -192,10 +190,10 @@ void DataControl::serve(Kind kind, const std::vector<Target>& targets, int ready
   // Once the compositor has answered, it holds our offer: a later owner may
   // replace it at once, but that is the user's latest copy winning.
   if (wl_display_roundtrip(d) < 0) {
-    report(readyFd, 'E');
+    report(ready, 'E');
     _exit(1);
   }
-  report(readyFd, 'K');
+  report(ready, 'K');
 
   constexpr std::size_t kPiece = 1 << 20;
   bool gone = false;
@@ -207,7 +205,7 @@ void DataControl::serve(Kind kind, const std::vector<Target>& targets, int ready
       wl_display_flush(d);
     }
     fds.assign(1, pollfd{listening ? wl_display_get_fd(d) : -1, POLLIN, 0});
-    for (const Transfer& t : owner.transfers) fds.push_back({t.fd, POLLOUT, 0});
+    for (const Transfer& t : owner.transfers) fds.push_back({t.fd.get(), POLLOUT, 0});
     int n = poll(fds.data(), fds.size(), owner.transfers.empty() ? -1 : static_cast<int>(DataControl::kTimeout.count()));
     if (listening) {
       if (n > 0 && fds[0].revents) gone = wl_display_read_events(d) < 0;
@@ -222,7 +220,7 @@ void DataControl::serve(Kind kind, const std::vector<Target>& targets, int ready
       if (!done && (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))) done = true;
       if (!done && (fds[i].revents & POLLOUT)) {
         std::size_t piece = std::min(kPiece, t.data->size() - t.offset);
-        ssize_t w = write(t.fd, t.data->data() + t.offset, piece);
+        ssize_t w = write(t.fd.get(), t.data->data() + t.offset, piece);
         if (w > 0) {
           t.offset += static_cast<std::size_t>(w);
           t.deadline = now + DataControl::kTimeout * 3;
@@ -231,12 +229,9 @@ void DataControl::serve(Kind kind, const std::vector<Target>& targets, int ready
         }
         done |= t.offset == t.data->size();
       }
-      if (done) {
-        close(t.fd);
-        t.fd = -1;
-      }
+      if (done) t.fd.reset();
     }
-    std::erase_if(owner.transfers, [](const Transfer& t) { return t.fd < 0; });
+    std::erase_if(owner.transfers, [](const Transfer& t) { return !t.fd; });
   }
   _exit(0);
 }
@@ -281,35 +276,28 @@ std::vector<std::string> DataControl::types(bus::SelectionKind kind) {
 std::optional<Data> DataControl::receive(bus::SelectionKind kind, const std::string& type, std::size_t limit) {
   const Offer* o = state_->current(kind);
   if (!o || std::find(o->types.begin(), o->types.end(), type) == o->types.end()) return std::nullopt;
-  int p[2];
-  if (pipe2(p, O_CLOEXEC) != 0) return std::nullopt;
+  UniqueFd readEnd, writeEnd;
+  if (!makePipe(readEnd, writeEnd)) return std::nullopt;
   // The request carries a copy of the write end; ours must close for the
   // pipe to end when the owner closes its copy.
-  wl_proxy_marshal_flags(o->proxy, kReceive, nullptr, versionOf(o->proxy), 0, type.c_str(), p[1]);
-  close(p[1]);
-  if (wl_display_flush(state_->connection->display()) < 0) {
-    close(p[0]);
-    return std::nullopt;
-  }
+  wl_proxy_marshal_flags(o->proxy, kReceive, nullptr, versionOf(o->proxy), 0, type.c_str(), writeEnd.get());
+  writeEnd.reset();
+  if (wl_display_flush(state_->connection->display()) < 0) return std::nullopt;
   Data out;
   constexpr std::size_t kPiece = 1 << 20;
   for (;;) {
-    pollfd pf{p[0], POLLIN, 0};
+    pollfd pf{readEnd.get(), POLLIN, 0};
     int n = poll(&pf, 1, static_cast<int>(kTimeout.count()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     const std::size_t at = out.size();
     out.resize(at + kPiece);
-    ssize_t got = read(p[0], out.data() + at, kPiece);
+    ssize_t got = read(readEnd.get(), out.data() + at, kPiece);
     out.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got == 0) {
-      close(p[0]);
-      return out;
-    }
+    if (got == 0) return out;
     if (got < 0 && errno != EINTR && errno != EAGAIN) break;
     if (out.size() > limit) break;
   }
-  close(p[0]);
   return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/system/atomic_file.h"
 
 namespace quillora::wayland {
@@ -169,11 +170,10 @@ class Portal {
 };
 
 std::optional<std::string> readToken(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return std::nullopt;
   std::string token(kTokenLimit, '\0');
-  ssize_t n = read(fd, token.data(), token.size());
-  ::close(fd);
+  ssize_t n = read(fd.get(), token.data(), token.size());
   if (n <= 0 || static_cast<std::size_t>(n) == kTokenLimit) return std::nullopt;
   token.resize(static_cast<std::size_t>(n));
   return token;

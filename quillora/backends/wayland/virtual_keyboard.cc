@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "quillora/backends/wayland/detail/connection.h"
+#include "quillora/platform/base/unique_fd.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace quillora::wayland {
@@ -50,21 +51,18 @@ uint32_t now() {
 }
 
 // The keymap in a sealed memory file, its terminating NUL included.
-int keymapFile() {
-  int fd = memfd_create("quillora-keymap", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
+UniqueFd keymapFile() {
+  UniqueFd fd(memfd_create("quillora-keymap", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd) return fd;
   std::string text(kKeymap);
   text.push_back('\0');
   std::size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      close(fd);
-      return -1;
-    }
+    ssize_t n = write(fd.get(), text.data() + done, text.size() - done);
+    if (n <= 0) return UniqueFd();
     done += static_cast<std::size_t>(n);
   }
-  fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
   return fd;
 }
 
@@ -81,10 +79,11 @@ Keystroke typePasteWithVirtualKeyboard() {
   if (!seat) return Keystroke::NotOffered;
   auto* manager = connection->bind<zwp_virtual_keyboard_manager_v1>(zwp_virtual_keyboard_manager_v1_interface, 1);
   zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
-  int fd = keymapFile();
-  if (fd < 0) return Keystroke::Failed;
-  zwp_virtual_keyboard_v1_keymap(keyboard, kKeymapXkbV1, fd, static_cast<uint32_t>(kKeymap.size() + 1));
-  close(fd);
+  UniqueFd keymap = keymapFile();
+  if (!keymap) return Keystroke::Failed;
+  // The request carries a copy of the descriptor: ours closes here.
+  zwp_virtual_keyboard_v1_keymap(keyboard, kKeymapXkbV1, keymap.get(), static_cast<uint32_t>(kKeymap.size() + 1));
+  keymap.reset();
   zwp_virtual_keyboard_v1_key(keyboard, now(), kLeftCtrl, kPressed);
   zwp_virtual_keyboard_v1_modifiers(keyboard, kControlMask, 0, 0, 0);
   zwp_virtual_keyboard_v1_key(keyboard, now(), kV, kPressed);

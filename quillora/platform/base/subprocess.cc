@@ -18,19 +18,6 @@ extern char** environ;
 
 namespace quillora {
 
-namespace {
-
-// A pipe's two ends, each closed with its owner.
-bool makePipe(UniqueFd& read, UniqueFd& write) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
-  read.reset(ends[0]);
-  write.reset(ends[1]);
-  return true;
-}
-
-}  // namespace
-
 ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOptions& options) {
   ProgramResult result;
   if (argv.empty()) return result;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/base/unique_fd.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,14 @@ void UniqueFd::reset(int fd) noexcept {
 bool UniqueFd::close() noexcept {
   if (fd_ < 0) return false;
   return ::close(release()) == 0;
+}
+
+bool makePipe(UniqueFd& read, UniqueFd& write, int extraFlags) noexcept {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | extraFlags) != 0) return false;
+  read.reset(ends[0]);
+  write.reset(ends[1]);
+  return true;
 }
 
 }  // namespace quillora

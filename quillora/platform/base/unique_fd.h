@@ -48,4 +48,8 @@ class QUILLORA_API UniqueFd {
   int fd_ = -1;
 };
 
+// Makes a pipe whose two ends, close-on-exec, go to `read` and `write`;
+// `extraFlags` as for pipe2 (O_NONBLOCK). False, with errno, when it cannot.
+[[nodiscard]] QUILLORA_API bool makePipe(UniqueFd& read, UniqueFd& write, int extraFlags = 0) noexcept;
+
 }  // namespace quillora

@@ -24,27 +24,28 @@ constexpr std::uint32_t kAttributeMagic = 0x41545452;  // 'ATTR'
 constexpr std::size_t align4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
 
 AppleDoubleParse failure(std::size_t offset, std::string_view why) {
-  AppleDoubleParse r;
-  r.errorOffset = offset;
-  r.error = why;
-  return r;
+  return big_endian::failedAt<AppleDoubleParse>(offset, why);
+}
+
+// The first element of `list` that `matches`; null when none does.
+template <class List, class Matches>
+auto* firstIn(List& list, Matches matches) {
+  const auto it = std::find_if(list.begin(), list.end(), matches);
+  return it == list.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
 const Data* AppleDouble::entry(std::uint32_t id) const {
-  for (const AppleDoubleEntry& e : entries)
-    if (e.id == id) return &e.data;
-  return nullptr;
+  const AppleDoubleEntry* e = firstIn(entries, [&](const AppleDoubleEntry& x) { return x.id == id; });
+  return e ? &e->data : nullptr;
 }
 
 void AppleDouble::setEntry(std::uint32_t id, Data data) {
-  for (AppleDoubleEntry& e : entries)
-    if (e.id == id) {
-      e.data = std::move(data);
-      return;
-    }
-  entries.push_back({id, std::move(data)});
+  if (AppleDoubleEntry* e = firstIn(entries, [&](const AppleDoubleEntry& x) { return x.id == id; }))
+    e->data = std::move(data);
+  else
+    entries.push_back({id, std::move(data)});
 }
 
 bool AppleDouble::removeEntry(std::uint32_t id) {
@@ -52,18 +53,14 @@ bool AppleDouble::removeEntry(std::uint32_t id) {
 }
 
 const ExtendedAttribute* AppleDouble::attribute(std::string_view name) const {
-  for (const ExtendedAttribute& a : attributes)
-    if (a.name == name) return &a;
-  return nullptr;
+  return firstIn(attributes, [&](const ExtendedAttribute& a) { return a.name == name; });
 }
 
 void AppleDouble::setAttribute(std::string_view name, Data value) {
-  for (ExtendedAttribute& a : attributes)
-    if (a.name == name) {
-      a.value = std::move(value);
-      return;
-    }
-  attributes.push_back({std::string(name), std::move(value), 0});
+  if (ExtendedAttribute* a = firstIn(attributes, [&](const ExtendedAttribute& x) { return x.name == name; }))
+    a->value = std::move(value);
+  else
+    attributes.push_back({std::string(name), std::move(value), 0});
 }
 
 bool AppleDouble::removeAttribute(std::string_view name) {

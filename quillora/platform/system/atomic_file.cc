@@ -29,6 +29,17 @@ constexpr int kMaxRemovalDepth = 128;
 
 std::string errnoText(int e) { return std::strerror(e); }
 
+// Notes a failed step (errno, and `what` with its reason), then undoes
+// what was made with `discard`: every later call answers the same message.
+template <class Discard>
+std::optional<std::string> failedStep(const std::string& what, int& errorNumber, std::optional<std::string>& failed,
+                                      Discard discard) {
+  errorNumber = errno;
+  failed = what + ": " + errnoText(errorNumber);
+  discard();
+  return failed;
+}
+
 bool isOneComponent(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
@@ -87,13 +98,11 @@ bool isTemporaryNameOf(std::string_view entry, const std::string& prefix) {
 // its temporary file locked until it is renamed into place). One pass over
 // the folder's names.
 void removeStaleTemporaries(int dir, const std::string& name, const timespec& started) {
-  const int listingFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listingFd < 0) return;
-  DIR* listing = fdopendir(listingFd);
-  if (!listing) {
-    ::close(listingFd);
-    return;
-  }
+  UniqueFd listingFd(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listingFd) return;
+  DIR* listing = fdopendir(listingFd.get());
+  if (!listing) return;
+  (void)listingFd.release();  // closedir closes it
   const std::string prefix = temporaryPrefix(name);
   std::vector<std::string> found;
   while (dirent* e = readdir(listing))
@@ -104,13 +113,13 @@ void removeStaleTemporaries(int dir, const std::string& name, const timespec& st
     if (fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != geteuid() || st.st_mtim.tv_sec + kStaleSeconds >= started.tv_sec)
       continue;
-    const int fd = openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
+    // The lock taken here goes when fd closes, at the end of the turn.
+    const UniqueFd fd(openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) continue;
     struct stat held {};
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && fstat(fd.get(), &held) == 0 && held.st_dev == st.st_dev &&
         held.st_ino == st.st_ino)
       unlinkat(dir, entry.c_str(), 0);
-    ::close(fd);  // the lock goes with it
   }
 }
 
@@ -141,12 +150,10 @@ void removeTreeAt(int dir, const std::string& name, int depth) {
     return;
   }
   if (depth < kMaxRemovalDepth) {
-    int fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-      DIR* listing = fdopendir(fd);
-      if (!listing) {
-        close(fd);
-      } else {
+    UniqueFd fd(openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd) {
+      if (DIR* listing = fdopendir(fd.get())) {
+        (void)fd.release();  // closedir closes it
         std::vector<std::string> names;
         while (dirent* e = readdir(listing)) {
           std::string_view n = e->d_name;
@@ -160,8 +167,8 @@ void removeTreeAt(int dir, const std::string& name, int depth) {
   unlinkat(dir, name.c_str(), AT_REMOVEDIR);
 }
 
-int openFolder(const std::filesystem::path& folder) {
-  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+UniqueFd openFolder(const std::filesystem::path& folder) {
+  return UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 }  // namespace
@@ -172,19 +179,14 @@ AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::discard() {
   // Named or not, the temporary file goes before its lock does.
-  if (dir_ >= 0 && !temporary_.empty()) unlinkat(dir_, temporary_.c_str(), 0);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (dir_ >= 0) ::close(dir_);
-  dir_ = -1;
+  if (dir_ && !temporary_.empty()) unlinkat(dir_.get(), temporary_.c_str(), 0);
+  fd_.reset();
+  dir_.reset();
   temporary_.clear();
 }
 
 std::optional<std::string> AtomicFile::fail(const std::string& what) {
-  errno_ = errno;
-  failed_ = what + ": " + errnoText(errno_);
-  discard();
-  return failed_;
+  return failedStep(what, errno_, failed_, [this] { discard(); });
 }
 
 std::optional<std::string> AtomicFile::open(const std::filesystem::path& target, const AtomicWriteOptions& options) {
@@ -203,9 +205,9 @@ std::optional<std::string> AtomicFile::open(const std::filesystem::path& target,
     return failed_ = "cannot keep a backup of " + target.string() + ": the suffix may not hold '/'";
   }
   dir_ = openFolder(folder);
-  if (dir_ < 0) return fail("cannot open the folder of " + target.string());
+  if (!dir_) return fail("cannot open the folder of " + target.string());
   struct stat st {};
-  existed_ = fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  existed_ = fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!existed_ && errno != ENOENT) return fail("cannot look at " + target.string());
   if (existed_ && S_ISLNK(st.st_mode)) {
     if (!options.replaceLink) {
@@ -225,19 +227,19 @@ std::optional<std::string> AtomicFile::open(const std::filesystem::path& target,
   const mode_t createMode = existed_ ? 0600 : (options.newFileMode & 0777);
   // Without a name until commit, a killed write leaves nothing behind.
   if (canNameUnnamedFiles()) {
-    fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
-    if (fd_ >= 0) return std::nullopt;
+    fd_.reset(openat(dir_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode));
+    if (fd_) return std::nullopt;
   }
   // No O_TMPFILE here: a named file, locked while it is ours, so that a
   // later write can tell it from a killed write's and remove that.
   timespec started {};
   clock_gettime(CLOCK_REALTIME, &started);
-  removeStaleTemporaries(dir_, name_, started);
+  removeStaleTemporaries(dir_.get(), name_, started);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = temporaryName(name_);
-    fd_ = openat(dir_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-    if (fd_ >= 0) {
-      (void)flock(fd_, LOCK_EX | LOCK_NB);
+    fd_.reset(openat(dir_.get(), temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
+    if (fd_) {
+      (void)flock(fd_.get(), LOCK_EX | LOCK_NB);
       return std::nullopt;
     }
     if (errno != EEXIST) break;
@@ -249,11 +251,11 @@ std::optional<std::string> AtomicFile::open(const std::filesystem::path& target,
 std::optional<std::string> AtomicFile::nameUnnamedFile() {
   if (!temporary_.empty()) return std::nullopt;
   // Locked first, so that the name never shows an unlocked file.
-  (void)flock(fd_, LOCK_EX | LOCK_NB);
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  (void)flock(fd_.get(), LOCK_EX | LOCK_NB);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temporaryName(name_);
-    if (linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (linkat(AT_FDCWD, self.c_str(), dir_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       temporary_ = name;
       return std::nullopt;
     }
@@ -264,12 +266,12 @@ std::optional<std::string> AtomicFile::nameUnnamedFile() {
 
 std::optional<std::string> AtomicFile::write(std::string_view bytes) {
   if (failed_) return failed_;
-  if (fd_ < 0) {
+  if (!fd_) {
     errno = EBADF;
     return fail("cannot write " + target_.string());
   }
   int error = 0;
-  if (!writeAll(fd_, bytes, error)) {
+  if (!writeAll(fd_.get(), bytes, error)) {
     errno = error;
     return fail("cannot write " + target_.string());
   }
@@ -278,17 +280,17 @@ std::optional<std::string> AtomicFile::write(std::string_view bytes) {
 
 std::optional<std::string> AtomicFile::commit() {
   if (failed_) return failed_;
-  if (fd_ < 0) {
+  if (!fd_) {
     errno = EBADF;
     return fail("cannot write " + target_.string());
   }
   const std::string what = "cannot write " + target_.string();
   if (existed_) {
     // Owner first: a change of owner clears the set-id bits that fchmod restores.
-    if (fchown(fd_, uid_, gid_) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), gid_);
-    if (fchmod(fd_, mode_) != 0) return fail(what);
+    if (fchown(fd_.get(), uid_, gid_) != 0) (void)!fchown(fd_.get(), static_cast<uid_t>(-1), gid_);
+    if (fchmod(fd_.get(), mode_) != 0) return fail(what);
   }
-  if (fsync(fd_) != 0) return fail(what);
+  if (fsync(fd_.get()) != 0) return fail(what);
   // The file stays open, and so locked, until it has the target's name.
   if (auto wrong = nameUnnamedFile()) return wrong;
 
@@ -300,34 +302,29 @@ std::optional<std::string> AtomicFile::commit() {
     bool linked = false;
     for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
       link = temporaryName(backup);
-      if (linkat(dir_, name_.c_str(), dir_, link.c_str(), 0) == 0) linked = true;
+      if (linkat(dir_.get(), name_.c_str(), dir_.get(), link.c_str(), 0) == 0) linked = true;
       else if (errno != EEXIST) break;
     }
     if (linked) {
-      if (renameat(dir_, link.c_str(), dir_, backup.c_str()) != 0) {
+      if (renameat(dir_.get(), link.c_str(), dir_.get(), backup.c_str()) != 0) {
         int e = errno;
-        unlinkat(dir_, link.c_str(), 0);
+        unlinkat(dir_.get(), link.c_str(), 0);
         errno = e;
         return fail("cannot keep the backup " + backup);
       }
     } else {
       // No hard links here (some file systems have none): copy the old file.
-      int old = openat(dir_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (old < 0) return fail("cannot keep the backup " + backup);
+      UniqueFd old(openat(dir_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      if (!old) return fail("cannot keep the backup " + backup);
       std::string bytes;
       char buffer[1 << 16];
       ssize_t n;
-      while ((n = ::read(old, buffer, sizeof buffer)) != 0) {
+      while ((n = ::read(old.get(), buffer, sizeof buffer)) != 0) {
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          int e = errno;
-          ::close(old);
-          errno = e;
-          return fail("cannot keep the backup " + backup);
-        }
+        if (n < 0) return fail("cannot keep the backup " + backup);
         bytes.append(buffer, static_cast<std::size_t>(n));
       }
-      ::close(old);
+      old.reset();
       int e = 0;
       if (auto wrong = writeFileAtomically(target_.parent_path() / backup, bytes, {.newFileMode = mode_, .backupSuffix = std::nullopt, .replaceLink = false}, &e)) {
         errno_ = e;
@@ -337,15 +334,14 @@ std::optional<std::string> AtomicFile::commit() {
       }
     }
   }
-  if (renameat(dir_, temporary_.c_str(), dir_, name_.c_str()) != 0) return fail(what);
+  if (renameat(dir_.get(), temporary_.c_str(), dir_.get(), name_.c_str()) != 0) return fail(what);
   temporary_.clear();
   // Synced above: closing can report nothing that was not said then.
-  ::close(std::exchange(fd_, -1));
+  fd_.reset();
   // The rename is durable once the folder is synced; a folder that cannot be
   // synced (some network file systems) still holds the whole new file.
-  (void)fsync(dir_);
-  ::close(dir_);
-  dir_ = -1;
+  (void)fsync(dir_.get());
+  dir_.reset();
   return std::nullopt;
 }
 
@@ -364,21 +360,14 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& targ
 AtomicFolder::~AtomicFolder() { discard(); }
 
 void AtomicFolder::discard() {
-  if (folder_ >= 0) ::close(folder_);
-  folder_ = -1;
-  if (dir_ >= 0) {
-    if (!temporary_.empty()) removeTreeAt(dir_, temporary_, 0);
-    ::close(dir_);
-  }
-  dir_ = -1;
+  folder_.reset();
+  if (dir_ && !temporary_.empty()) removeTreeAt(dir_.get(), temporary_, 0);
+  dir_.reset();
   temporary_.clear();
 }
 
 std::optional<std::string> AtomicFolder::fail(const std::string& what) {
-  errno_ = errno;
-  failed_ = what + ": " + errnoText(errno_);
-  discard();
-  return failed_;
+  return failedStep(what, errno_, failed_, [this] { discard(); });
 }
 
 std::optional<std::string> AtomicFolder::open(const std::filesystem::path& target, const AtomicWriteOptions& options) {
@@ -395,9 +384,9 @@ std::optional<std::string> AtomicFolder::open(const std::filesystem::path& targe
     return failed_ = "cannot write " + target.string() + ": not a folder name";
   }
   dir_ = openFolder(parent);
-  if (dir_ < 0) return fail("cannot open the folder of " + target_.string());
+  if (!dir_) return fail("cannot open the folder of " + target_.string());
   struct stat st {};
-  existed_ = fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  existed_ = fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!existed_ && errno != ENOENT) return fail("cannot look at " + target_.string());
   if (existed_ && S_ISLNK(st.st_mode)) {
     errno = ELOOP;
@@ -410,33 +399,33 @@ std::optional<std::string> AtomicFolder::open(const std::filesystem::path& targe
   mode_ = existed_ ? (st.st_mode & 07777) : (options.newFileMode & 0777) | 0111;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = temporaryName(name_);
-    if (mkdirat(dir_, temporary_.c_str(), 0700) == 0) break;
+    if (mkdirat(dir_.get(), temporary_.c_str(), 0700) == 0) break;
     if (errno != EEXIST || attempt == 99) {
       temporary_.clear();
       return fail("cannot create a folder beside " + target_.string());
     }
   }
-  folder_ = openat(dir_, temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder_ < 0) return fail("cannot open the folder made beside " + target_.string());
+  folder_.reset(openat(dir_.get(), temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder_) return fail("cannot open the folder made beside " + target_.string());
   return std::nullopt;
 }
 
 std::optional<std::string> AtomicFolder::writeFile(std::string_view name, std::string_view bytes) {
   if (failed_) return failed_;
   const std::string file(name);
-  if (folder_ < 0 || !isOneComponent(name)) {
-    errno = folder_ < 0 ? EBADF : EINVAL;
+  if (!folder_ || !isOneComponent(name)) {
+    errno = !folder_ ? EBADF : EINVAL;
     return fail("cannot write " + file + " in " + target_.string());
   }
-  int fd = openat(folder_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return fail("cannot create " + file + " in " + target_.string());
+  UniqueFd fd(openat(folder_.get(), file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd) return fail("cannot create " + file + " in " + target_.string());
   int error = 0;
-  bool ok = writeAll(fd, bytes, error);
-  if (ok && fsync(fd) != 0) {
+  bool ok = writeAll(fd.get(), bytes, error);
+  if (ok && fsync(fd.get()) != 0) {
     ok = false;
     error = errno;
   }
-  if (::close(fd) != 0 && ok) {
+  if (!fd.close() && ok) {
     ok = false;
     error = errno;
   }
@@ -450,7 +439,7 @@ std::optional<std::string> AtomicFolder::writeFile(std::string_view name, std::s
 std::optional<std::string> AtomicFolder::commit() {
   if (failed_) return failed_;
   const std::string what = "cannot write " + target_.string();
-  if (folder_ < 0) {
+  if (!folder_) {
     errno = EBADF;
     return fail(what);
   }
@@ -461,41 +450,39 @@ std::optional<std::string> AtomicFolder::commit() {
     umaskBits = umask(022);
     umask(umaskBits);
   }
-  if (fchmod(folder_, existed_ ? mode_ : (mode_ & ~umaskBits)) != 0) return fail(what);
-  if (fsync(folder_) != 0) return fail(what);
-  ::close(folder_);
-  folder_ = -1;
+  if (fchmod(folder_.get(), existed_ ? mode_ : (mode_ & ~umaskBits)) != 0) return fail(what);
+  if (fsync(folder_.get()) != 0) return fail(what);
+  folder_.reset();
 
   if (existed_) {
-    if (renameat2(dir_, temporary_.c_str(), dir_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+    if (renameat2(dir_.get(), temporary_.c_str(), dir_.get(), name_.c_str(), RENAME_EXCHANGE) != 0) {
       if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return fail(what);
       // No exchange on this file system: move the old folder aside, then the
       // new one in. Were the second rename to fail, the old one goes back.
       std::string aside = temporaryName(name_);
-      if (renameat(dir_, name_.c_str(), dir_, aside.c_str()) != 0) return fail(what);
-      if (renameat(dir_, temporary_.c_str(), dir_, name_.c_str()) != 0) {
+      if (renameat(dir_.get(), name_.c_str(), dir_.get(), aside.c_str()) != 0) return fail(what);
+      if (renameat(dir_.get(), temporary_.c_str(), dir_.get(), name_.c_str()) != 0) {
         int e = errno;
-        (void)renameat(dir_, aside.c_str(), dir_, name_.c_str());
+        (void)renameat(dir_.get(), aside.c_str(), dir_.get(), name_.c_str());
         errno = e;
         return fail(what);
       }
       temporary_ = aside;
     }
     // temporary_ now names the old folder: it goes, stale files and all.
-    removeTreeAt(dir_, temporary_, 0);
+    removeTreeAt(dir_.get(), temporary_, 0);
   } else {
-    int r = renameat2(dir_, temporary_.c_str(), dir_, name_.c_str(), RENAME_NOREPLACE);
+    int r = renameat2(dir_.get(), temporary_.c_str(), dir_.get(), name_.c_str(), RENAME_NOREPLACE);
     if (r != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
       struct stat st {};
-      if (fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
-      else r = renameat(dir_, temporary_.c_str(), dir_, name_.c_str());
+      if (fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
+      else r = renameat(dir_.get(), temporary_.c_str(), dir_.get(), name_.c_str());
     }
     if (r != 0) return fail(what);
   }
   temporary_.clear();
-  (void)fsync(dir_);
-  ::close(dir_);
-  dir_ = -1;
+  (void)fsync(dir_.get());
+  dir_.reset();
   return std::nullopt;
 }
 

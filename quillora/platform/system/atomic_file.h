@@ -42,6 +42,7 @@
 #include <string_view>
 
 #include "quillora/platform/base/export.h"
+#include "quillora/platform/base/unique_fd.h"
 
 namespace quillora {
 
@@ -90,7 +91,8 @@ class QUILLORA_API AtomicFile {
   std::filesystem::path target_;
   std::string name_, temporary_;  // temporary_: empty while the file has no name
   AtomicWriteOptions options_;
-  int dir_ = -1, fd_ = -1, errno_ = 0;
+  UniqueFd dir_, fd_;
+  int errno_ = 0;
   bool existed_ = false;
   mode_t mode_ = 0;
   uid_t uid_ = 0;
@@ -136,7 +138,8 @@ class QUILLORA_API AtomicFolder {
 
   std::filesystem::path target_;
   std::string name_, temporary_;
-  int dir_ = -1, folder_ = -1, errno_ = 0;
+  UniqueFd dir_, folder_;
+  int errno_ = 0;
   bool existed_ = false;
   mode_t mode_ = 0;
   std::optional<std::string> failed_;

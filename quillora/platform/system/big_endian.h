@@ -52,4 +52,14 @@ inline void put32(std::string& out, std::size_t at, std::uint32_t v) {
   return offset <= size && length <= size - offset;
 }
 
+// What a parser of these formats answers when it stops at `offset` for `why`:
+// no value, the offset and the reason (AppleDoubleParse, ResourceMapParse).
+template <class Parse>
+[[nodiscard]] Parse failedAt(std::size_t offset, std::string_view why) {
+  Parse r;
+  r.errorOffset = offset;
+  r.error = why;
+  return r;
+}
+
 }  // namespace quillora::big_endian

@@ -23,10 +23,7 @@ constexpr std::uint32_t kMaxDataOffset = 0xFFFFFF;  // references hold 24 bits
 constexpr std::uint16_t kNoName = 0xFFFF;
 
 ResourceMapParse failure(std::size_t offset, std::string_view why) {
-  ResourceMapParse r;
-  r.errorOffset = offset;
-  r.error = why;
-  return r;
+  return big_endian::failedAt<ResourceMapParse>(offset, why);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "quillora/platform/system/user_defaults.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "quillora/platform/base/environment.h"
+#include "quillora/platform/base/unique_fd.h"
+#include "quillora/platform/base/user_database.h"
 #include "quillora/platform/system/defaults_syntax.h"
 #include "quillora/platform/system/file_contents.h"
 #include "quillora/platform/system/key_value_file.h"
@@ -34,35 +36,32 @@ struct FileRead {
 // FIFO opened for reading would block until a writer came, forever.
 FileRead readDefaultsFile(const fs::path& path) {
   FileRead r;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0 && errno == ELOOP) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd && errno == ELOOP) {
     // A symbolic link: read what it leads to, once, and never write.
     r.refusal = "it is a symbolic link";
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   }
-  if (fd < 0) {
+  if (!fd) {
     r.status = errno == ENOENT ? FileRead::Status::missing : FileRead::Status::unreadable;
     return r;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     if (!r.refusal) r.refusal = "it is not a regular file";
-    ::close(fd);
     r.status = FileRead::Status::unreadable;
     return r;
   }
   // Parsing holds several times the file's size, so a file past the cap is
   // not read at all (nor one that grows past it while it is read).
   if (static_cast<std::uintmax_t>(st.st_size) > kMaxUserDefaultsFileSize) {
-    ::close(fd);
     r.status = FileRead::Status::tooLarge;
     return r;
   }
   char buf[8192];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n > 0 && r.bytes.size() + static_cast<std::size_t>(n) > kMaxUserDefaultsFileSize) {
-      ::close(fd);
       r.status = FileRead::Status::tooLarge;
       r.bytes.clear();
       return r;
@@ -72,13 +71,11 @@ FileRead readDefaultsFile(const fs::path& path) {
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      ::close(fd);
       r.status = FileRead::Status::unreadable;
       r.bytes.clear();
       return r;
     }
   }
-  ::close(fd);
   r.status = FileRead::Status::ok;
   return r;
 }
@@ -101,20 +98,15 @@ class WriteLock {
     name += target.filename().string();
     name += ".lock";
     const fs::path lock = target.parent_path() / name;
-    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    fd_.reset(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (fd_) {
+      while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
       }
     }
   }
-  ~WriteLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;  // closing it releases the lock
 };
 
 KeyValueFile parseDefaultsText(std::string_view bytes) { return parseKeyValueText(bytes, {.typedEntries = true}); }
@@ -141,17 +133,12 @@ UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {}
 
 fs::path UserDefaults::defaultFile() {
   // Relative values of XDG_CONFIG_HOME are invalid and ignored.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
-    return fs::path(xdg) / "quillora" / "defaults";
-  }
+  if (const auto xdg = environmentValue("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute())
+    return fs::path(*xdg) / "quillora" / "defaults";
   fs::path home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-    home = pw->pw_dir;
-  } else {
-    home = ".";
-  }
+  if (const auto h = environmentValue("HOME")) home = *h;
+  else if (const std::optional<UserEntry> me = userWithId(::getuid())) home = me->home;
+  else home = ".";
   return home / ".config" / "quillora" / "defaults";
 }
 

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "quillora/platform/base/unique_fd.h"
 #include "quillora/platform/system/apple_double.h"
 #include "quillora/platform/system/atomic_file.h"
 #include "quillora/platform/system/file_metadata.h"
@@ -211,13 +212,11 @@ class Collector {
   static bool isSideFile(const std::string& path, std::string_view name,
                          const std::unordered_set<std::string>& present) {
     if (name.size() <= 2 || !name.starts_with("._") || !present.count(std::string(name.substr(2)))) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return false;
     char header[8];
-    const bool ours = ::read(fd, header, sizeof header) == 8 &&
-                      std::string_view(header, 4) == std::string_view("\x00\x05\x16\x07", 4);
-    ::close(fd);
-    return ours;
+    return ::read(fd.get(), header, sizeof header) == 8 &&
+           std::string_view(header, 4) == std::string_view("\x00\x05\x16\x07", 4);
   }
 
   bool metadata_;
@@ -273,7 +272,7 @@ class Writer {
     archive_entry_set_pathname_utf8(e.get(), (folder ? item.name + "/" : item.name).c_str());
     archive_entry_set_mode(e.get(), item.st.st_mode);
     archive_entry_set_mtime(e.get(), item.st.st_mtim.tv_sec, item.st.st_mtim.tv_nsec);
-    int fd = -1;
+    UniqueFd fd;
     if (S_ISLNK(item.st.st_mode)) {
       std::string target(static_cast<std::size_t>(item.st.st_size) + 1, '\0');
       const ssize_t n = ::readlink(item.path.c_str(), target.data(), target.size());
@@ -283,18 +282,16 @@ class Writer {
       archive_entry_set_symlink_utf8(e.get(), target.c_str());
       archive_entry_set_size(e.get(), 0);
     } else if (S_ISREG(item.st.st_mode)) {
-      fd = ::open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) return outcome(ZipStatus::Failed, item.path + ": " + errnoText(errno));
+      fd.reset(::open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (!fd) return outcome(ZipStatus::Failed, item.path + ": " + errnoText(errno));
       archive_entry_set_size(e.get(), item.st.st_size);
     } else {
       archive_entry_set_size(e.get(), 0);
     }
     ZipOutcome result;
     if (archive_write_header(a_.get(), e.get()) < ARCHIVE_WARN) result = failed();
-    if (fd >= 0) {
-      if (result) result = copyFile(fd, item);
-      ::close(fd);
-    }
+    if (fd && result) result = copyFile(fd.get(), item);
+    fd.reset();
     if (result && options_.metadata) result = writeMetadata(item);
     return result;
   }
@@ -503,43 +500,19 @@ ZipOutcome planExtraction(const std::string& archivePath, std::uint64_t limit, i
   return {};
 }
 
-// A file descriptor, closed when it goes.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  // The descriptor, no longer closed by this.
-  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // The folder that holds `name` (relative, normalised) below `root`, walked
 // one component at a time without following a link, so that nothing is
 // written through one even when the tree changes under the extraction;
 // missing folders are made when `made` is given, and noted there. `leaf`
 // is the last component. Invalid, errno set, when the walk fails.
-Fd openParentOf(int root, const std::string& name, std::string& leaf, std::vector<std::string>* made) {
+UniqueFd openParentOf(int root, const std::string& name, std::string& leaf, std::vector<std::string>* made) {
   const std::vector<std::string_view> parts = components(name);
   if (parts.empty()) {
     errno = EINVAL;
-    return Fd();
+    return UniqueFd();
   }
-  Fd folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-  for (std::size_t i = 0; folder.valid() && i + 1 < parts.size(); ++i) {
+  UniqueFd folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  for (std::size_t i = 0; folder && i + 1 < parts.size(); ++i) {
     const std::string part(parts[i]);
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int next = ::openat(folder.get(), part.c_str(), kFlags);
@@ -547,7 +520,7 @@ Fd openParentOf(int root, const std::string& name, std::string& leaf, std::vecto
       if (::mkdirat(folder.get(), part.c_str(), 0777) == 0) made->push_back(join(parts, i + 1));
       next = ::openat(folder.get(), part.c_str(), kFlags);
     }
-    folder = Fd(next);
+    folder.reset(next);
   }
   leaf = std::string(parts.back());
   return folder;
@@ -591,8 +564,8 @@ class Extraction {
     // Folders get their times once nothing more is written into them.
     for (auto it = folderTimes_.rbegin(); it != folderTimes_.rend(); ++it) {
       std::string leaf;
-      Fd parent = openParentOf(root_, it->first, leaf, nullptr);
-      if (parent.valid()) ::utimensat(parent.get(), leaf.c_str(), it->second.data(), AT_SYMLINK_NOFOLLOW);
+      UniqueFd parent = openParentOf(root_, it->first, leaf, nullptr);
+      if (parent) ::utimensat(parent.get(), leaf.c_str(), it->second.data(), AT_SYMLINK_NOFOLLOW);
     }
     // The items are all there; metadata that cannot be stored is reported
     // but takes no item away.
@@ -683,8 +656,8 @@ class Extraction {
 
   ZipOutcome writeEntry(archive* r, archive_entry* e, const std::string& name, const Data* contents) {
     std::string leaf;
-    Fd parent = openParentOf(root_, name, leaf, &made_);
-    if (!parent.valid()) return failed(name, errno);
+    UniqueFd parent = openParentOf(root_, name, leaf, &made_);
+    if (!parent) return failed(name, errno);
     struct stat st {};
     const bool existed = ::fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     const mode_t type = archive_entry_filetype(e);
@@ -709,7 +682,7 @@ class Extraction {
     }
 
     std::string temporary;
-    Fd out;
+    UniqueFd out;
     if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink_utf8(e);
       if (!target) return outcome(ZipStatus::Failed, name + ": a link without a target");
@@ -721,15 +694,15 @@ class Extraction {
     } else {
       for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
         std::string candidate = temporaryNameBeside(leaf);
-        out = Fd(::openat(parent.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm));
-        if (out.valid()) temporary = std::move(candidate);
+        out.reset(::openat(parent.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm));
+        if (out) temporary = std::move(candidate);
         else if (errno != EEXIST) return failed(name, errno);
       }
     }
     if (temporary.empty()) return failed(name, EEXIST);
     ZipOutcome written = type == AE_IFLNK ? ZipOutcome{} : writeData(r, out.get(), name, contents);
     if (written && type != AE_IFLNK && ::futimens(out.get(), times.data()) != 0) written = failed(name, errno);
-    if (written && out.valid() && ::close(out.release()) != 0) written = failed(name, errno);
+    if (written && out && !out.close()) written = failed(name, errno);
     if (written && ::renameat(parent.get(), temporary.c_str(), parent.get(), leaf.c_str()) != 0)
       written = failed(name, errno);
     if (!written) {
@@ -773,9 +746,9 @@ class Extraction {
   void undo() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
       std::string leaf;
-      Fd parent = openParentOf(root_, *it, leaf, nullptr);
+      UniqueFd parent = openParentOf(root_, *it, leaf, nullptr);
       struct stat st {};
-      if (!parent.valid() || ::fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (!parent || ::fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       ::unlinkat(parent.get(), leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
     }
   }
@@ -849,15 +822,15 @@ ZipOutcome extractZipArchive(std::u16string_view archivePath, std::u16string_vie
   const std::uint64_t limit = options.maximumBytes.value_or(defaultExtractionLimit(static_cast<std::uint64_t>(st.st_size)));
   Utf8Locale locale;
   // Checked against what is already there: the destination's own links count.
-  int folderFd = -1;
+  UniqueFd folderFd;
   if (::stat(to->c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) return outcome(ZipStatus::Failed, *to + ": not a folder");
-    folderFd = ::open(to->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
+    folderFd.reset(::open(to->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd) return outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
   }
   Plan plan;
-  ZipOutcome result = planExtraction(*from, limit, folderFd, plan);
-  if (folderFd >= 0) ::close(folderFd);
+  ZipOutcome result = planExtraction(*from, limit, folderFd.get(), plan);
+  folderFd.reset();
   if (!result) return result;  // nothing written, not even the destination
 
   std::vector<std::string> made;
@@ -866,8 +839,8 @@ ZipOutcome extractZipArchive(std::u16string_view archivePath, std::u16string_vie
     char* real = ::realpath(to->c_str(), nullptr);
     const std::string folder = real ? real : "";
     ::free(real);
-    const Fd root(folder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid()) {
+    const UniqueFd root(folder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root) {
       result = outcome(ZipStatus::Failed, *to + ": " + errnoText(errno));
     } else {
       Extraction extraction(*from, folder, root.get(), limit, options.metadata);

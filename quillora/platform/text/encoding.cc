@@ -248,17 +248,25 @@ void stopOnErrors(UConverter* cnv) {
   ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
 }
 
-// Converts up to the end or the first error, appending to `out` when given;
-// `src` is left past what ICU read.
-UErrorCode icuToUnicode(UConverter* cnv, const char*& src, const char* end, std::u16string* out, bool final) {
-  UChar buffer[kSlice];
+// One ICU conversion, ucnv_toUnicode or ucnv_fromUnicode as `step`, of
+// [src, end) through a slice on the stack, appended to `out` when given;
+// `src` is left past what ICU read. Answers the error ICU ended on.
+template <class In, class Unit, class Out>
+UErrorCode convertInSlices(UConverter* cnv, const In*& src, const In* end, Out* out, bool final,
+                           void (*step)(UConverter*, Unit**, const Unit*, const In**, const In*, int32_t*, UBool,
+                                        UErrorCode*)) {
+  Unit buffer[kSlice];
   for (;;) {
-    UChar* dst = buffer;
+    Unit* dst = buffer;
     UErrorCode err = U_ZERO_ERROR;
-    ucnv_toUnicode(cnv, &dst, buffer + kSlice, &src, end, nullptr, final, &err);
+    step(cnv, &dst, buffer + kSlice, &src, end, nullptr, final, &err);
     if (out) out->append(buffer, static_cast<std::size_t>(dst - buffer));
     if (err != U_BUFFER_OVERFLOW_ERROR) return err;
   }
+}
+
+UErrorCode icuToUnicode(UConverter* cnv, const char*& src, const char* end, std::u16string* out, bool final) {
+  return convertInSlices(cnv, src, end, out, final, ucnv_toUnicode);
 }
 
 bool icuDecode(UConverter* cnv, std::string_view bytes, std::u16string& out, bool final) {
@@ -412,17 +420,8 @@ std::optional<Data> icuEncode(const EncodingInfo& info, std::u16string_view text
   if (!repaired.empty()) text = repaired;
   Data out;
   const UChar* src = text.data();
-  const UChar* const end = src + text.size();
-  char buffer[kSlice];
-  for (;;) {
-    char* dst = buffer;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_fromUnicode(cnv, &dst, buffer + kSlice, &src, end, nullptr, true, &err);
-    out.append(buffer, static_cast<std::size_t>(dst - buffer));
-    if (err == U_BUFFER_OVERFLOW_ERROR) continue;
-    if (U_FAILURE(err)) return std::nullopt;
-    return out;
-  }
+  if (U_FAILURE(convertInSlices(cnv, src, src + text.size(), &out, true, ucnv_fromUnicode))) return std::nullopt;
+  return out;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,5 +45,15 @@ class QUILLORA_API InvalidUtf8 : public std::invalid_argument {
 
 // The UTF-8 forms of a list of texts.
 [[nodiscard]] QUILLORA_API std::vector<std::string> utf8Strings(const std::vector<std::u16string>& texts);
+
+// The UTF-8 form of a two-text operation: both texts decoded, then
+// `operation` on the first as a view and the second as the optional view
+// the UTF-16 forms take for an argument that may be absent.
+template <class Operation>
+auto onUtf16Pair(std::string_view a, std::string_view b, Operation operation) {
+  const std::u16string x = utf16FromValidUtf8(a);
+  const std::u16string y = utf16FromValidUtf8(b);
+  return operation(std::u16string_view(x), std::optional<std::u16string_view>(y));
+}
 
 }  // namespace quillora

@@ -63,5 +63,37 @@ TEST(UniqueFd, ClosingKeepsErrno) {
   EXPECT_FALSE(fd);
 }
 
+// Both ends are owned and close-on-exec, the extra flags reach both, and
+// what one end takes the other gives.
+TEST(UniqueFd, MakePipeOwnsBothEnds) {
+  int readRaw = -1, writeRaw = -1;
+  {
+    UniqueFd read, write;
+    ASSERT_TRUE(makePipe(read, write, O_NONBLOCK));
+    readRaw = read.get();
+    writeRaw = write.get();
+    for (int end : {readRaw, writeRaw}) {
+      EXPECT_EQ(::fcntl(end, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+      EXPECT_EQ(::fcntl(end, F_GETFL) & O_NONBLOCK, O_NONBLOCK);
+    }
+    char c = 0;
+    EXPECT_EQ(::read(read.get(), &c, 1), -1);  // empty and non-blocking
+    EXPECT_EQ(errno, EAGAIN);
+    ASSERT_EQ(::write(write.get(), "K", 1), 1);
+    ASSERT_EQ(::read(read.get(), &c, 1), 1);
+    EXPECT_EQ(c, 'K');
+  }
+  EXPECT_FALSE(isOpen(readRaw));
+  EXPECT_FALSE(isOpen(writeRaw));
+
+  UniqueFd read, write;
+  ASSERT_TRUE(makePipe(read, write));
+  EXPECT_EQ(::fcntl(read.get(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_FALSE(makePipe(read, write, -1));  // flags the kernel refuses: nothing changes hands
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_TRUE(read);
+  EXPECT_TRUE(write);
+}
+
 }  // namespace
 }  // namespace quillora

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "quillora/platform/base/user_database.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
@@ -311,8 +312,13 @@ TEST_F(UserDefaultsTest, DefaultFileFollowsTheXdgVariables) {
     ScopedEnvironment env({{"XDG_CONFIG_HOME", std::nullopt}, {"HOME", "/home/u"}});
     EXPECT_EQ(UserDefaults::defaultFile(), fs::path("/home/u/.config/quillora/defaults"));
   }
-  {
-    ScopedEnvironment env({{"XDG_CONFIG_HOME", ""}, {"HOME", std::nullopt}});
+  // Without HOME (unset or empty), the home of the user database's entry.
+  const std::optional<UserEntry> me = userWithId(::getuid());
+  for (const std::optional<std::string>& home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedEnvironment env({{"XDG_CONFIG_HOME", ""}, {"HOME", home}});
+    if (me) {
+      EXPECT_EQ(UserDefaults::defaultFile(), fs::path(me->home) / ".config" / "quillora" / "defaults");
+    }
     EXPECT_EQ(UserDefaults::defaultFile().filename(), "defaults");
     EXPECT_EQ(UserDefaults::defaultFile().parent_path().filename(), "quillora");
   }
