@@ -30,6 +30,7 @@ namespace quillora {
 // True when every byte is below 0x80. Eight bytes at a time.
 [[nodiscard]] QUILLORA_API bool isAsciiText(std::string_view bytes);
 
+// Upper-cases, lower-cases or rotates by 13 the ASCII letters of data[0, size) in place; answers the size, unchanged.
 QUILLORA_API std::size_t asciiUppercase(char* data, std::size_t size);
 QUILLORA_API std::size_t asciiLowercase(char* data, std::size_t size);
 QUILLORA_API std::size_t asciiRotate13(char* data, std::size_t size);

@@ -28,12 +28,14 @@ class QUILLORA_API InPlaceLineWriter {
  public:
   explicit InPlaceLineWriter(std::u16string& text) : text_(text) {}
 
+  // A writer over `text`, writing from its start.
   void append(std::u16string_view piece) {
     char16_t* to = text_.data() + written_;
     // Most lines of a text that needs no change are already in place.
     if (piece.data() != to) std::char_traits<char16_t>::move(to, piece.data(), piece.size());
     written_ += piece.size();
   }
+  // Cuts the text after what was written.
   void finish() { text_.resize(written_); }
 
  private:

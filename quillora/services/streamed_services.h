@@ -38,7 +38,9 @@
 
 namespace quillora {
 
+// How one service streams: its handler, its byte forms, and what it does at piece boundaries.
 struct QUILLORA_API StreamedService {
+  // The handler's message name ("doUpperService").
   std::string_view handler;
   // The byte form for pieces that are all ASCII; null when there is none.
   std::size_t (*ascii)(char* data, std::size_t size) = nullptr;
@@ -66,6 +68,7 @@ struct QUILLORA_API StreamedService {
 // byte-stream service.
 [[nodiscard]] QUILLORA_API bool streamsChain(std::span<const std::string> handlers);
 
+// A chain of streamed services run piece by piece, as described above.
 class QUILLORA_API StreamedChain {
  public:
   // `handlers` must stream as a chain (streamsChain) of services served
