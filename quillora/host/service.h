@@ -30,8 +30,8 @@ namespace quillora {
 // the list owns: four million lines cost two allocations, not four million
 // (bench/cleanup_bench.cc). Ranges, not views, so moving the list is safe.
 struct QUILLORA_API PlainLines {
-  std::u16string text;
   // The text the lines were cut from, and each line's range in it, without its line end.
+  std::u16string text;
   std::vector<Range> ranges;
 
   // The number of lines, and line `i` (< size()) as a view into `text`.

@@ -35,8 +35,8 @@ struct QUILLORA_API IdentityMap {
 
 // Units through a 65,536-entry conversion table (character_classes.h).
 struct QUILLORA_API TableMap {
-  const char16_t* table;
   // The table, and `c` through it.
+  const char16_t* table;
   [[nodiscard]] char16_t operator()(char16_t c) const { return table[c]; }
 };
 

@@ -50,8 +50,8 @@ QUILLORA_API void sortLines(std::u16string& text, LineComparison comparison);
 // outlive the table.
 class QUILLORA_API LineTable {
  public:
-  explicit LineTable(std::u16string_view text);
   // The table of `text`'s lines; the number of lines; line `i` (< size()) with its terminator.
+  explicit LineTable(std::u16string_view text);
   [[nodiscard]] std::size_t size() const { return starts_.size() - 1; }
   [[nodiscard]] std::u16string_view operator[](std::size_t i) const {
     return text_.substr(starts_[i], starts_[i + 1] - starts_[i]);

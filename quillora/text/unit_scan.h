@@ -56,8 +56,8 @@ namespace quillora {
 
 // One to four units, any of which a search accepts.
 struct QUILLORA_API UnitChoice {
-  static constexpr int kCapacity = 4;
   // The most units a choice holds, the units and how many of them are in use.
+  static constexpr int kCapacity = 4;
   char16_t units[kCapacity] = {};
   int count = 0;
 

@@ -116,8 +116,8 @@ struct QUILLORA_API HTMLAttributeStyle {
 // How the reader treats a tag: its layout role, its default style and its presentational attributes.
 struct QUILLORA_API HTMLTagRule {
   std::string_view tag;  // lower case
-  HTMLDisplay display;
   // How the element is laid out in the text.
+  HTMLDisplay display;
   std::string_view css;  // its default style, as in a style attribute
   std::span<const HTMLAttributeStyle> attributes;
 // The attributes that style it, as CSS properties.

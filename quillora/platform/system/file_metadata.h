@@ -172,8 +172,8 @@ QUILLORA_API bool setResourceForkAtPath(std::string_view fork, std::u16string_vi
 // finderInfoAtPath and resourceForkAtPath.
 struct QUILLORA_API FinderInfoAndFork {
   bool exists = false;  // something is at the path
-  std::optional<FinderInfo> finderInfo;
   // The FinderInfo, and the resource fork, when the entry has them.
+  std::optional<FinderInfo> finderInfo;
   std::optional<Data> resourceFork;
 };
 [[nodiscard]] QUILLORA_API FinderInfoAndFork finderInfoAndForkAtPath(std::u16string_view path);

@@ -78,8 +78,8 @@ class QUILLORA_API CharacterSet {
 // combining mark folds to nothing. Callers that want a one-unit result check
 // `length` themselves.
 struct QUILLORA_API UnitMapping {
-  static constexpr std::size_t kCapacity = 8;
   // The most units a mapping has, the units and how many there are, and them as text.
+  static constexpr std::size_t kCapacity = 8;
   std::array<char16_t, kCapacity> units{};
   std::size_t length = 0;
   [[nodiscard]] std::u16string_view view() const { return {units.data(), length}; }
