@@ -27,8 +27,8 @@ class QUILLORA_API FormatArgument {
  public:
   // The kinds of value an argument holds.
   using Value = std::variant<std::int64_t, double, std::u16string_view, std::string_view>;
-  template <std::integral T>
   // An argument from an integer, a floating-point number or a text, viewed: the text must outlive the call it is passed to.
+  template <std::integral T>
   FormatArgument(T v) : value_(static_cast<std::int64_t>(v)) {}  // NOLINT: implicit on purpose
   FormatArgument(double v) : value_(v) {}                         // NOLINT
   FormatArgument(std::u16string_view s) : value_(s) {}            // NOLINT
