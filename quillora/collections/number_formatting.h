@@ -36,6 +36,7 @@ U_NAMESPACE_END
 
 namespace quillora {
 
+// Numbers as text in one of the platform's format texts and an ICU locale, as described above.
 class QUILLORA_API NumberFormatter {
  public:
   // `format` as above; `localeId` an ICU locale id ("de_DE"; "" is the root

@@ -27,6 +27,7 @@
 
 namespace quillora {
 
+// A moment of the system clock.
 using TimePoint = std::chrono::system_clock::time_point;
 
 // Starts (or restarts) the watch.

@@ -18,6 +18,7 @@
 
 namespace quillora {
 
+// The `n` most central sentences (paragraphs) of `text`, as their UTF-16 forms in summaries.h choose them; none where those answer none.
 [[nodiscard]] QUILLORA_API std::optional<std::string> summarizeInSentences(std::string_view text, std::size_t n);
 [[nodiscard]] QUILLORA_API std::optional<std::string> summarizeInParagraphs(std::string_view text, std::size_t n);
 

@@ -36,8 +36,10 @@
 
 namespace quillora {
 
+// Finds search terms in code units, by the rules above.
 class QUILLORA_API QueryTermFinder {
  public:
+  // A finder for `terms`, with the options described above; the terms are prepared here, once.
   QueryTermFinder(std::span<const std::u16string> terms, bool caseSensitive, bool anchored, bool exactPhrase);
 
   // The first hit inside `range` of units[0, length) (cut at `length`); a

@@ -40,14 +40,17 @@
 
 namespace quillora {
 
+// Finds the words that match any of a set of wildcard patterns, by the rules above.
 class QUILLORA_API WildcardFinder {
  public:
+  // A finder for `patterns`, compared through the table `comparison` picks, passing over words shorter than `minimumCharacters` units; the patterns are analysed here, once.
   WildcardFinder(std::span<const std::u16string> patterns, unsigned comparison, std::size_t minimumCharacters);
 
   // The first matching word inside `range` of units[0, length); {kNotFound,
   // 0} when there is none.
   [[nodiscard]] Range find(const char16_t* units, std::size_t length, Range range) const;
 
+  // Whether there are no patterns to search for, so that nothing can be found.
   [[nodiscard]] bool empty() const { return patterns_.empty(); }
 
  private:

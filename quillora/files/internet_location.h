@@ -82,9 +82,11 @@ QUILLORA_API bool createInternetLocation(std::u16string_view address, std::u16st
 
 // One resource a 'drag' resource lists.
 struct QUILLORA_API DragEntry {
+  // The resource's type and ID.
   FourCharCode type = 0;
   std::int16_t id = 0;
   friend bool operator==(const DragEntry&, const DragEntry&) = default;
+// Same type and ID.
 };
 
 // The resources a 'drag' resource lists: a 16-byte header whose last two

@@ -32,6 +32,7 @@ namespace quillora {
 
 // The platform's reference to an existing file.
 struct QUILLORA_API FSRef {
+  // The path given, and the device and inode of what was there when the reference was made.
   std::u16string path;
   dev_t device = 0;
   ino_t inode = 0;
@@ -45,6 +46,7 @@ QUILLORA_API bool getFSRef(FSRef* ref, std::u16string_view path);
 // it was made for (removed or replaced).
 [[nodiscard]] QUILLORA_API std::optional<std::u16string> getPathFromFSRef(const FSRef& ref);
 
+// A file's resource fork, read whole, edited as a resource map and written back.
 class QUILLORA_API ResourceFork {
  public:
   // The fork of the file at path: none when nothing is there, the file has
@@ -82,6 +84,7 @@ class QUILLORA_API ResourceFork {
   // there was none.
   bool removeType(FourCharCode type, std::int16_t id);
 
+  // The resources as they stand, edits included.
   [[nodiscard]] const ResourceMap& map() const { return map_; }
 
   // A fork for reading from bytes already read (finderInfoAndForkAtPath);

@@ -21,7 +21,9 @@
 
 namespace quillora {
 
+// Natural order of two names (negative, 0, positive), as the UTF-16 form in natural_order.h compares them.
 [[nodiscard]] QUILLORA_API int compareNaturally(std::string_view a, std::string_view b, NaturalOrder order = NaturalOrder::Exact);
+// Sorts `names` in natural order of their last path components, as the UTF-16 form does.
 QUILLORA_API void sortByLastPathComponent(std::vector<std::string>& names, NaturalOrder order = NaturalOrder::Exact);
 
 }  // namespace quillora

@@ -22,9 +22,11 @@
 
 namespace quillora {
 
+// The name the provider registers under, and the most one-second slices it runs.
 inline constexpr std::string_view kPortName = "Quillora";
 inline constexpr int kSliceCount = 30;
 
+// What providerMain needs from the program: how to make the provider and read its settings.
 struct QUILLORA_API ProviderHooks {
   // Makes the provider object (one Quillora).
   std::function<std::unique_ptr<Service>(Desktop&)> makeProvider;
@@ -32,6 +34,7 @@ struct QUILLORA_API ProviderHooks {
   std::function<void()> readSettings;
 };
 
+// Runs the provider on `desktop` as described above; answers the exit status, 0 after an orderly shutdown.
 QUILLORA_API int providerMain(Desktop& desktop, const ProviderHooks& hooks);
 
 }  // namespace quillora

@@ -30,19 +30,24 @@ namespace quillora {
 // the list owns: four million lines cost two allocations, not four million
 // (bench/cleanup_bench.cc). Ranges, not views, so moving the list is safe.
 struct QUILLORA_API PlainLines {
+  // The text the lines were cut from, and each line's range in it, without its line end.
   std::u16string text;
   std::vector<Range> ranges;
 
+  // The number of lines, and line `i` (< size()) as a view into `text`.
   [[nodiscard]] std::size_t size() const { return ranges.size(); }
   [[nodiscard]] std::u16string_view line(std::size_t i) const {
     return std::u16string_view(text).substr(ranges[i].location, ranges[i].length);
   }
 };
 
+// The lines of pasteboard text: none, plain lines or styled lines.
 using LineList = std::variant<std::monostate, PlainLines, std::vector<AttributedText>>;
 
+// The base of a services provider: it answers no request itself, notes that one was served, and reads and writes pasteboard text.
 class QUILLORA_API Service : public ServicesProvider {
  public:
+  // A provider on `desktop`, which must outlive it.
   explicit Service(Desktop& desktop) : desktop_(desktop) {}
   ~Service() override = default;
   Service(const Service&) = delete;
@@ -53,6 +58,7 @@ class QUILLORA_API Service : public ServicesProvider {
     return false;
   }
 
+  // Notes that a request was served, so that the host keeps running as a provider rather than as an application.
   virtual void didPerformService();
   // Asked after every run-loop slice; true means the process is ending.
   virtual bool launchedAsApplication();
@@ -86,6 +92,7 @@ class QUILLORA_API Service : public ServicesProvider {
   // that a caller handing over a temporary pays for no second copy.
   virtual PasteboardText mutableCopyOfPboardString(PasteboardText text);
 
+  // Whether a request was served; the desktop the provider runs on.
   [[nodiscard]] bool hasPerformedService() const { return didPerformService_; }
   [[nodiscard]] Desktop& desktop() const { return desktop_; }
   // The class name the log line of a failed conversion names.

@@ -68,6 +68,7 @@ inline constexpr std::array<char16_t, 7> kDefaultLineSeparatorCharacters = {
 QUILLORA_API void initSeparators();
 QUILLORA_API void initWildcardSeparators();
 
+// Whether `c` is one of the ASCII digits 0 to 9.
 [[nodiscard]] constexpr bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Whether units[i] (i < n) separates, by `separators` (never nullptr here)

@@ -27,12 +27,15 @@
 
 namespace quillora {
 
+// Units compared as they are.
 struct QUILLORA_API IdentityMap {
+  // `c` itself.
   [[nodiscard]] constexpr char16_t operator()(char16_t c) const { return c; }
 };
 
 // Units through a 65,536-entry conversion table (character_classes.h).
 struct QUILLORA_API TableMap {
+  // The table, and `c` through it.
   const char16_t* table;
   [[nodiscard]] char16_t operator()(char16_t c) const { return table[c]; }
 };
@@ -42,6 +45,7 @@ struct QUILLORA_API TableMap {
 template <class Map = IdentityMap>
 class UnitSearcher {
  public:
+  // A searcher for `needle`, compared through `map`; the needle is viewed, not copied.
   UnitSearcher(std::u16string_view needle, Map map = {}) : needle_(needle), map_(map) { factorize(); }
 
   // Position of the first occurrence in hay[0, n), or kNotFound. An empty

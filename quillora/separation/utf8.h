@@ -21,12 +21,14 @@
 
 namespace quillora {
 
+// The words of `text` of at least `minimumLength` characters, cut at the default separators; 0 for empty text.
 [[nodiscard]] QUILLORA_API std::size_t numberOfWordsUsingDefaultSeparation(std::string_view text, std::size_t minimumLength = 1);
 // None where the UTF-16 form answers none.
 [[nodiscard]] QUILLORA_API std::optional<std::vector<std::string>> wordsUsingDefaultSeparation(std::string_view text,
                                                                                   std::size_t minimumLength = 1);
 [[nodiscard]] QUILLORA_API std::vector<std::string> componentsUsingDefaultSeparation(std::string_view text);
 
+// Whether all of `text` matches `pattern`: `*` and `?` wildcards, or Unix wildcards with classes; exactly or ignoring case.
 [[nodiscard]] QUILLORA_API bool isLikeWildcard(std::string_view text, std::string_view pattern);
 [[nodiscard]] QUILLORA_API bool isLikeUnixWildcard(std::string_view text, std::string_view pattern);
 [[nodiscard]] QUILLORA_API bool isCaseInsensitiveLikeWildcard(std::string_view text, std::string_view pattern);

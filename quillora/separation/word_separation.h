@@ -140,9 +140,12 @@ QUILLORA_API std::size_t parseWordsWithHandler(std::u16string_view text, Mutable
 [[nodiscard]] QUILLORA_API std::size_t numberOfWordsInRange(std::u16string_view text, std::size_t location, std::size_t length,
                                                const std::uint8_t* separators, std::size_t minimumLength = 1);
 
+// The paragraphs of a text and the words in them.
 struct QUILLORA_API ParagraphCount {
+  // The number of paragraphs, and of words in all of them.
   std::size_t paragraphs = 0;
   std::size_t words = 0;
+  // Same two counts.
   friend bool operator==(const ParagraphCount&, const ParagraphCount&) = default;
 };
 

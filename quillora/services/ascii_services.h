@@ -53,6 +53,7 @@ enum class PieceBytes {
 // What `utf8`, valid UTF-8, holds, in one pass.
 [[nodiscard]] QUILLORA_API PieceBytes classifyPiece(std::string_view utf8);
 
+// Upper-cases, lower-cases or rotates by 13 the ASCII letters of data[0, size) in place; answers the size, unchanged.
 QUILLORA_API std::size_t asciiUppercase(char* data, std::size_t size);
 QUILLORA_API std::size_t asciiLowercase(char* data, std::size_t size);
 QUILLORA_API std::size_t asciiRotate13(char* data, std::size_t size);

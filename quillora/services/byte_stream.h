@@ -21,6 +21,7 @@
 
 namespace quillora {
 
+// One run of a byte-stream service over one input, fed in pieces as described above.
 class QUILLORA_API ByteStream {
  public:
   virtual ~ByteStream() = default;

@@ -18,10 +18,12 @@
 
 namespace quillora {
 
+// `text` upper-cased, lower-cased or capitalised in place, as a whole; empty text stays empty.
 QUILLORA_API void uppercase(std::u16string& text);
 QUILLORA_API void lowercase(std::u16string& text);
 QUILLORA_API void capitalize(std::u16string& text);
 
+// The same on styled text, run by run; every run keeps its attributes.
 QUILLORA_API void uppercase(AttributedText& text);
 QUILLORA_API void lowercase(AttributedText& text);
 QUILLORA_API void capitalize(AttributedText& text);

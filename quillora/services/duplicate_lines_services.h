@@ -24,8 +24,10 @@
 
 namespace quillora {
 
+// When two lines are the same: unit for unit, or under full case folding.
 enum class LineSameness { Exact, IgnoringCase };
 
+// `text` with every line that repeats an earlier one removed, in place or as a copy; empty text stays empty.
 QUILLORA_API void removeDuplicateLines(std::u16string& text, LineSameness sameness);
 [[nodiscard]] QUILLORA_API std::u16string stringByRemovingDuplicateLines(std::u16string_view text, LineSameness sameness);
 

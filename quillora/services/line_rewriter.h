@@ -26,14 +26,17 @@ namespace quillora {
 // up, so the written part never overtakes the unread part.
 class QUILLORA_API InPlaceLineWriter {
  public:
+  // A writer over `text`, writing from its start.
   explicit InPlaceLineWriter(std::u16string& text) : text_(text) {}
 
+  // Appends `piece` after what was written so far; it must keep to the rule above.
   void append(std::u16string_view piece) {
     char16_t* to = text_.data() + written_;
     // Most lines of a text that needs no change are already in place.
     if (piece.data() != to) std::char_traits<char16_t>::move(to, piece.data(), piece.size());
     written_ += piece.size();
   }
+  // Cuts the text after what was written.
   void finish() { text_.resize(written_); }
 
  private:

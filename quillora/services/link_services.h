@@ -28,9 +28,11 @@
 
 namespace quillora {
 
+// An address found in a text: where it stands and what it points to.
 struct QUILLORA_API FoundLink {
   Range range;       // where the address stands in the text
   std::u16string url;  // what it points to
+  // Same range and address.
   friend bool operator==(const FoundLink&, const FoundLink&) = default;
 };
 

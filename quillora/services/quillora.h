@@ -28,19 +28,26 @@ class DateFormatter;
 enum class LineSameness;
 enum class NormalizationForm : int;
 
+// The text services provider: every service of the catalogue, by the message name the desktop sends.
 class QUILLORA_API Quillora : public Service {
  public:
+  // What a handler reports: none, or the message for the user. A handler: the pasteboard, the user data, the error to set.
   using Error = std::optional<std::u16string>;
   using Handler = void (Quillora::*)(Pasteboard&, std::u16string_view, Error&);
+  // A message name and its handler.
   struct HandlerEntry {
+    // The message name and the member function that serves it.
     std::string_view name;
     Handler handler;
   };
 
+  // The provider on `desktop`, which must outlive it.
   explicit Quillora(Desktop& desktop) : Service(desktop) {}
 
+  // Serves the request named `handler` with the pasteboard's text; false for a name that is none of the handlers.
   bool performService(std::string_view handler, Pasteboard& pboard, std::u16string_view userData,
                       Error& error) override;
+  // The name the desktop knows the provider by.
   [[nodiscard]] std::u16string_view className() const override { return u"Quillora"; }
 
   // The handlers, in the order of the service definitions.

@@ -22,6 +22,7 @@ namespace quillora {
 QUILLORA_API void straightenQuotes(std::u16string& text);
 QUILLORA_API void straightenQuotes(AttributedText& text);
 
+// The quotes smartenQuotes writes: a pair of double quotes and an apostrophe.
 struct QUILLORA_API SmartQuotes {
   std::u16string_view opening;     // for the 1st, 3rd, ... U+0022 of the text
   std::u16string_view closing;     // for the 2nd, 4th, ...

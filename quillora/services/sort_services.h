@@ -50,6 +50,7 @@ QUILLORA_API void sortLines(std::u16string& text, LineComparison comparison);
 // outlive the table.
 class QUILLORA_API LineTable {
  public:
+  // The table of `text`'s lines; the number of lines; line `i` (< size()) with its terminator.
   explicit LineTable(std::u16string_view text);
   [[nodiscard]] std::size_t size() const { return starts_.size() - 1; }
   [[nodiscard]] std::u16string_view operator[](std::size_t i) const {

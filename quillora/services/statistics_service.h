@@ -24,9 +24,11 @@ struct QUILLORA_API TextStatistics {
   std::int64_t total = 0;       // characters + spaces: the length
   std::int64_t words = 0;       // maximal runs of units outside the white set
   std::int64_t lines = 0;       // entries of the line list
+  // Same five counts.
   friend bool operator==(const TextStatistics&, const TextStatistics&) = default;
 };
 
+// The counts of `text`; all 0 for empty text.
 [[nodiscard]] QUILLORA_API TextStatistics textStatistics(std::u16string_view text);
 
 // The same counts of a text given as UTF-8 in pieces cut anywhere between

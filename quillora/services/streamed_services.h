@@ -46,7 +46,9 @@
 
 namespace quillora {
 
+// How one service streams: its handler, its byte forms, and what it does at piece boundaries.
 struct QUILLORA_API StreamedService {
+  // The handler's message name ("doUpperService").
   std::string_view handler;
   // The byte form (ascii_services.h); null when there is none. It takes any
   // piece that classifyPiece finds free of white characters beyond ASCII,
@@ -86,6 +88,7 @@ struct QUILLORA_API StreamedService {
 // byte-stream service.
 [[nodiscard]] QUILLORA_API bool streamsChain(std::span<const std::string> handlers);
 
+// A chain of streamed services run piece by piece, as described above.
 class QUILLORA_API StreamedChain {
  public:
   // `handlers` must stream as a chain (streamsChain) of services served

@@ -31,6 +31,7 @@ namespace quillora {
 // null bitmap and non-empty text.
 [[nodiscard]] QUILLORA_API bool charactersPartOfSet(std::u16string_view text, const std::uint8_t* set, bool whenEmpty);
 
+// The platform's names of characterPartOfSet and countCharactersPartOfSet.
 [[nodiscard]] inline bool containsCharacterPartOfCharacterSetRep(std::u16string_view text,
                                                                  const std::uint8_t* set) {
   return characterPartOfSet(text, set);

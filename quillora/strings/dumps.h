@@ -26,6 +26,7 @@
 
 namespace quillora {
 
+// Logs the units of `text` as lines of units and codes (dump) or as a C array (dumpAsArray); nothing for empty text.
 QUILLORA_API void dump(std::u16string_view text);
 QUILLORA_API void dumpAsArray(std::u16string_view text);
 

@@ -37,6 +37,7 @@
 
 namespace quillora {
 
+// The four Unicode normalization forms, numbered as the platform numbers them.
 enum class NormalizationForm : int { D = 0, KD = 1, C = 2, KC = 3 };
 
 // ---- In place ----------------------------------------------------------------

@@ -29,12 +29,14 @@
 
 namespace quillora {
 
+// A target prepared once for searches in many texts, exactly or through a folding table.
 class QUILLORA_API SubstringSearcher {
  public:
   // `fold`: null for an exact search, else a 65,536-entry conversion table
   // that both the target and the text pass through. The target is copied.
   explicit SubstringSearcher(std::u16string_view target, const char16_t* fold = nullptr);
 
+  // The target's length in units.
   [[nodiscard]] std::size_t length() const { return target_.size(); }
 
   // The first position at or after `from` where the target occurs inside

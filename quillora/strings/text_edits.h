@@ -31,6 +31,7 @@ QUILLORA_API std::size_t deleteString(std::u16string& text, std::u16string_view 
 // Deletes the unit at `index`; false when there is none.
 QUILLORA_API bool removeCharacterAtIndex(std::u16string& text, std::size_t index);
 
+// Appends the unit `c`.
 inline void appendUnichar(std::u16string& text, char16_t c) { text.push_back(c); }
 
 // Appends `length` units from `units`; nothing for null units or length 0.

@@ -31,12 +31,15 @@
 
 namespace quillora {
 
+// `text` in normalization form `form`; empty for empty text.
 [[nodiscard]] QUILLORA_API std::string normalizedString(std::string_view text, NormalizationForm form = NormalizationForm::C);
 
+// Equality, and prefix and suffix tests, under full case folding, as the UTF-16 forms answer them; an empty prefix or suffix gives false.
 [[nodiscard]] QUILLORA_API bool isEqualToStringNoCase(std::string_view text, std::string_view other);
 [[nodiscard]] QUILLORA_API bool hasPrefixNoCase(std::string_view text, std::string_view prefix);
 [[nodiscard]] QUILLORA_API bool hasSuffixNoCase(std::string_view text, std::string_view suffix);
 
+// Whether `target` occurs in `text`, and how many times without overlap; an empty `target` occurs nowhere.
 [[nodiscard]] QUILLORA_API bool containsSubstring(std::string_view text, std::string_view target, bool caseSensitive = true);
 [[nodiscard]] QUILLORA_API std::size_t countSubstring(std::string_view text, std::string_view target, bool caseSensitive = true);
 // The bytes of the first occurrence of `target`; {kNotFound, 0} when there
@@ -45,6 +48,7 @@ namespace quillora {
 [[nodiscard]] QUILLORA_API std::string stringByReplacingString(std::string_view text, std::string_view target,
                                                   std::string_view replacement, bool caseSensitive = true);
 
+// `text` with the line breaks of a mail's hard-wrapped paragraphs removed, as reformattedMailing on UTF-16 does it.
 [[nodiscard]] QUILLORA_API std::string reformattedMailing(std::string_view text);
 
 // The file's text as UTF-8, read and detected as stringWithContentsOfFile

@@ -31,8 +31,10 @@ namespace quillora {
 // search over the run starts.
 [[nodiscard]] QUILLORA_API std::size_t runIndexAt(const AttributedText& text, std::size_t index);
 
+// Builds styled text from pieces of a source text and new characters, sharing the source's attributes rather than copying them.
 class QUILLORA_API AttributedBuilder {
  public:
+  // A builder over `source`, which must outlive it.
   explicit AttributedBuilder(const AttributedText& source) : source_(source) {}
 
   // Appends the source units [from, to) with their own attributes.
@@ -44,6 +46,7 @@ class QUILLORA_API AttributedBuilder {
   // The attributes of source unit `index` (< source length).
   [[nodiscard]] const Attributes& attributesAt(std::size_t index) { return *runAt(index).attributes; }
 
+  // The number of units appended so far; the text built, taken from the builder.
   [[nodiscard]] std::size_t length() const { return out_.length(); }
   [[nodiscard]] AttributedText finish() && { return std::move(out_); }
 

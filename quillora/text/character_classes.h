@@ -27,6 +27,7 @@ namespace quillora {
 // Bitmaps: 8,192 bytes, the bit of code unit c is bit (c & 7) of byte (c >> 3).
 inline constexpr std::size_t kCharacterSetRepSize = 8192;
 
+// Whether the bit of `c` is set in `bitmap` (kCharacterSetRepSize bytes).
 [[nodiscard]] inline bool isMember(const std::uint8_t* bitmap, char16_t c) {
   return (bitmap[c >> 3] >> (c & 7)) & 1;
 }

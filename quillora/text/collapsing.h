@@ -48,6 +48,7 @@ QUILLORA_API void removeCharactersOfString(AttributedText& text, std::optional<s
 QUILLORA_API void removeCharactersInRep(std::u16string& text, const std::uint8_t* bitmap);
 QUILLORA_API void removeCharactersInRep(AttributedText& text, const std::uint8_t* bitmap);
 
+// Collapses each run of the space set, or with `feeds` of the white set, to one U+0020, as described above.
 QUILLORA_API void removeMultipleSpacesAndFeeds(std::u16string& text, bool feeds);
 QUILLORA_API void removeMultipleSpacesAndFeeds(AttributedText& text, bool feeds);
 
@@ -55,6 +56,7 @@ QUILLORA_API void removeMultipleSpacesAndFeeds(AttributedText& text, bool feeds)
 QUILLORA_API void removeMultipleSpaces(std::u16string& text);
 QUILLORA_API void removeMultipleSpaces(AttributedText& text);
 
+// Collapses each run of feed characters to one LINE FEED.
 QUILLORA_API void removeMultipleFeeds(std::u16string& text);
 QUILLORA_API void removeMultipleFeeds(AttributedText& text);
 

@@ -38,12 +38,14 @@ namespace quillora {
 // neither an attachment character nor white.
 QUILLORA_API bool trimForReformatting(AttributedText& text);
 
+// The reflowed text, as described above, with the units of `units` deleted first; an absent or empty `units` deletes nothing.
 [[nodiscard]] QUILLORA_API std::u16string reformattedStringByRemovingCharactersOfString(
     std::u16string_view text, std::optional<std::u16string_view> units);
 // The same over the text itself, for a text the caller hands over: no
 // second buffer unless terminators of different lengths meet at a blank line.
 QUILLORA_API void reformatByRemovingCharactersOfString(std::u16string& text, std::optional<std::u16string_view> units);
 
+// The same on styled text, by the styled rules above.
 [[nodiscard]] QUILLORA_API AttributedText reformattedAttributedStringByRemovingCharactersOfString(
     const AttributedText& text, std::optional<std::u16string_view> units);
 

@@ -19,6 +19,7 @@
 
 namespace quillora {
 
+// `text` with every ASCII letter moved 13 places on in its alphabet; empty for empty text.
 [[nodiscard]] QUILLORA_API std::u16string stringByRotating13(std::u16string_view text);
 
 // Every ASCII letter moved n places on (n mod 26). For an empty text or a

@@ -34,6 +34,7 @@
 
 namespace quillora {
 
+// Expands every TAB to the spaces that reach the next stop (decodeTabs), or turns each run of blanks that reaches a stop into TABs (encodeTabs), as described above; a width of 0 counts as 1.
 QUILLORA_API void decodeTabs(std::u16string& text, unsigned width);
 QUILLORA_API void encodeTabs(std::u16string& text, unsigned width);
 QUILLORA_API void decodeTabs(AttributedText& text, unsigned width);

@@ -56,10 +56,12 @@ namespace quillora {
 
 // One to four units, any of which a search accepts.
 struct QUILLORA_API UnitChoice {
+  // The most units a choice holds, the units and how many of them are in use.
   static constexpr int kCapacity = 4;
   char16_t units[kCapacity] = {};
   int count = 0;
 
+  // The choice of the one unit `c`.
   [[nodiscard]] static constexpr UnitChoice of(char16_t c) {
     UnitChoice choice;
     choice.units[0] = c;

@@ -17,6 +17,7 @@
 
 namespace quillora {
 
+// `text` upper-cased, lower-cased or capitalised, as the UTF-16 forms in unicode.h map it; empty for empty text.
 [[nodiscard]] QUILLORA_API std::string uppercaseString(std::string_view text);
 [[nodiscard]] QUILLORA_API std::string lowercaseString(std::string_view text);
 [[nodiscard]] QUILLORA_API std::string capitalizedString(std::string_view text);

@@ -28,6 +28,7 @@
 
 namespace quillora {
 
+// Why a buffer form stopped; None when it did not.
 enum class Base64Error : unsigned char {
   None,
   InvalidCharacter,  // not a digit of the alphabet, white space or padding; or a lone last digit
@@ -38,11 +39,15 @@ enum class Base64Error : unsigned char {
 // it is the position in the input of the fault (for OutputTooSmall, of the
 // first group that did not fit; what came before it is written).
 struct QUILLORA_API Base64Result {
+  // None, or why the form stopped.
   Base64Error error = Base64Error::None;
+  // With None, the units written; otherwise the input position of the fault.
   std::size_t count = 0;
+  // Member-wise equality, for tests.
   friend bool operator==(const Base64Result&, const Base64Result&) = default;
 };
 
+// The two digits after 'z' and '9' that a decoder accepts.
 enum class Base64Alphabet : unsigned char {
   Standard,  // "+" and "/"
   Url,       // "-" and "_"

@@ -25,6 +25,7 @@
 
 namespace quillora {
 
+// Why an operation failed, in the library's own terms; ok for success.
 enum class StatusCode {
   ok = 0,
   notFound,          // no such file, folder, key or entry
@@ -44,15 +45,18 @@ enum class StatusCode {
 // The name of a code, for messages and tests: "notFound".
 [[nodiscard]] QUILLORA_API const char* statusCodeName(StatusCode code) noexcept;
 
+// The outcome of an operation: ok, or a code with a message for people and the errno it came with.
 class QUILLORA_API Status {
  public:
   Status() noexcept = default;
+  // The failure `code`, said by `message`, with its errno when it has one.
   Status(StatusCode code, std::string message, int systemError = 0)
       : code_(code), systemError_(systemError), message_(std::move(message)) {}
   // From an errno value: its code (ENOENT is notFound, EISDIR notAFile, ...)
   // and `what` followed by the system's text.
   [[nodiscard]] static Status fromErrno(int error, const std::string& what);
 
+  // Whether it is ok (the bool form says the same); the code; the message, empty for ok.
   [[nodiscard]] bool ok() const noexcept { return code_ == StatusCode::ok; }
   explicit operator bool() const noexcept { return ok(); }
   [[nodiscard]] StatusCode code() const noexcept { return code_; }
@@ -69,17 +73,20 @@ class QUILLORA_API Status {
   std::string message_;
 };
 
+// The library's error category: its codes are StatusCode values, named by statusCodeName.
 [[nodiscard]] QUILLORA_API const std::error_category& statusCategory() noexcept;
 
 // A value, or the Status that says why there is none.
 template <typename T>
 class Result {
  public:
+  // A value; or a failure (an ok Status becomes invalidData "no value", as a result needs one or the other).
   Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit, as a return value
   Result(Status failure) : state_(std::move(failure)) {  // NOLINT
     if (std::get<Status>(state_).ok()) state_ = Status(StatusCode::invalidData, "no value");
   }
 
+  // Whether there is a value (the bool form says the same).
   [[nodiscard]] bool ok() const noexcept { return std::holds_alternative<T>(state_); }
   explicit operator bool() const noexcept { return ok(); }
   // Ok for a value.

@@ -22,6 +22,7 @@
 
 namespace quillora {
 
+// How runProgram starts a program: its input, where its output goes, its limits.
 struct QUILLORA_API ProgramOptions {
   std::optional<std::string_view> input;  // written to the program's standard input
   bool captureOutput = false;             // collect standard output into ProgramResult::out
@@ -50,11 +51,14 @@ struct QUILLORA_API ProgramOptions {
   ProgramOptions& in(std::string folder) { workingDirectory = std::move(folder); return *this; }
 };
 
+// How a program ended, and its standard output when captured.
 struct QUILLORA_API ProgramResult {
   int status = -1;  // the exit status; -1 when it could not be started, was killed or talked too much
+  // The captured standard output (empty unless captureOutput).
   std::string out;
 };
 
+// Runs argv[0], found on $PATH, with the arguments argv[1...] and no shell between; waits for it to end. Status -1 for an empty argv.
 QUILLORA_API ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
 // True when `name` is an executable file in one of the folders of $PATH.

@@ -12,6 +12,7 @@
 
 namespace quillora {
 
+// A file descriptor with one owner, closed when that owner goes; moves, never copies.
 class QUILLORA_API UniqueFd {
  public:
   UniqueFd() noexcept = default;
@@ -26,7 +27,9 @@ class QUILLORA_API UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
   ~UniqueFd() { reset(); }
 
+  // The descriptor, or -1 when nothing is held; still owned by this.
   [[nodiscard]] int get() const noexcept { return fd_; }
+  // Whether a descriptor is held.
   [[nodiscard]] explicit operator bool() const noexcept { return fd_ >= 0; }
 
   // Gives the descriptor up, holding nothing after.

@@ -15,14 +15,18 @@
 
 namespace quillora {
 
+// An entry of the user database: ids, login name and home folder.
 struct QUILLORA_API UserEntry {
+  // The user's id, primary group id and login name.
   uid_t uid;
   gid_t gid;
   std::string name;
   std::string home;  // may be empty
 };
 
+// An entry of the group database: its id and name.
 struct QUILLORA_API GroupEntry {
+  // The group's id and name.
   gid_t gid;
   std::string name;
 };

@@ -41,6 +41,7 @@ inline constexpr int NSAlertDefaultReturn = 1;
 inline constexpr int NSAlertAlternateReturn = 0;
 inline constexpr int NSAlertOtherReturn = -1;
 
+// The desktop the services run on: files opened, the bundle, the general pasteboard. Back-ends implement it; tests use their own.
 class QUILLORA_API Desktop {
  public:
   virtual ~Desktop() = default;
@@ -75,6 +76,7 @@ class QUILLORA_API Desktop {
   [[nodiscard]] virtual std::map<std::string, std::u16string> activeApplication() = 0;
   virtual bool openFile(const std::string& path) = 0;
 
+  // The running program's bundle, and the pasteboard shared with other programs.
   [[nodiscard]] virtual const Bundle& mainBundle() = 0;
   [[nodiscard]] virtual Pasteboard& generalPasteboard() = 0;
 };

@@ -20,10 +20,13 @@
 
 namespace quillora {
 
+// A named pasteboard: typed contents declared, written and read through the desktop's back-end.
 class QUILLORA_API Pasteboard {
  public:
+  // The pasteboard of this name (NSGeneralPboard is the shared one).
   explicit Pasteboard(std::string name) : name_(std::move(name)) {}
 
+  // Its name.
   [[nodiscard]] const std::string& name() const { return name_; }
   // The types held, in the order they were declared.
   [[nodiscard]] const std::vector<std::string>& types() const { return types_; }

@@ -42,8 +42,10 @@ namespace quillora {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
+// A thread's queue of delayed calls, run in the order they fall due, with a clock tests can replace.
 class QUILLORA_API RunLoop {
  public:
+  // A scheduled call, the loop's clock, and a delay in seconds.
   using Call = std::function<void()>;
   using Clock = std::function<TimePoint()>;
   using Delay = std::chrono::duration<double>;
@@ -62,6 +64,7 @@ class QUILLORA_API RunLoop {
   // before. Scopes must end in the reverse order of their making.
   class ClockScope {
    public:
+    // Puts `clock` in place on `loop`; a moved-from scope restores nothing.
     ClockScope(RunLoop& loop, Clock clock) : loop_(&loop), previous_(std::exchange(loop.clock_, std::move(clock))) {}
     ~ClockScope() {
       if (loop_) loop_->clock_ = std::move(previous_);
@@ -88,6 +91,7 @@ class QUILLORA_API RunLoop {
   // Withdraws every pending call of `operation` on `object`; answers how many.
   std::size_t cancelPreviousPerformRequests(const void* object, std::string_view operation);
 
+  // Whether calls are pending, and how many.
   [[nodiscard]] bool hasPendingCalls() const { return !pending_.empty(); }
   [[nodiscard]] std::size_t pendingCallCount() const { return pending_.size(); }
   // When the first pending call falls due; none when nothing is pending.

@@ -26,8 +26,10 @@ namespace quillora {
 // Formats with formatString (format.h) and logs the line.
 QUILLORA_API void NSLog(std::u16string_view format, std::initializer_list<FormatArgument> args = {});
 
+// Sends every logged line to `sink` instead of the system log while the scope lives, then back to what was there; for tests.
 class QUILLORA_API LogSinkScope {
  public:
+  // Receives each logged line.
   using Sink = std::function<void(std::u16string_view)>;
   explicit LogSinkScope(Sink sink);
   ~LogSinkScope();

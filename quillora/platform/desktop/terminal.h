@@ -15,10 +15,14 @@
 
 namespace quillora {
 
+// An alert: title, message and up to three buttons; the optional buttons are left out when none.
 struct QUILLORA_API AlertPanel {
+  // The title, the message and the default button's label.
   std::u16string title, message, defaultButton;
+  // The labels of the other two buttons, when shown.
   std::optional<std::u16string> alternateButton, otherButton;
 
+  // The panel with these texts, copied.
   static AlertPanel from(std::u16string_view title, std::u16string_view message, std::u16string_view defaultButton,
                          std::optional<std::u16string_view> alternateButton,
                          std::optional<std::u16string_view> otherButton);

@@ -62,16 +62,19 @@ class QUILLORA_API HTMLResourceLoadDelegate {
   virtual bool shouldLoadResource(std::string_view url) = 0;
 };
 
+// How importHTML reads a document: where its links point, its encoding, how long it may take, who loads its resources.
 struct QUILLORA_API HTMLImportOptions {
   // An absolute URL; relative links and image sources resolve against it.
   std::optional<std::string> baseURL;
   // The encoding to use when the bytes have no byte-order mark (an IANA or
   // WHATWG label such as "windows-1251").
   std::optional<std::string> textEncodingName;
+  // The longest the import may take, decoding and resources included; past it (or when negative) the import answers none.
   std::chrono::duration<double> timeout{60.0};
   HTMLResourceLoadDelegate* resourceLoadDelegate = nullptr;  // not owned
 };
 
+// Bounds on hostile documents: elements nested deeper than this are flattened, keeping their contents; attributes of one element past the limit are left out.
 inline constexpr std::size_t kHTMLMaxNestingDepth = 512;
 inline constexpr std::size_t kHTMLMaxAttributes = 256;
 // Image files larger than this are not embedded.
@@ -113,18 +116,23 @@ enum class HTMLDisplay : unsigned char {
   Hidden,     // the element and everything in it left out
 };
 
+// A presentational attribute of a tag and the CSS property it stands for.
 struct QUILLORA_API HTMLAttributeStyle {
   std::string_view attribute;  // presentational attribute, e.g. "color" of <font>
   std::string_view property;   // the CSS property it sets
 };
 
+// How the reader treats a tag: its layout role, its default style and its presentational attributes.
 struct QUILLORA_API HTMLTagRule {
   std::string_view tag;  // lower case
+  // How the element is laid out in the text.
   HTMLDisplay display;
   std::string_view css;  // its default style, as in a style attribute
   std::span<const HTMLAttributeStyle> attributes;
+// The attributes that style it, as CSS properties.
 };
 
+// The rules of the tags the reader gives a layout role or a default style, one per tag.
 [[nodiscard]] QUILLORA_API std::span<const HTMLTagRule> htmlTagRules();
 // The CSS property names understood, in lower case.
 [[nodiscard]] QUILLORA_API std::span<const std::string_view> htmlStyleProperties();

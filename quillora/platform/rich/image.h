@@ -33,11 +33,13 @@ inline constexpr int NSTIFFCompressionLZW = 5;
 // 64 megapixels: a 256 MB decoded bitmap.
 inline constexpr std::size_t kMaxImagePixels = std::size_t{1} << 26;
 
+// The encoded formats images are read from.
 enum class ImageFormat { PNG, JPEG, TIFF };
 
 // The format the bytes announce by their signature; none for anything else.
 [[nodiscard]] QUILLORA_API std::optional<ImageFormat> imageFormatOfData(std::string_view data);
 
+// A decoded image: its size and RGBA pixels, rows top to bottom.
 class QUILLORA_API Image {
  public:
   // A width x height image of the given RGBA pixels (4 bytes each, rows top
@@ -49,6 +51,7 @@ class QUILLORA_API Image {
   // The same for a file's contents; none when it cannot be read.
   [[nodiscard]] static std::optional<Image> imageWithContentsOfFile(const std::filesystem::path& path);
 
+  // The width and height in pixels, and the pixels, 4 bytes each (width x height x 4 bytes).
   [[nodiscard]] std::uint32_t width() const { return width_; }
   [[nodiscard]] std::uint32_t height() const { return height_; }
   [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return rgba_; }
@@ -66,6 +69,7 @@ class QUILLORA_API Image {
   }
   [[nodiscard]] std::optional<Data> PNGRepresentation() const;
 
+  // Same size and same pixels.
   friend bool operator==(const Image&, const Image&) = default;
 
  private:

@@ -23,8 +23,10 @@
 
 namespace quillora {
 
+// A file embedded as an OLE Package object: its name and bytes.
 struct QUILLORA_API OlePackageFile {
   std::string name;  // UTF-8, as stored: callers sanitise it before it names a file
+  // The file's bytes; null reads as empty.
   std::shared_ptr<const std::string> contents;
 };
 

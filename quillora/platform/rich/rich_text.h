@@ -22,10 +22,12 @@ namespace quillora {
 // Document-level attributes of RTF (paper size, margins, ...), as read.
 using DocumentAttributes = std::map<std::string, std::string>;
 
+// The styled text of RTF (RTFD) bytes, with the document's attributes (DocumentType "NSRTF" or "NSRTFD") when asked for; none when the bytes are not RTF (an RTFD package).
 [[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithRTF(std::string_view data,
                                                         DocumentAttributes* documentAttributes = nullptr);
 [[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithRTFD(std::string_view data,
                                                          DocumentAttributes* documentAttributes = nullptr);
+// text[range] as stand-alone RTF (its attachments as pictures or OLE objects), or as an RTFD package with the attachments as files.
 [[nodiscard]] QUILLORA_API std::optional<Data> RTFFromRange(const AttributedText& text, Range range);
 [[nodiscard]] QUILLORA_API std::optional<Data> RTFDFromRange(const AttributedText& text, Range range);
 

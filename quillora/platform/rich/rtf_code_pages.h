@@ -15,6 +15,7 @@ struct UConverter;
 
 namespace quillora {
 
+// The code page a document has when it names none (Windows-1252).
 inline constexpr int kDefaultCodePage = 1252;
 
 // The Windows code page of an `\fcharset` value, or 0 when the charset names
@@ -38,6 +39,7 @@ class QUILLORA_API CodePageDecoder {
   CodePageDecoder(const CodePageDecoder&) = delete;
   CodePageDecoder& operator=(const CodePageDecoder&) = delete;
 
+  // The page asked for, even an unknown one (which decodes as Windows-1252).
   [[nodiscard]] int codePage() const { return codePage_; }
   // Appends what `byte` completes to `out`.
   void feed(std::uint8_t byte, std::u16string& out);

@@ -67,6 +67,7 @@ inline constexpr std::size_t kMaxRTFDepth = 256;
 
 // Why a document could not be read: where, and what was wrong there.
 struct QUILLORA_API RTFReadError {
+  // The byte offset of the fault, and what was wrong there.
   std::size_t offset = 0;
   std::string message;
 };

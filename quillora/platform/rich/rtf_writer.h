@@ -57,6 +57,7 @@
 
 namespace quillora {
 
+// text[range] as RTF, as described above; with `attachments`, the attachments' files are added there for an RTFD package.
 [[nodiscard]] QUILLORA_API Data writeRTF(const AttributedText& text, Range range, std::vector<RTFDFile>* attachments = nullptr,
                             const DocumentAttributes* documentAttributes = nullptr);
 

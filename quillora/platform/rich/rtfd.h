@@ -29,18 +29,22 @@ namespace quillora {
 // The RTF document's name inside an `.rtfd` folder.
 inline constexpr std::string_view kRTFDTextFileName = "TXT.rtf";
 
+// A file of an RTFD package beside its RTF.
 struct QUILLORA_API RTFDFile {
   std::string name;  // UTF-8, safe (see isSafeAttachmentName)
   std::shared_ptr<const std::string> contents;  // null reads as empty
 };
 
+// An RTFD package: the RTF text, and the files its attachments name.
 struct QUILLORA_API RTFDPackage {
+  // The RTF, and the attachment files (names unique and safe).
   Data rtf;
   std::vector<RTFDFile> files;
 };
 
 // Where and why decoding stopped.
 struct QUILLORA_API RTFDError {
+  // The byte offset of the fault, and what was wrong there.
   std::size_t offset = 0;
   std::string message;
 };
@@ -70,6 +74,7 @@ struct QUILLORA_API RTFDError {
 // case (as case-insensitive file systems do): "dot.png", "dot-2.png", ...
 class QUILLORA_API AttachmentNamer {
  public:
+  // `wanted`, made safe, or it with "-2", "-3", ... before the extension when that name was handed out already (letter case ignored).
   [[nodiscard]] std::string uniqueName(std::string_view wanted);
 
  private:

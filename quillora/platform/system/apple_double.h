@@ -35,21 +35,28 @@
 
 namespace quillora {
 
+// One entry of the container: its ID (AppleDouble::kResourceFork, ...) and its bytes.
 struct QUILLORA_API AppleDoubleEntry {
+  // The entry ID and the entry's bytes.
   std::uint32_t id = 0;
   Data data;
 
+  // Same ID and bytes.
   friend bool operator==(const AppleDoubleEntry&, const AppleDoubleEntry&) = default;
 };
 
+// An extended attribute kept in the Finder-info entry.
 struct QUILLORA_API ExtendedAttribute {
   std::string name;  // without the "user." of Linux; never empty, no zero byte, at most 254 bytes
+  // The attribute's bytes, and the flags stored with it (0 for one added by setAttribute).
   Data value;
   std::uint16_t flags = 0;
 
+  // Same name, value and flags.
   friend bool operator==(const ExtendedAttribute&, const ExtendedAttribute&) = default;
 };
 
+// An AppleDouble container: its header fields, entries and extended attributes, as parsed and as written.
 struct QUILLORA_API AppleDouble {
   // Entry IDs.
   static constexpr std::uint32_t kDataFork = 1;
@@ -60,10 +67,12 @@ struct QUILLORA_API AppleDouble {
   static constexpr std::uint32_t kFinderInfo = 9;
   static constexpr std::uint32_t kAFPFileInfo = 14;
 
+  // The header's magic number and the two versions read (version 2 is written).
   static constexpr std::uint32_t kMagic = 0x00051607;
   static constexpr std::uint32_t kVersion2 = 0x00020000;
   static constexpr std::uint32_t kVersion1 = 0x00010000;
 
+  // The header's version field.
   std::uint32_t version = kVersion2;
   std::string filler = std::string("Mac OS X        ");  // 16 bytes; the desktop's own mark
   std::vector<AppleDoubleEntry> entries;               // in the order of the file
@@ -73,8 +82,10 @@ struct QUILLORA_API AppleDouble {
   [[nodiscard]] const Data* entry(std::uint32_t id) const;
   // Replaces the data of the entry with that ID, or adds the entry.
   void setEntry(std::uint32_t id, Data data);
+  // Removes every entry with that ID; false when there was none.
   bool removeEntry(std::uint32_t id);
 
+  // The attribute `name`, or null; sets it, replacing the value of one that exists; removes it, false when there was none.
   [[nodiscard]] const ExtendedAttribute* attribute(std::string_view name) const;
   void setAttribute(std::string_view name, Data value);
   bool removeAttribute(std::string_view name);
@@ -82,12 +93,14 @@ struct QUILLORA_API AppleDouble {
   // No entries and no attributes: nothing worth a file.
   [[nodiscard]] bool empty() const { return entries.empty() && attributes.empty(); }
 
+  // Same header, entries and attributes in the same order.
   friend bool operator==(const AppleDouble&, const AppleDouble&) = default;
 };
 
 // What parseAppleDouble found: the container, or the offset of the first
 // field that does not fit and why.
 struct QUILLORA_API AppleDoubleParse {
+  // The container, or none on failure; then the byte offset of the field at fault.
   std::optional<AppleDouble> value;
   std::size_t errorOffset = 0;
   std::string_view error;  // empty on success

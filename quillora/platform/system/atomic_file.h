@@ -46,6 +46,7 @@
 
 namespace quillora {
 
+// How a whole-file write treats a target that does not exist yet.
 struct QUILLORA_API AtomicWriteOptions {
   // Permission bits of a target that does not exist yet, before the umask.
   mode_t newFileMode = 0666;
@@ -130,6 +131,7 @@ class QUILLORA_API AtomicFolder {
   // (without following any link inside it).
   [[nodiscard]] std::optional<std::string> commit();
 
+  // The errno of the step that failed last, or 0.
   [[nodiscard]] int errorNumber() const { return errno_; }
 
  private:

@@ -15,6 +15,7 @@
 
 namespace quillora::big_endian {
 
+// The 16 (24, 32) bits at b[at...], most significant byte first; `at` plus the width must lie inside `b`.
 [[nodiscard]] inline std::uint16_t read16(std::string_view b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) << 8 | static_cast<unsigned char>(b[at + 1]));
 }
@@ -27,6 +28,7 @@ namespace quillora::big_endian {
   return static_cast<std::uint32_t>(read16(b, at)) << 16 | read16(b, at + 2);
 }
 
+// Appends the low 16 (24, 32) bits of `v` to `out`, most significant byte first.
 inline void append16(std::string& out, std::uint32_t v) {
   out += static_cast<char>(v >> 8 & 0xFF);
   out += static_cast<char>(v & 0xFF);
@@ -39,6 +41,7 @@ inline void append32(std::string& out, std::uint32_t v) {
   append16(out, v >> 16);
   append16(out, v);
 }
+// Overwrites the four bytes out[at...] with `v`, most significant byte first; they must exist.
 inline void put32(std::string& out, std::size_t at, std::uint32_t v) {
   out[at] = static_cast<char>(v >> 24 & 0xFF);
   out[at + 1] = static_cast<char>(v >> 16 & 0xFF);

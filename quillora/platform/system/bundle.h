@@ -33,9 +33,11 @@ namespace quillora {
 
 // One entry of the desktop's Services menu.
 struct QUILLORA_API ServiceDefinition {
+  // The title shown in the menu.
   std::u16string menuTitle;
   std::string handler;      // the message the desktop sends, e.g. "doUpperService"
   std::string port;         // "Quillora"
+  // The pasteboard types the service takes and gives back, and the text passed to its handler.
   std::vector<std::string> sendTypes;
   std::vector<std::string> returnTypes;
   std::u16string userData;
@@ -45,8 +47,10 @@ struct QUILLORA_API ServiceDefinition {
   std::u16string group;
 };
 
+// A bundle folder: the Info file and the service catalogues beside it, with their translations.
 class QUILLORA_API Bundle {
  public:
+  // The bundle at `root`; nothing is read until asked for.
   explicit Bundle(std::filesystem::path root);
 
   // The installed bundle: $QUILLORA_RESOURCES, else the folder beside the
@@ -55,6 +59,7 @@ class QUILLORA_API Bundle {
   // The process's bundle, on defaultRoot(); made on first use and kept.
   [[nodiscard]] static const Bundle& mainBundle();
 
+  // The bundle's folder, and the value of `key` in its Info file (the last entry of that key); none when absent or unreadable.
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
   [[nodiscard]] std::optional<std::u16string> objectForInfoDictionaryKey(std::string_view key) const;
   // The translation in the user's language, else `value` when not empty, else the key.

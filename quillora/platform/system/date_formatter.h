@@ -35,6 +35,7 @@ using TimePoint = std::chrono::system_clock::time_point;
 // The platform's style values.
 enum class DateFormatterStyle : int { None = 0, Short = 1, Medium = 2, Long = 3, Full = 4 };
 
+// Dates as text in a locale's date and time styles, through ICU.
 class QUILLORA_API DateFormatter {
  public:
   DateFormatter();
@@ -50,6 +51,7 @@ class QUILLORA_API DateFormatter {
   [[nodiscard]] static std::unique_ptr<DateFormatter> initWithDateStyle(DateFormatterStyle dateStyle,
                                                                          DateFormatterStyle timeStyle);
 
+  // The date style and the time style (None leaves that part out), set and read; and the ICU locale id formatted in.
   void setDateStyle(DateFormatterStyle style);
   void setTimeStyle(DateFormatterStyle style);
   [[nodiscard]] DateFormatterStyle dateStyle() const { return dateStyle_; }

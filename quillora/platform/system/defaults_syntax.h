@@ -40,10 +40,12 @@ namespace quillora {
 // The type a tag names; none for a word that is no tag.
 [[nodiscard]] QUILLORA_API std::optional<PropertyList::Type> defaultsTypeNamed(std::string_view name);
 
+// A value read from a literal of the defaults syntax, or where and why reading failed.
 struct QUILLORA_API DefaultsLiteralResult {
   PropertyList value;          // none on failure
   std::size_t errorPosition = 0;  // byte offset in the literal, on failure
   std::string error;           // why, on failure
+  // Whether a value was read.
   [[nodiscard]] bool ok() const { return !value.isNone(); }
 };
 

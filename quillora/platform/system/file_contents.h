@@ -35,11 +35,13 @@
 
 namespace quillora {
 
+// Reads a regular file piece by piece into the caller's buffer.
 class QUILLORA_API FileReader {
  public:
   // None when `path` cannot be opened for reading or is not a regular file.
   [[nodiscard]] static std::optional<FileReader> open(const std::filesystem::path& path);
 
+  // Moves the open file; the moved-from reader holds nothing.
   FileReader(FileReader&& other) noexcept = default;
   FileReader& operator=(FileReader&& other) noexcept = default;
 

@@ -50,7 +50,9 @@ enum class EntryKind : unsigned char {
   Missing,    // a dangling link, or an entry gone since the folder was read
 };
 
+// An entry of a folder listing: its name and what it is.
 struct QUILLORA_API DirectoryEntry {
+  // The entry's name, and its kind with links followed.
   std::u16string name;
   EntryKind kind;
   bool isLink;  // the entry itself is a symbolic link

@@ -81,12 +81,14 @@ inline constexpr std::uint16_t kIsAlias = 0x8000;
 // creator; the flags are at the same place. Big-endian, as stored.
 class QUILLORA_API FinderInfo {
  public:
+  // The record's size in bytes.
   static constexpr std::size_t kSize = 32;
 
   FinderInfo() = default;  // all zero: no type, no flags, no label
   // The first 32 bytes of `bytes`; none when there are fewer.
   [[nodiscard]] static std::optional<FinderInfo> fromBytes(std::string_view bytes);
 
+  // The 32 bytes; the file type (bytes 0-3) and creator (4-7) codes, read and set; the Finder flags (8-9), read and set.
   [[nodiscard]] std::string_view bytes() const { return {bytes_.data(), kSize}; }
   [[nodiscard]] FourCharCode type() const { return read32(0); }
   void setType(FourCharCode code) { write32(0, code); }
@@ -101,6 +103,7 @@ class QUILLORA_API FinderInfo {
   // All zero: the desktop removes such a record rather than keep it.
   [[nodiscard]] bool isEmpty() const;
 
+  // Same 32 bytes.
   friend bool operator==(const FinderInfo&, const FinderInfo&) = default;
 
  private:
@@ -169,6 +172,7 @@ QUILLORA_API bool setResourceForkAtPath(std::string_view fork, std::u16string_vi
 // finderInfoAtPath and resourceForkAtPath.
 struct QUILLORA_API FinderInfoAndFork {
   bool exists = false;  // something is at the path
+  // The FinderInfo, and the resource fork, when the entry has them.
   std::optional<FinderInfo> finderInfo;
   std::optional<Data> resourceFork;
 };

@@ -20,6 +20,7 @@
 
 namespace quillora {
 
+// A four-character code, its first character in the most significant byte.
 using FourCharCode = std::uint32_t;
 
 // The code of four ASCII characters: fourCharCode("url ") is 0x75726C20.

@@ -30,7 +30,9 @@
 
 namespace quillora {
 
+// One line of a key = value file, classified, with what it holds.
 struct QUILLORA_API KeyValueLine {
+  // What the line is.
   enum class Kind { blank, comment, section, entry, malformed };
   Kind kind = Kind::blank;
   std::size_t number = 0;  // 1-based
@@ -42,11 +44,14 @@ struct QUILLORA_API KeyValueLine {
   std::string problem;     // malformed: why
 };
 
+// A malformed line: its number (1-based) and why.
 struct QUILLORA_API KeyValueProblem {
+  // The line's number and what is wrong with it.
   std::size_t line;
   std::string message;
 };
 
+// What the parser accepts beyond plain key = value lines.
 struct QUILLORA_API KeyValueOptions {
   bool sections = false;  // whether "[name]" lines start sections
   // Whether "[word] key = literal" lines are typed entries (the user
@@ -55,11 +60,14 @@ struct QUILLORA_API KeyValueOptions {
   bool typedEntries = false;
 };
 
+// A parsed key = value file: every line kept as read, so that it can be written back unchanged.
 class QUILLORA_API KeyValueFile {
  public:
   KeyValueFile() = default;
+  // A file of these lines.
   explicit KeyValueFile(std::vector<KeyValueLine> lines) : lines_(std::move(lines)) {}
 
+  // The lines, to read or edit; the malformed ones, with their numbers and problems.
   [[nodiscard]] const std::vector<KeyValueLine>& lines() const { return lines_; }
   [[nodiscard]] std::vector<KeyValueLine>& lines() { return lines_; }
   [[nodiscard]] std::vector<KeyValueProblem> problems() const;
@@ -74,6 +82,7 @@ class QUILLORA_API KeyValueFile {
   std::vector<KeyValueLine> lines_;
 };
 
+// The lines of `bytes`, classified; no line is refused: a bad one is malformed and listed by problems().
 [[nodiscard]] QUILLORA_API KeyValueFile parseKeyValueText(std::string_view bytes, KeyValueOptions options = {});
 
 // The lines of `bytes` one at a time, parsed as parseKeyValueText parses

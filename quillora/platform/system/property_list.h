@@ -51,10 +51,13 @@ using TimePoint = std::chrono::system_clock::time_point;
 // 2001-01-01 00:00:00 UTC, in double precision, so that every date a property
 // list can hold (the year 1 as well as 4000) fits.
 struct QUILLORA_API Date {
+  // The Unix time of the reference date, in seconds.
   static constexpr double kReferenceDateUnixTime = 978307200.0;
 
+  // Seconds since the reference date; negative before it.
   double timeIntervalSinceReferenceDate = 0;
 
+  // The date of a system-clock moment, and of seconds since 1970; back to seconds since 1970.
   [[nodiscard]] static Date fromTimePoint(TimePoint t);
   [[nodiscard]] static Date fromTimeIntervalSince1970(double seconds) {
     return {seconds - kReferenceDateUnixTime};
@@ -63,6 +66,7 @@ struct QUILLORA_API Date {
   // The same moment on the system clock, held to the clock's range.
   [[nodiscard]] TimePoint timePoint() const;
 
+  // Ordered by the moment.
   friend bool operator==(const Date&, const Date&) = default;
   friend auto operator<=>(const Date&, const Date&) = default;
 };
@@ -91,8 +95,10 @@ inline constexpr std::uint64_t kPropertyListValueCost = 32;
 inline constexpr std::uint64_t kPropertyListExpansionBase = std::uint64_t{4} << 20;
 inline constexpr std::uint64_t kPropertyListExpansionFactor = 32;
 
+// A property-list value: none, a boolean, integer, real, text, data, date, array or dictionary. Copies share arrays and dictionaries, as the platform's objects do.
 class QUILLORA_API PropertyList {
  public:
+  // The kinds of value, and the storage of an array.
   enum class Type : std::uint8_t { none, boolean, integer, real, text, data, date, array, dictionary };
   using Array = std::vector<PropertyList>;
   class Dictionary;
@@ -100,10 +106,12 @@ class QUILLORA_API PropertyList {
   // None.
   PropertyList() = default;
 
+  // A new value of that kind.
   [[nodiscard]] static PropertyList boolean(bool value);
   [[nodiscard]] static PropertyList integer(std::int64_t value);
   // Values above the signed range stay unsigned (a plist integer spans both).
   [[nodiscard]] static PropertyList unsignedInteger(std::uint64_t value);
+  // A new real, text, data or date value.
   [[nodiscard]] static PropertyList real(double value);
   [[nodiscard]] static PropertyList text(std::u16string value);
   [[nodiscard]] static PropertyList data(Data value);
@@ -113,6 +121,7 @@ class QUILLORA_API PropertyList {
   // A new, empty dictionary.
   [[nodiscard]] static PropertyList dictionary();
 
+  // The kind of the value (none for none), and whether it is none.
   [[nodiscard]] Type type() const;
   [[nodiscard]] bool isNone() const { return node_ == nullptr; }
   // The very same object: same storage (none is identical to none).
@@ -194,8 +203,10 @@ class QUILLORA_API PropertyList {
 // removing a key is linear in the size.
 class QUILLORA_API PropertyList::Dictionary {
  public:
+  // A key and its value.
   using Entry = std::pair<std::u16string, PropertyList>;
 
+  // The number of entries; whether there are none; the value of `key`, or null.
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   [[nodiscard]] bool empty() const { return entries_.empty(); }
   [[nodiscard]] const PropertyList* find(std::u16string_view key) const;
@@ -218,12 +229,16 @@ class QUILLORA_API PropertyList::Dictionary {
   std::shared_ptr<Index> index_;  // past the small size only; shared by copies until they change
 };
 
+// The two forms a property list is stored in.
 enum class PropertyListFormat { xml, binary };
 
+// What readPropertyList found: the value and the form it was in, or why the bytes were refused.
 struct QUILLORA_API PropertyListReadResult {
   PropertyList value;  // none on failure
+  // The form the bytes were in.
   PropertyListFormat format = PropertyListFormat::xml;
   std::string error;  // why the bytes were refused; empty on success
+  // Whether a value was read.
   [[nodiscard]] bool ok() const { return !value.isNone(); }
 };
 
@@ -247,7 +262,9 @@ struct QUILLORA_API PropertyListReadResult {
 // readPropertyList's value alone: none when the bytes are no property list.
 [[nodiscard]] QUILLORA_API PropertyList propertyListWithData(std::string_view bytes);
 
+// What writing a property list gave: the bytes, or why none.
 struct QUILLORA_API PropertyListWriteResult {
+  // The bytes written; none on failure.
   std::optional<Data> bytes;
   std::string error;  // why nothing was written; empty on success
 };

@@ -34,18 +34,22 @@
 
 namespace quillora {
 
+// One resource of a fork: type, ID, bytes, and its name and attributes when it has them.
 struct QUILLORA_API Resource {
+  // The resource's type, its ID and its bytes.
   FourCharCode type = 0;
   std::int16_t id = 0;
   Data data;
   std::optional<std::string> name;  // at most 255 bytes; none for an unnamed resource
   std::uint8_t attributes = 0;      // the resource manager's attribute bits, kept as read
 
+  // Same type, ID, bytes, name and attributes.
   friend bool operator==(const Resource&, const Resource&) = default;
 };
 
 struct ResourceMapParse;
 
+// The resources of a resource fork, in the order of the fork, and its map's attributes; read from fork bytes and written back as such.
 class QUILLORA_API ResourceMap {
  public:
   ResourceMap() = default;
@@ -89,6 +93,7 @@ class QUILLORA_API ResourceMap {
   [[nodiscard]] std::uint16_t attributes() const { return attributes_; }
   void setAttributes(std::uint16_t attributes) { attributes_ = attributes; }
 
+  // Same resources in the same order, same attributes.
   friend bool operator==(const ResourceMap&, const ResourceMap&) = default;
 
  private:
@@ -100,6 +105,7 @@ class QUILLORA_API ResourceMap {
 // that does not fit and why.
 struct QUILLORA_API ResourceMapParse {
   std::optional<ResourceMap> map;  // set on success
+  // On failure, the byte offset of the field at fault.
   std::size_t errorOffset = 0;
   std::string_view error;  // empty on success
 };

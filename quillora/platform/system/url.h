@@ -27,6 +27,7 @@ namespace quillora {
 
 struct URLParseResult;
 
+// A URL reference, parsed once into its parts; the text is kept as given.
 class QUILLORA_API URL {
  public:
   // An absolute URL or a relative reference. None for empty text and for text
@@ -76,7 +77,9 @@ class QUILLORA_API URL {
   std::size_t queryStart_ = std::string::npos, fragmentStart_ = std::string::npos;  // after '?' / '#'
 };
 
+// What URL parsing found: the URL, or where the text stops being one.
 struct QUILLORA_API URLParseResult {
+  // The URL; none when the text is no URL reference.
   std::optional<URL> url;
   // Where the text stops being a URL reference, in code units; only when
   // `url` is none.

@@ -55,8 +55,10 @@ class KeyValueFile;
 // The largest defaults file that is read: far above any real one.
 inline constexpr std::size_t kMaxUserDefaultsFileSize = std::size_t{1} << 20;
 
+// The user's defaults: typed values under keys, read from and written to one file.
 class QUILLORA_API UserDefaults {
  public:
+  // The defaults stored in `file`; nothing is read until asked for.
   explicit UserDefaults(std::filesystem::path file);
 
   // $XDG_CONFIG_HOME/quillora/defaults, else $HOME/.config/quillora/defaults.
@@ -97,6 +99,7 @@ class QUILLORA_API UserDefaults {
   // kMaxUserDefaultsFileSize. None otherwise.
   [[nodiscard]] std::optional<std::string> readProblem();
 
+  // The file the defaults are stored in.
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
  private:

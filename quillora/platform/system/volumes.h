@@ -23,6 +23,7 @@
 
 namespace quillora {
 
+// A mounted volume: its name, and the folder it is mounted on.
 struct QUILLORA_API MountedVolume {
   std::u16string name;        // the mount folder's name
   std::u16string mountPoint;  // absolute, no trailing "/"

@@ -54,6 +54,7 @@
 
 namespace quillora {
 
+// How an archive operation ended.
 enum class ZipStatus {
   Ok,
   Missing,  // the source, archive or folder is not there
@@ -62,9 +63,12 @@ enum class ZipStatus {
   Failed,   // reading or writing failed
 };
 
+// How an archive operation ended, with a message when it failed.
 struct QUILLORA_API ZipOutcome {
+  // Ok, or why it failed.
   ZipStatus status = ZipStatus::Ok;
   std::string message;  // what went wrong, for a log line; empty on success
+  // Whether it succeeded.
   explicit operator bool() const { return status == ZipStatus::Ok; }
 };
 
@@ -73,6 +77,7 @@ struct QUILLORA_API ZipOutcome {
 // ioError.
 [[nodiscard]] QUILLORA_API Status statusOf(const ZipOutcome& outcome);
 
+// How a folder or file is written into an archive.
 struct QUILLORA_API ZipWriteOptions {
   // The folder itself at the top of the archive, rather than its contents.
   bool keepParent = false;
@@ -83,6 +88,7 @@ struct QUILLORA_API ZipWriteOptions {
   bool append = false;
 };
 
+// How an archive is extracted.
 struct QUILLORA_API ZipExtractOptions {
   // The most bytes extraction may write; none: defaultExtractionLimit.
   std::optional<std::uint64_t> maximumBytes;

@@ -49,12 +49,15 @@ class AttributedText;
 // the inheritance rule. A view: it must not outlive its text.
 class QUILLORA_API MutableCharacterView {
  public:
+  // The characters of `text`.
   explicit MutableCharacterView(AttributedText& text) : text_(&text) {}
 
+  // The number of units, the unit at `i` (< length()), and all of them.
   [[nodiscard]] std::size_t length() const;
   [[nodiscard]] char16_t characterAtIndex(std::size_t i) const;
   [[nodiscard]] std::u16string_view view() const;
 
+  // Replaces, inserts, deletes, appends or sets the characters, as AttributedText::replaceCharactersInRange does: new characters take the attributes the inheritance rule gives them.
   void replaceCharactersInRange(Range range, std::u16string_view with);
   void insertString(std::u16string_view s, std::size_t at) { replaceCharactersInRange({at, 0}, s); }
   void deleteCharactersInRange(Range range) { replaceCharactersInRange(range, {}); }
@@ -65,13 +68,17 @@ class QUILLORA_API MutableCharacterView {
   AttributedText* text_;
 };
 
+// Styled text: UTF-16 characters with runs of attributes over them. Copies share their attribute dictionaries.
 class QUILLORA_API AttributedText {
  public:
+  // A run: the characters it covers and their attributes.
   struct Run {
+    // The characters covered, and their attributes (shared, never null).
     Range range;
     const Attributes* attributes;
   };
 
+  // No characters; or `text` with `attributes` over all of it.
   AttributedText() = default;
   explicit AttributedText(std::u16string text, Attributes attributes = {});
 
@@ -83,6 +90,7 @@ class QUILLORA_API AttributedText {
   // dictionaries are taken, not copied. Throws PlatformException
   // (NSInvalidArgumentException) on runs that break this.
   struct RunSpec {
+    // Where the run starts, and the index of its dictionary in `dictionaries`.
     std::size_t start;
     std::size_t dictionary;
   };
@@ -130,6 +138,7 @@ class QUILLORA_API AttributedText {
   // never held twice while it moves. Pages never written cost nothing.
   void reserve(std::size_t units) { chars_.reserve(units); }
 
+  // text[range] with its attributes; the range is clipped to the text, and an empty one gives empty text.
   [[nodiscard]] AttributedText attributedSubstringFromRange(Range range) const;
 
   // Afterwards only U+FFFC characters carry an attachment.
@@ -139,10 +148,13 @@ class QUILLORA_API AttributedText {
   void beginEditing() { ++editDepth_; }
   void endEditing() { if (editDepth_ > 0) --editDepth_; }
 
+  // Whether any character carries NSAttachment.
   [[nodiscard]] bool containsAttachments() const;
 
+  // The characters, as a view to edit them through.
   [[nodiscard]] MutableCharacterView mutableString() { return MutableCharacterView(*this); }
 
+  // Same characters with the same attributes over the same ranges.
   friend QUILLORA_API bool operator==(const AttributedText& a, const AttributedText& b);
 
  private:

@@ -24,6 +24,7 @@
 
 namespace quillora {
 
+// The names of the standard attributes: the font, the paragraph style, a link, the underline style, the text colour and an attachment.
 inline constexpr std::string_view NSFontAttributeName = "NSFont";
 inline constexpr std::string_view NSParagraphStyleAttributeName = "NSParagraphStyle";
 inline constexpr std::string_view NSLinkAttributeName = "NSLink";
@@ -45,12 +46,16 @@ inline constexpr unsigned NSBoldFontMask = 2;
 // (RTF \fnil, \froman, \fswiss, ...).
 enum class FontFamily : std::uint8_t { Unknown, Roman, Swiss, Modern, Script, Decorative, Technical, Bidi };
 
+// A font as styled text names it: a face, a size and the traits asked for on top.
 struct QUILLORA_API Font {
   std::u16string name;      // family or face name, e.g. u"Helvetica" or u"Helvetica-Bold"
+  // The size in points.
   double pointSize = 12.0;
   bool bold = false;        // weight asked for on top of the face (RTF \b)
   bool italic = false;      // RTF \i
+  // The kind of face, for a reader that lacks the face itself.
   FontFamily family = FontFamily::Unknown;
+  // Same face, size, traits and family.
   friend bool operator==(const Font&, const Font&) = default;
 };
 
@@ -59,6 +64,7 @@ struct QUILLORA_API Font {
 // The face name or the requested weight/slant.
 [[nodiscard]] QUILLORA_API bool fontHasTraits(const Font& font, unsigned mask);
 
+// How the lines of a paragraph line up, and how a line too long for its width is broken or cut.
 enum class TextAlignment : std::uint8_t { Left, Right, Center, Justified, Natural };
 enum class LineBreakMode : std::uint8_t {
   WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle
@@ -70,44 +76,60 @@ enum class TextTabKind : std::uint8_t { Left, Right, Center, Decimal, Bar };
 // What fills the space before the text a tab moves.
 enum class TabLeader : std::uint8_t { None, Dots, MiddleDots, Hyphens, Underline, ThickLine, Equals };
 
+// A tab stop: where, how text lines up at it, and what fills the space before it.
 struct QUILLORA_API TextTab {
   double location = 0;  // points from the leading margin
+  // How the text lines up at the stop, and what fills the space before it.
   TextTabKind kind = TextTabKind::Left;
   TabLeader leader = TabLeader::None;
+  // Same location, kind and leader.
   friend bool operator==(const TextTab&, const TextTab&) = default;
 };
 
 // Spacing, indents and tab locations are in points. Tab stops are kept in
 // the order the document gives them.
 struct QUILLORA_API ParagraphStyle {
+  // How the lines line up.
   TextAlignment alignment = TextAlignment::Natural;
+  // The space before the paragraph.
   double paragraphSpacingBefore = 0;
   double paragraphSpacing = 0;  // after the paragraph
+  // The indents of the first line and of the other lines from the leading margin, and the tail indent, as the document gives them.
   double firstLineHeadIndent = 0;
   double headIndent = 0;
   double tailIndent = 0;
+  // How a line too long for the width is broken or cut.
   LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
+  // The tab stops, in the order the document gives them.
   std::vector<TextTab> tabStops;
+  // Same values, tab stops in the same order.
   friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };
 
+// The target of a link.
 struct QUILLORA_API Link {
+  // The address, as written.
   std::u16string url;
+  // Same address.
   friend bool operator==(const Link&, const Link&) = default;
 };
 
 // Components from 0 to 1.
 struct QUILLORA_API Color {
+  // The red, green, blue and alpha components.
   double red = 0, green = 0, blue = 0, alpha = 1;
+  // Same four components.
   friend bool operator==(const Color&, const Color&) = default;
 };
 
 // An embedded file. The bytes are shared: copying styled text never copies them.
 struct QUILLORA_API Attachment {
   std::string fileName;  // as found; writers sanitise it before it names a file
+  // The file's bytes; null reads as empty.
   std::shared_ptr<const std::string> contents;
   // The size to show it at, in points; 0 by 0 leaves it to the file.
   double displayWidth = 0, displayHeight = 0;
+  // Same name and size shown, and the same bytes.
   friend bool operator==(const Attachment& a, const Attachment& b) {
     return a.fileName == b.fileName && a.displayWidth == b.displayWidth && a.displayHeight == b.displayHeight &&
            (a.contents == b.contents ||
@@ -137,6 +159,7 @@ struct QUILLORA_API Note {
   friend bool operator==(const Note&, const Note&) = default;
 };
 
+// The value of an attribute: one of the standard kinds, or a number or text.
 using AttributeValue =
     std::variant<Font, ParagraphStyle, Link, Color, Attachment, std::int64_t, double, std::u16string, Note>;
 
@@ -144,11 +167,14 @@ using AttributeValue =
 // equality is element-wise.
 class QUILLORA_API Attributes {
  public:
+  // An attribute name and its value.
   using Entry = std::pair<std::string, AttributeValue>;
 
   Attributes() = default;
+  // The entries given, sorted by name; of a name given twice, the last.
   Attributes(std::initializer_list<Entry> entries);
 
+  // The value of `name`, or null; the same when it holds a T (null otherwise); whether there is one.
   [[nodiscard]] const AttributeValue* find(std::string_view name) const;
   template <class T>
   [[nodiscard]] const T* get(std::string_view name) const {
@@ -157,15 +183,18 @@ class QUILLORA_API Attributes {
   }
   [[nodiscard]] bool contains(std::string_view name) const { return find(name) != nullptr; }
 
+  // Gives `name` the value, replacing the one it had.
   void set(std::string_view name, AttributeValue value);
   // Returns whether something was removed.
   bool remove(std::string_view name);
 
+  // Whether there are none; how many; the entries in the order of their names.
   [[nodiscard]] bool empty() const { return entries_.empty(); }
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   [[nodiscard]] auto begin() const { return entries_.begin(); }
   [[nodiscard]] auto end() const { return entries_.end(); }
 
+  // Same names with equal values.
   friend bool operator==(const Attributes&, const Attributes&) = default;
 
  private:

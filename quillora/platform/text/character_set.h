@@ -26,6 +26,7 @@ namespace quillora {
 // Size of the bitmap of the Basic Multilingual Plane: one bit per code unit.
 inline constexpr std::size_t kBMPBitmapSize = 8192;
 
+// A set of code points by general category, for membership tests in constant time (a bitmap for the BMP).
 class QUILLORA_API CharacterSet {
  public:
   // A set of the code points whose general category is in `categoryMask`
@@ -35,6 +36,7 @@ class QUILLORA_API CharacterSet {
   CharacterSet(const CharacterSet&) = delete;
   CharacterSet& operator=(const CharacterSet&) = delete;
 
+  // Whether the code unit (the code point) is in the set.
   [[nodiscard]] bool characterIsMember(char16_t c) const;
   [[nodiscard]] bool longCharacterIsMember(char32_t c) const;
 
@@ -76,6 +78,7 @@ class QUILLORA_API CharacterSet {
 // combining mark folds to nothing. Callers that want a one-unit result check
 // `length` themselves.
 struct QUILLORA_API UnitMapping {
+  // The most units a mapping has, the units and how many there are, and them as text.
   static constexpr std::size_t kCapacity = 8;
   std::array<char16_t, kCapacity> units{};
   std::size_t length = 0;

@@ -105,6 +105,7 @@ inline constexpr StringEncoding EUCTWStringEncoding = 0x80000931;
 // The same numbers by the names of their charsets, for callers that think in
 // those: Encoding::windows1252 is NSWindowsCP1252StringEncoding.
 namespace Encoding {
+// Encoding::name is the platform number of the charset `name`.
 inline constexpr StringEncoding ascii = NSASCIIStringEncoding;
 inline constexpr StringEncoding eucJP = NSJapaneseEUCStringEncoding;
 inline constexpr StringEncoding utf8 = NSUTF8StringEncoding;
@@ -153,7 +154,9 @@ inline constexpr StringEncoding eucTW = EUCTWStringEncoding;
 // 0 and every value from 0xFFFFFFF0 up mean "no particular encoding".
 [[nodiscard]] constexpr bool isParticularEncoding(StringEncoding e) { return e != 0 && e < 0xFFFFFFF0u; }
 
+// A row of knownEncodings(): a number, the converter that serves it, and its name.
 struct QUILLORA_API EncodingInfo {
+  // The platform number.
   StringEncoding encoding;
   const char* icuName;  // the ICU converter
   const char* name;     // for people: "Windows-1252"
@@ -194,6 +197,7 @@ struct QUILLORA_API EncodingInfo {
 //   if (!d.decode({}, text, true)) fail();
 class QUILLORA_API TextDecoder {
  public:
+  // A decoder of the bytes of `encoding`, fed in pieces; one without a converter fails every piece.
   explicit TextDecoder(StringEncoding encoding);
   ~TextDecoder();
   TextDecoder(const TextDecoder&) = delete;

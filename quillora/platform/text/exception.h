@@ -14,10 +14,13 @@
 
 namespace quillora {
 
+// The platform's exception: a name (NSInvalidArgumentException, NSRangeException, ...), a reason, and the call stack where it was made.
 class QUILLORA_API PlatformException : public std::exception {
  public:
+  // An exception named `name`, for `reason`; the call stack is taken here.
   PlatformException(std::string name, std::u16string reason);
 
+  // The name, the reason, and the call stack's symbols, innermost first.
   [[nodiscard]] const std::string& name() const { return name_; }
   [[nodiscard]] const std::u16string& reason() const { return reason_; }
   [[nodiscard]] const std::vector<std::string>& callStackSymbols() const { return stack_; }

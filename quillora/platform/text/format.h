@@ -25,7 +25,9 @@ namespace quillora {
 // UTF-8 for std::string_view). Texts are viewed, not copied.
 class QUILLORA_API FormatArgument {
  public:
+  // The kinds of value an argument holds.
   using Value = std::variant<std::int64_t, double, std::u16string_view, std::string_view>;
+  // An argument from an integer, a floating-point number or a text, viewed: the text must outlive the call it is passed to.
   template <std::integral T>
   FormatArgument(T v) : value_(static_cast<std::int64_t>(v)) {}  // NOLINT: implicit on purpose
   FormatArgument(double v) : value_(v) {}                         // NOLINT
@@ -35,12 +37,14 @@ class QUILLORA_API FormatArgument {
   FormatArgument(std::string_view s) : value_(s) {}               // NOLINT
   FormatArgument(const char* s) : value_(std::string_view(s)) {}  // NOLINT
   FormatArgument(const std::string& s) : value_(std::string_view(s)) {}  // NOLINT
+  // The value held.
   [[nodiscard]] const Value& value() const { return value_; }
 
  private:
   Value value_;
 };
 
+// `format` with its conversions (the directives above) filled in from `args` in order; empty for an empty format.
 [[nodiscard]] QUILLORA_API std::u16string formatString(std::u16string_view format, std::initializer_list<FormatArgument> args);
 
 }  // namespace quillora

@@ -37,11 +37,13 @@ inline constexpr std::string_view NSCursorAttributeName = "NSCursor";
 // The pointing hand shown over links.
 [[nodiscard]] inline std::u16string pointingHandCursor() { return u"pointer"; }
 
+// The temporary attributes shown over a text (a cursor over links, say), kept apart from the text's own.
 class QUILLORA_API LayoutManager {
  public:
   // The text whose characters the marks cover; it must outlive the manager.
   explicit LayoutManager(const AttributedText& textStorage);
 
+  // The text the marks cover.
   [[nodiscard]] const AttributedText& textStorage() const { return *text_; }
 
   // The temporary attributes at `index` (empty where none, and at or past the

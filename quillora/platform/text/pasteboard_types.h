@@ -20,6 +20,7 @@ namespace quillora {
 
 using Data = std::string;  // bytes
 
+// The pasteboard types of RTFD, RTF and plain text, and the name of the shared pasteboard.
 inline constexpr std::string_view NSRTFDPboardType = "NeXT RTFD pasteboard type";
 inline constexpr std::string_view NSRTFPboardType = "NeXT Rich Text Format v1.0 pasteboard type";
 inline constexpr std::string_view NSStringPboardType = "NSStringPboardType";
@@ -53,6 +54,7 @@ inline constexpr std::string_view ApplePNGPasteboardType = "Apple PNG pasteboard
 // none (monostate), plain text, or styled text. Copies keep the kind.
 using PasteboardText = std::variant<std::monostate, std::u16string, AttributedText>;
 
+// Whether `t` holds nothing (neither plain nor styled text).
 [[nodiscard]] inline bool isNone(const PasteboardText& t) {
   return std::holds_alternative<std::monostate>(t);
 }

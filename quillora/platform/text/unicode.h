@@ -27,6 +27,7 @@ U_NAMESPACE_END
 
 namespace quillora {
 
+// The case mappings of mapCase.
 enum class CaseMapping { Upper, Lower, Capitalize };
 
 // In place. Upper and lower case are full_case_mapping.h's, exactly ICU's
@@ -34,6 +35,7 @@ enum class CaseMapping { Upper, Lower, Capitalize };
 // words by table and hands the others to ICU word by word.
 QUILLORA_API void mapCase(std::u16string& text, CaseMapping mapping);
 
+// Copies of `text` mapped as mapCase maps it in place; empty for empty text.
 [[nodiscard]] QUILLORA_API std::u16string uppercaseString(std::u16string_view text);
 [[nodiscard]] QUILLORA_API std::u16string lowercaseString(std::u16string_view text);
 [[nodiscard]] QUILLORA_API std::u16string capitalizedString(std::u16string_view text);

@@ -27,7 +27,9 @@ namespace quillora {
 // OutputTooSmall comes only from the buffer forms.
 enum class Utf8Status { Ok, Invalid, Incomplete, OutputTooSmall };
 
+// What a decoding or check did: its status, and where in the input it stopped.
 struct QUILLORA_API Utf8Result {
+  // How the input ended.
   Utf8Status status;
   // Ok: bytes consumed (all). Invalid: offset of the bad sequence's first byte.
   // Incomplete (only when not final): bytes consumed; the rest starts a
@@ -65,7 +67,9 @@ QUILLORA_API void appendUtf8(std::u16string_view in, std::string& out);
 //   Utf16Written w = decodeUtf8(bytes, units);   // bytes.size() <= 256
 //   std::optional<std::size_t> n = encodeUtf8(text, buffer);
 
+// What a buffer decoding did: as Utf8Result, with the number of units written.
 struct QUILLORA_API Utf16Written {
+  // How the input ended.
   Utf8Status status;
   // As in Utf8Result; for OutputTooSmall, the bytes taken: the sequences
   // whose units fit, none cut.

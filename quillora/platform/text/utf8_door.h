@@ -27,6 +27,7 @@ namespace quillora {
 // changed. `offset` is that of the first byte of the bad sequence.
 class QUILLORA_API InvalidUtf8 : public std::invalid_argument {
  public:
+  // `offset` is the first byte of the sequence that is not UTF-8.
   explicit InvalidUtf8(std::size_t offset);
   [[nodiscard]] std::size_t offset() const noexcept { return offset_; }
 

@@ -29,6 +29,7 @@ namespace quillora {
 // side by side, also from several threads.
 QUILLORA_API char16_t* decodeValidUtf8(std::string_view in, char16_t* out);
 
+// Decodes UTF-8 given in pieces cut anywhere, a sequence split over two pieces included, into one UTF-16 text.
 class QUILLORA_API Utf8StreamDecoder {
  public:
   // Appends to `out`, which must outlive the decoder. Reserve room in `out`
