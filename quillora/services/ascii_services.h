@@ -45,6 +45,7 @@ namespace quillora {
 // hold one that is not.
 [[nodiscard]] QUILLORA_API bool isAsciiText(std::string_view bytes);
 
+// Which byte forms may take a piece, by the characters it holds.
 enum class PieceBytes {
   Ascii,             // every byte below 0x80: every byte form takes it
   NoWhiteBeyondAscii,  // the forms but the case forms take it

@@ -42,6 +42,7 @@ struct QUILLORA_API TextStatistics {
 class QUILLORA_API StatisticsOfUtf8 {
  public:
   void add(std::string_view utf8);  // valid UTF-8
+  // The counts of every piece added so far, as if they were one text.
   [[nodiscard]] TextStatistics counts() const;
 
  private:

@@ -186,7 +186,9 @@ TEST_F(DefaultsCommand, AFileTooLargeIsReportedOnceAndTheBuiltInDefaultsHold) {
         out << comments << '\n';
       }
     }
-    if (c.sparse) ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(c.size)), 0);
+    if (c.sparse) {
+      ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(c.size)), 0);
+    }
     ASSERT_EQ(fs::file_size(file_), c.size);
 
     const Outcome detab = runQuillora({"run", "detab"}, "\tx\n", env);

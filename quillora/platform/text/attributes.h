@@ -152,10 +152,13 @@ enum class NoteKind : std::uint8_t {
   Footer, FooterLeft, FooterRight, FooterFirst,
 };
 
+// The note one character belongs to (above).
 struct QUILLORA_API Note {
-  NoteKind kind = NoteKind::Footnote;
+  NoteKind kind = NoteKind::Footnote;  // where the document shows it
   std::int64_t identity = 0;  // the reader numbers the notes of a document 1, 2, 3, ...
-  std::u16string author, initials;  // of a comment, when the document names them
+  std::u16string author;    // of a comment, when the document names them
+  std::u16string initials;  // of a comment's author, when the document names them
+  // Equal when kind, identity, author and initials are.
   friend bool operator==(const Note&, const Note&) = default;
 };
 
