@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
+// The scan of an HTML document's bytes before gumbo parses them, which
+// bounds two of gumbo's costs.
+//
 // Depth: gumbo's tree builder searches the open elements at every block
 // start, so its time grows with depth times the number of tags. Browsers stop
 // nesting at a fixed depth; we leave out the start and end tags of elements
@@ -15,7 +18,8 @@
 // of the bytes before gumbo sees them.
 //
 // The scan is one pass over the bytes; its memory is the byte ranges left
-// out and a stack of at most kHTMLMaxNestingDepth open elements.
+// out, an entry per tag name seen and a stack of at most
+// kHTMLMaxNestingDepth open elements.
 #pragma once
 
 #include <chrono>
