@@ -133,6 +133,7 @@ constexpr HTMLTagRule kTagRules[] = {
     {"svg", HTMLDisplay::Hidden, "", {}},
     {"math", HTMLDisplay::Hidden, "", {}},
 };
+
 // The rule of each element: by gumbo's tag enum, or by name for the tags
 // gumbo's list lacks.
 struct RuleIndex {
@@ -155,6 +156,7 @@ const HTMLTagRule* ruleOf(const GumboElement& e) {
   auto it = index->byName.find(lowerCase(std::string_view(name.data, name.length)));
   return it == index->byName.end() ? nullptr : it->second;
 }
+
 // ---------------------------------------------------------------------------
 // The walk over gumbo's tree, iterative so that depth costs no stack.
 
