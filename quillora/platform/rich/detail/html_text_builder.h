@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: Apache-2.0
+// The text being built, with HTML's white-space rules: runs of white space
+// become one space, dropped at the start and end of a line; blocks start on
+// a new line.
+// Each piece of text is read once; the text grows by at most one unit per
+// byte read, and the builder holds one piece of 64 KiB besides.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "quillora/platform/text/attributed_text.h"
+
+namespace quillora::html_internal {
+
+class TextBuilder {
+ public:
+  // A long text node (a page that is one large text) is decoded a piece at a
+  // time, each cut where a UTF-8 sequence starts, rather than into a UTF-16
+  // copy of the whole node: what the white-space rules need from one piece
+  // to the next is in the builder's state already, so the result is the same.
+  void text(std::string_view utf8, const Attributes& attributes, bool preformatted);
+  // Content that is no text: a bullet, a TAB between cells, an attachment.
+  // `dropSpaceAfter`: white space that follows is dropped, as at a line start.
+  void put(std::u16string_view units, const Attributes& attributes, bool dropSpaceAfter = false) {
+    beginContent();
+    out_.append(units, attributes);
+    remember(attributes, false, dropSpaceAfter);
+  }
+  void lineBreak(const Attributes& attributes) {
+    pendingSpace_ = false;
+    beginContent();
+    out_.append(u"\u2028", attributes);
+    remember(attributes, true, false);
+  }
+  // A TAB between table cells: it replaces the line a block in the cell
+  // before asked for, so that a row stays on one line.
+  void cellSeparator(const Attributes& attributes) {
+    pendingBreak_ = false;
+    pendingSpace_ = false;
+    put(u"\t", attributes, true);
+    cellStart_ = true;
+  }
+  // Whatever comes next starts a new line (a line holding only a <br>'s
+  // line end counts as new already, as browsers draw it). A block at the
+  // start of a table cell stays on the row's line.
+  void blockBoundary() {
+    pendingSpace_ = false;
+    if (!atLineStart_ && !cellStart_) pendingBreak_ = true;
+  }
+  // The end of a table row, which ends its line even after an empty cell.
+  void rowBoundary() {
+    cellStart_ = false;
+    blockBoundary();
+  }
+  void reserve(std::size_t units) { out_.reserve(units); }
+  [[nodiscard]] AttributedText finish() && { return std::move(out_); }
+
+ private:
+  static bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+  void textPiece(std::string_view utf8, const Attributes& attributes, bool preformatted);
+  void beginContent() {
+    if (pendingBreak_) {
+      out_.append(u"\n", last_);
+      pendingBreak_ = false;
+      pendingSpace_ = false;
+    }
+    if (pendingSpace_) {
+      out_.append(u" ", spaceAttributes_);
+      pendingSpace_ = false;
+    }
+  }
+  void remember(const Attributes& attributes, bool atLineStart, bool dropSpace) {
+    last_ = attributes;
+    // The line end after an image ends its paragraph; it holds no image.
+    last_.remove(NSAttachmentAttributeName);
+    atLineStart_ = atLineStart;
+    dropSpace_ = dropSpace;
+    cellStart_ = false;
+  }
+
+  AttributedText out_;
+  std::u16string scratch_;
+  Attributes last_, spaceAttributes_;
+  bool atLineStart_ = true;  // nothing on the current line yet
+  bool dropSpace_ = false;
+  bool cellStart_ = false;  // just after the TAB before a cell
+  bool pendingBreak_ = false, pendingSpace_ = false;
+};
+
+}  // namespace quillora::html_internal
