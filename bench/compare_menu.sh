@@ -8,6 +8,8 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-20}
 q="$build/cli/quillora"
+# What the shortcuts of install-desktop run: the desktop program itself.
+qd="$build/cli/quillora-desktop"
 for p in Xvfb dbus-daemon dbus-send xclip bc; do
   command -v "$p" >/dev/null || { echo "compare_menu: $p is not installed" >&2; exit 1; }
 done
@@ -111,16 +113,20 @@ socket=$(ls "$wl" | grep -E '^wayland-[0-9]+$' | head -1)
 export WAYLAND_DISPLAY="$wl/$socket" DISPLAY=
 wl-copy --primary < "$work/small.txt" 2>/dev/null
 "$q" menu doUpperService  # starts the provider: the rows are warm
-menu_wl=() pipe_wl=()
+menu_wl=() direct_wl=() pipe_wl=()
 for _ in $(seq "$runs"); do
   s=$(now); "$q" menu doUpperService; e=$(now)
   menu_wl+=("$(echo "$e - $s" | bc -l)")
+  s=$(now); "$qd" menu doUpperService; e=$(now)
+  direct_wl+=("$(echo "$e - $s" | bc -l)")
   s=$(now); wl-paste --primary --no-newline | "$q" run doUpperService | wl-copy 2>/dev/null; e=$(now)
   pipe_wl+=("$(echo "$e - $s" | bc -l)")
 done
 [ "$(wl-paste --no-newline)" = "$(tr a-z A-Z < "$work/small.txt")" ] || { echo "compare_menu: wrong Wayland result" >&2; exit 1; }
-mm=$(median "${menu_wl[@]}") mp=$(median "${pipe_wl[@]}")
+mm=$(median "${menu_wl[@]}") md=$(median "${direct_wl[@]}") mp=$(median "${pipe_wl[@]}")
 echo "  Wayland (headless sway), warm:"
 echo "  quillora menu                      $(summary "${menu_wl[@]}")"
+echo "  quillora-desktop menu (shortcuts)  $(summary "${direct_wl[@]}")"
 echo "  wl-paste | quillora run | wl-copy  $(summary "${pipe_wl[@]}")"
-echo "  menu / pipeline (medians)          $(echo "scale=2; $mm / $mp" | bc -l)x (target <= 1)"
+echo "  menu / pipeline (medians)          $(echo "scale=2; $mm / $mp" | bc -l)x"
+echo "  shortcut / pipeline (medians)      $(echo "scale=2; $md / $mp" | bc -l)x (target <= 1)"

@@ -195,12 +195,15 @@ std::vector<Planned> plan(const Folders& f, const std::string& program) {
     }
     return lines;
   };
+  // The menu's entries and shortcuts name the desktop program itself: a
+  // key press then starts one program, not `quillora` and then this one.
+  const std::string menuProgram = (fs::path(program).parent_path() / kDesktopProgramName).string();
   std::string actions, sections;
   for (const ServiceDefinition& d : bundle.allServiceDefinitions()) {
     if (d.port != kPortName) continue;
     actions += d.handler + ";";
     sections += "\n[Desktop Action " + d.handler + "]\n" + localized("Name", d.menuTitle, true) +
-                "Exec=" + desktopExecWord(program) + " menu " + d.handler + "\n";
+                "Exec=" + desktopExecWord(menuProgram) + " menu " + d.handler + "\n";
   }
   files.push_back({f.data / "applications" / (busName + ".desktop"),
                    "# Made by 'quillora install-desktop'; 'quillora uninstall-desktop' removes it.\n"
@@ -217,7 +220,7 @@ std::vector<Planned> plan(const Folders& f, const std::string& program) {
                    "Keywords=text;case;services;clipboard;\n"
                    "Actions=" + actions + "\n" + sections});
 
-  std::string q = shellWord(program);
+  std::string q = shellWord(menuProgram);
   files.push_back({f.config / "quillora" / "shortcuts.xbindkeys",
                    "# Example shortcuts for Quillora, made by 'quillora install-desktop'.\n"
                    "# Use them with 'xbindkeys -f THIS_FILE', or bind the same commands in\n"

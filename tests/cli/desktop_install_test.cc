@@ -83,8 +83,12 @@ TEST_F(DesktopInstall, InstallsAndRemovesExactlyItsOwn) {
             std::string::npos)
       << entry;
   EXPECT_NE(entry.find("\nComment[de]=Bearbeitet den ausgew\xC3\xA4hlten Text"), std::string::npos) << entry;
-  EXPECT_NE(entry.find(" menu doUpperService\n"), std::string::npos);
-  EXPECT_TRUE(fs::exists(root_ / "home" / ".config" / "quillora" / "shortcuts.xbindkeys"));
+  // The menu's actions and shortcuts start the desktop program itself, not
+  // quillora to hand them on.
+  const std::string desktop = (fs::canonical(QUILLORA_BINARY).parent_path() / "quillora-desktop").string();
+  EXPECT_NE(entry.find("\nExec=" + desktop + " menu doUpperService\n"), std::string::npos) << entry;
+  std::string shortcuts = slurp(root_ / "home" / ".config" / "quillora" / "shortcuts.xbindkeys");
+  EXPECT_NE(shortcuts.find("\"" + desktop + " menu --paste doUpperService\"\n"), std::string::npos) << shortcuts;
 
   // Again: its own files are replaced, not refused.
   r = quillora("install-desktop");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "ext-data-control-v1-client-protocol.h"
 #include "quillora/backends/bus/owner_process.h"
@@ -71,6 +72,20 @@ void listen(wl_proxy* proxy, const L& listener, void* data) {
 
 uint32_t versionOf(wl_proxy* p) { return wl_proxy_get_version(p); }
 
+// Dispatches the events already on the connection, without waiting for
+// more; false when the connection has failed.
+bool takeQueuedEvents(wl_display* d) {
+  while (wl_display_prepare_read(d) != 0)
+    if (wl_display_dispatch_pending(d) < 0) return false;
+  pollfd p{wl_display_get_fd(d), POLLIN, 0};
+  if (poll(&p, 1, 0) > 0) {
+    if (wl_display_read_events(d) < 0) return false;
+  } else {
+    wl_display_cancel_read(d);
+  }
+  return wl_display_dispatch_pending(d) >= 0;
+}
+
 }  // namespace
 
 struct DataControl::State {
@@ -83,6 +98,8 @@ struct DataControl::State {
   Offer* clipboard = nullptr;
   Offer* primary = nullptr;
   bool finished = false;
+  // Set by open's round trip, which the first look may count as its own.
+  bool fresh = false;
 
   ~State() {
     for (auto& o : offers) wl_proxy_marshal_flags(o->proxy, kOfferDestroy, nullptr, versionOf(o->proxy),
@@ -260,6 +277,7 @@ std::unique_ptr<DataControl> DataControl::open() {
   listen(state->device, kDeviceListener, state.get());
   // The device announces the selections it has as soon as it is made.
   if (wl_display_roundtrip(state->connection->display()) < 0) return nullptr;
+  state->fresh = true;
   return std::unique_ptr<DataControl>(new DataControl(std::move(state)));
 }
 
@@ -267,8 +285,12 @@ const char* DataControl::protocol() const { return state_->protocol->name; }
 bool DataControl::hasPrimary() const { return state_->hasPrimary(); }
 
 std::vector<std::string> DataControl::types(bus::SelectionKind kind) {
-  // A fresh look: the selection may have changed since the last one.
-  if (wl_display_roundtrip(state_->connection->display()) < 0) return {};
+  // A fresh look: the selection may have changed since the last one. Just
+  // after open, whose round trip showed the selections, the events the
+  // compositor has sent since are enough, and a round trip less is the
+  // menu's usual case.
+  wl_display* d = state_->connection->display();
+  if (std::exchange(state_->fresh, false) ? !takeQueuedEvents(d) : wl_display_roundtrip(d) < 0) return {};
   const Offer* o = state_->current(kind);
   return o ? o->types : std::vector<std::string>{};
 }
@@ -284,18 +306,23 @@ std::optional<Data> DataControl::receive(bus::SelectionKind kind, const std::str
   writeEnd.reset();
   if (wl_display_flush(state_->connection->display()) < 0) return std::nullopt;
   Data out;
-  constexpr std::size_t kPiece = 1 << 20;
+  // A pipe hands over at most its buffer (64 KiB unless raised) a read: a
+  // piece that size, appended, costs no more reads than a larger one and
+  // spares a small selection a zeroed megabyte.
+  constexpr std::size_t kPiece = 64 << 10;
+  std::unique_ptr<char[]> piece(new char[kPiece]);
   for (;;) {
     pollfd pf{readEnd.get(), POLLIN, 0};
     int n = poll(&pf, 1, static_cast<int>(kTimeout.count()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    const std::size_t at = out.size();
-    out.resize(at + kPiece);
-    ssize_t got = read(readEnd.get(), out.data() + at, kPiece);
-    out.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    ssize_t got = read(readEnd.get(), piece.get(), kPiece);
     if (got == 0) return out;
-    if (got < 0 && errno != EINTR && errno != EAGAIN) break;
+    if (got < 0) {
+      if (errno != EINTR && errno != EAGAIN) break;
+      continue;
+    }
+    out.append(piece.get(), static_cast<std::size_t>(got));
     if (out.size() > limit) break;
   }
   return std::nullopt;

@@ -8,9 +8,10 @@
 //   std::optional<Data> rtf = dc->receive(bus::SelectionKind::Primary, "text/rtf");
 //   dc->offer(bus::SelectionKind::Clipboard, {{"text/rtf", rtf}, {"text/plain;charset=utf-8", text}});
 //
-// Contents move through a pipe, read and written a piece of 1 MiB at a
-// time: a transfer costs time linear in its bytes, and memory for them (up
-// to twice while a read grows its buffer); a read stops at its limit.
+// Contents move through a pipe, read a piece of 64 KiB (a pipe's buffer)
+// and written a piece of 1 MiB at a time: a transfer costs time linear in
+// its bytes, and memory for them (up to twice while a read grows its
+// buffer); a read stops at its limit.
 // Offering forks a small owner process that serves the contents until
 // another client takes the selection, so that they outlive the caller; it
 // serves every request side by side and reports each `send` (a paste) on
