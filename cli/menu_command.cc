@@ -32,6 +32,12 @@ namespace {
 constexpr std::u16string_view kTitle = u"Quillora";
 // How long --paste waits for the application to take the result.
 constexpr std::chrono::milliseconds kPasteWait{10000};
+// One paste may ask for several types (RTF, then plain text): the earlier
+// contents go back once the requests have paused this long, and at the
+// latest kPasteSettle after the first, so a clipboard manager that keeps
+// asking cannot hold the result on the clipboard.
+constexpr std::chrono::milliseconds kPasteQuiet{150};
+constexpr std::chrono::milliseconds kPasteSettle{2000};
 
 int fail(std::u16string_view message) {
   bus::showFailure(kTitle, utf16FromUtf8(visibleText(utf8FromUtf16(message))));
@@ -173,6 +179,9 @@ int menuCommand(const std::vector<std::string_view>& args) {
     printError(tr(u"nothing took the result within %d seconds; it stays on the clipboard",
                   {static_cast<int>(kPasteWait.count() / 1000)}));
     return kExitDone;
+  }
+  const auto settled = std::chrono::steady_clock::now() + kPasteSettle;
+  while (std::chrono::steady_clock::now() < settled && watch.waitForRequest(kPasteQuiet)) {
   }
   if (std::optional<std::string> wrong = clipboard->offer(bus::SelectionKind::Clipboard, std::move(previous)))
     printError(tr(u"cannot put the earlier clipboard back: %@", {*wrong}));
