@@ -5,7 +5,6 @@
 #include "quillora/platform/rich/rtf_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillora/platform/rich/detail/rtf_content.h"
 #include "quillora/platform/rich/detail/rtf_destinations.h"
 #include "quillora/platform/rich/detail/rtf_keywords.h"
 #include "quillora/platform/rich/detail/rtf_notes.h"
@@ -28,16 +28,10 @@ namespace {
 
 using namespace rtf_internal;
 
-std::string pointsText(int twips) {
-  char buffer[32];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, twips / 20.0);
-  return std::string(buffer, r.ptr);
-}
-
 class RTFReader {
  public:
   RTFReader(std::string_view in, const AttachmentFiles* files, RTFReadError* error)
-      : tok_(in), attachments_(files), error_(error) {}
+      : tok_(in), content_(files), error_(error) {}
 
   std::optional<AttributedText> read(DocumentAttributes* documentAttributes) {
     tok_.skipBlanks();
@@ -71,7 +65,7 @@ class RTFReader {
       }
     }
     if (failed_) return std::nullopt;
-    return finish(documentAttributes);
+    return content_.finish(stack_.empty() ? nullptr : &state(), documentAttributes);
   }
 
  private:
@@ -109,8 +103,7 @@ class RTFReader {
       done_ = true;
       return;
     }
-    State& s = state();
-    if (s.dest == Dest::Text && s.pendingGraphic >= 0) emitGraphic(std::exchange(s.pendingGraphic, -1));
+    content_.endPendingGraphic(state());
     std::size_t closedDepth = stack_.size();
     State closed = std::move(stack_.back());
     stack_.pop_back();
@@ -120,30 +113,7 @@ class RTFReader {
     }
     // First: a picture or object that the note's own group held goes after the note.
     if (closed.noteFrame >= 0 && closed.noteFrame != state().noteFrame) notes_.close(styled_);
-    endDestination(closed, closedDepth);
-  }
-
-  // What the end of a destination's group finishes in the group around it.
-  void endDestination(const State& closed, std::size_t closedDepth) {
-    State& s = state();
-    switch (closed.dest) {
-      case Dest::FontTable:
-        // An entry ends with its own group, not with one nested in it ({\*\falt ...}).
-        if (closedDepth <= fonts_.entryDepth() && fonts_.finishEntry()) styled_.forgetStyles();
-        break;
-      case Dest::Picture:
-        if (closed.picture >= 0 && closed.picture != s.picture) finishPicture(closed.picture);
-        break;
-      case Dest::AttachmentName:
-        if (closed.graphic >= 0 && closed.graphic != s.graphic && s.dest == Dest::Text)
-          s.pendingGraphic = closed.graphic;
-        break;
-      default:
-        break;
-    }
-    if (closed.object >= 0 && closed.object != s.object) finishObject(closed.object);
-    if (closed.dest == Dest::ShapeInstance && s.dest != Dest::ShapeInstance) s.shapeRead = true;
-    if (closed.dest == Dest::NestedRowProps && closed.nestedRowEnded && s.dest == Dest::Text) paragraphBreak();
+    content_.endDestination(state(), closed, closedDepth);
   }
 
   // Starts skipping the rest of the current group.
@@ -230,10 +200,10 @@ class RTFReader {
     if (star) return skipRest();  // an ignorable destination we do not read
     if (wordInDestination(k, param)) return;
     State& s = state();
-    if (applyCharacterWord(s.chars, k, param, defaultFont_)) return;
+    if (applyCharacterWord(s.chars, k, param, content_.defaultFont())) return;
     if (applyParagraphWord(s.para, k, param, styled_.tabs())) return;
     if (characterWord(k, param)) return;
-    documentWord(k, param.value_or(0));
+    content_.documentWord(s, k, param.value_or(0));
   }
 
   // A word that begins a destination; false for any other word.
@@ -259,13 +229,17 @@ class RTFReader {
         break;
       case Kw::Field:
       case Kw::FieldInstruction:
-      case Kw::FieldResult: fieldWord(k); break;
+      case Kw::FieldResult:
+        if (!content_.fieldWord(s, k)) skipRest();
+        break;
       case Kw::Picture:
       case Kw::NeXTGraphic:
       case Kw::Object:
       case Kw::ObjectClass:
       case Kw::ObjectData:
-      case Kw::ObjectResult: attachmentWord(k); break;
+      case Kw::ObjectResult:
+        if (!content_.attachmentWord(s, k)) skipRest();
+        break;
       case Kw::ShapePicture:
       case Kw::Ud: break;  // their contents are read as they stand
       case Kw::Upr: s.upr = true; break;
@@ -284,62 +258,6 @@ class RTFReader {
       default: return false;
     }
     return true;
-  }
-
-  // \field {\*\fldinst ...} {\fldrslt ...}: a HYPERLINK's result is a link.
-  void fieldWord(const KwInfo& k) {
-    State& s = state();
-    if (k.kw == Kw::Field) {
-      if (s.dest != Dest::Text) return skipRest();
-      s.dest = Dest::Field;
-      s.field = static_cast<int>(fields_.size());
-      fields_.emplace_back();
-      return;
-    }
-    if (s.dest != Dest::Field || s.field < 0) return skipRest();
-    if (k.kw == Kw::FieldInstruction) {
-      s.dest = Dest::FieldInstruction;
-      return;
-    }
-    s.dest = Dest::Text;
-    if (auto target = hyperlinkTarget(fields_[s.field])) {
-      s.chars.link = static_cast<int>(links_.size());
-      links_.push_back(std::move(*target));
-    }
-    fields_[s.field].clear();
-    fields_[s.field].shrink_to_fit();
-  }
-
-  // \pict, \NeXTGraphic and \object with its parts.
-  void attachmentWord(const KwInfo& k) {
-    State& s = state();
-    if (s.dest != Dest::Text) return skipRest();
-    switch (k.kw) {
-      case Kw::Picture:
-        s.dest = Dest::Picture;
-        s.picture = static_cast<int>(pictures_.size());
-        pictures_.emplace_back();
-        return;
-      case Kw::NeXTGraphic:
-        s.dest = Dest::AttachmentName;
-        s.graphic = static_cast<int>(graphics_.size());
-        graphics_.emplace_back();
-        return;
-      case Kw::Object:
-        s.object = static_cast<int>(objects_.size());
-        objects_.emplace_back();
-        return;
-      case Kw::ObjectClass:
-      case Kw::ObjectData:
-        if (s.object < 0) return skipRest();
-        s.dest = k.kw == Kw::ObjectClass ? Dest::ObjectClass : Dest::ObjectData;
-        return;
-      default:
-        // \result: a file embedded as a package is the attachment itself;
-        // what the result shows in its place (an icon, its name) is not read.
-        if (s.object < 0 || objects_[s.object].package()) return skipRest();
-        return;
-    }
   }
 
   // A word inside a destination that reads words of its own; false where
@@ -434,57 +352,16 @@ class RTFReader {
     return true;
   }
 
-  // Words of the document as a whole: its code page, default font and page.
-  void documentWord(const KwInfo& k, int n) {
-    switch (k.kw) {
-      case Kw::Ansi: docCodePage_ = 1252; break;
-      case Kw::Mac: docCodePage_ = 10000; break;
-      case Kw::Pc: docCodePage_ = 437; break;
-      case Kw::Pca: docCodePage_ = 850; break;
-      case Kw::AnsiCodePage:
-        if (n > 0) docCodePage_ = n;
-        break;
-      case Kw::DefaultFont:
-        defaultFont_ = n;
-        state().chars.font = n;
-        break;
-      case Kw::PaperWidth: document_["PaperWidth"] = pointsText(n); break;
-      case Kw::PaperHeight: document_["PaperHeight"] = pointsText(n); break;
-      case Kw::MarginLeft: document_["LeftMargin"] = pointsText(n); break;
-      case Kw::MarginRight: document_["RightMargin"] = pointsText(n); break;
-      case Kw::MarginTop: document_["TopMargin"] = pointsText(n); break;
-      case Kw::MarginBottom: document_["BottomMargin"] = pointsText(n); break;
-      case Kw::CocoaRTF: document_["CocoaRTFVersion"] = std::to_string(n); break;
-      default: break;
-    }
-  }
-
   // ---- notes, shapes and nested tables ----
   //
   // Text a document shows apart from its flow stays in the flow where it is
   // anchored, so that nothing of it is lost on the way through a service
-  // (rtf_notes.h). A note inside a note is part of the outer one. The marks
-  // \chftn and \chatn stand for nothing: the writer makes them again.
-  //
-  // A shape's text box (\shptxt, or the \dptxbxtext of an older drawing
-  // object \do), its picture (the `pib` property's \pict) and WordArt text
-  // (`gtextUNICODE`) stay in the flow at the shape, after a SPACE where they
-  // would touch the word before; its other properties are not read, nor the
-  // \shprslt that shows the same shape again for readers without shapes. The
-  // cells of nested tables are read (\nestcell a TAB, \nestrow a line end, as
-  // outer cells and rows), so their \nonesttables fallback, which repeats
-  // their text, is skipped.
+  // (rtf_notes.h). The cells of nested tables are read (\nestcell a TAB,
+  // \nestrow a line end, as outer cells and rows), so their \nonesttables
+  // fallback, which repeats their text, is skipped.
   void sideTextWord(const KwInfo& k) {
     State& s = state();
     switch (k.kw) {
-      case Kw::Note:
-        if (s.dest != Dest::Text) return skipRest();
-        if (s.chars.note < 0) s.chars.note = notes_.open(static_cast<NoteKind>(k.value), styled_, s.noteFrame);
-        return;
-      case Kw::NoteIsEndnote:
-        // Before the note's first character only: its characters so far are a footnote's.
-        notes_.markEndnote(s.chars.note, s.noteFrame, styled_.text().size());
-        return;
       case Kw::NestedRowProps:
         if (s.dest != Dest::Text) return skipRest();
         s.dest = Dest::NestedRowProps;
@@ -493,297 +370,48 @@ class RTFReader {
       case Kw::NoNestedTables:
         if (nestedTablesRead_) return skipRest();
         return;
-      case Kw::CommentAuthor:
-        if (s.dest != Dest::Text) return skipRest();
-        s.dest = k.value ? Dest::CommentInitials : Dest::CommentAuthor;
-        (k.value ? notes_.commentInitials() : notes_.commentAuthor()).clear();
-        return;
       default:
-        return shapeWord(k);
+        switch (notes_.word(s, k, styled_)) {
+          case RTFNotes::Side::Skip: return skipRest();
+          case RTFNotes::Side::ReadApart: return content_.separateShapeText(s);
+          case RTFNotes::Side::Read: return;
+        }
     }
   }
-
-  void shapeWord(const KwInfo& k) {
-    State& s = state();
-    switch (k.kw) {
-      case Kw::ShapeInstance:
-        if (s.dest != Dest::Text) return skipRest();
-        s.dest = Dest::ShapeInstance;
-        return;
-      case Kw::ShapeText:
-        if (s.dest != Dest::ShapeInstance && s.dest != Dest::Text) return skipRest();
-        s.dest = Dest::Text;
-        separateShapeText();
-        return;
-      case Kw::ShapeResult:
-        if (s.shapeRead) return skipRest();
-        return;  // a shape we did not read: its stand-in is read as it stands
-      case Kw::ShapeProperty:
-        if (s.dest != Dest::ShapeInstance) return skipRest();
-        s.dest = Dest::ShapeProperty;
-        shapePropertyName_.clear();
-        return;
-      case Kw::ShapePropertyName:
-        if (s.dest != Dest::ShapeProperty) return skipRest();
-        s.dest = Dest::ShapePropertyName;
-        return;
-      default: {  // \sv
-        if (s.dest != Dest::ShapeProperty) return skipRest();
-        std::string_view name = shapePropertyName_;
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        if (name != "pib" && name != "gtextUNICODE") return skipRest();
-        s.dest = Dest::Text;
-        if (name == "gtextUNICODE") separateShapeText();
-        return;
-      }
-    }
-  }
-
-  // A shape floats beside the words around its anchor; its text must not
-  // run into the word before it.
-  void separateShapeText() {
-    const std::u16string& text = styled_.text();
-    if (!text.empty() && !separates(text.back())) units(u" ", false);
-  }
-
-  // ---- characters ----
 
   // Literal bytes of the current destination.
   void textBytes() {
-    unsigned char c = tok_.peek();
     if (skip_ > 0) {
       --skip_;
       tok_.advance();
       return;
     }
-    State& s = state();
-    switch (s.dest) {
-      case Dest::Text:
-        // The common case: a stretch of ASCII text, copied in one go.
-        if (c < 0x80 && !(decoder_ && decoder_->pending())) return asciiText(tok_.asciiRun());
-        break;
-      case Dest::FontTable:
-        if (c == ';') {
-          tok_.advance();
-          finishBytes();
-          if (fonts_.finishEntry()) styled_.forgetStyles();
-          return;
-        }
-        break;
-      case Dest::AttachmentName:
-      case Dest::InfoField:
-      case Dest::FieldInstruction:
-      case Dest::CommentAuthor:
-      case Dest::CommentInitials:
-        break;
-      default:
-        tok_.advance();
-        return dataByte(c);
-    }
-    tok_.advance();
-    byte(c);
+    content_.textBytes(state(), tok_);
   }
 
-  // A byte of a destination whose bytes are data, or are dropped.
-  void dataByte(unsigned char c) {
-    State& s = state();
-    switch (s.dest) {
-      case Dest::ObjectClass:
-        if (objects_[s.object].className.size() < 64) objects_[s.object].className.push_back(static_cast<char>(c));
-        return;
-      case Dest::ObjectData: addHexDigit(c, objects_[s.object].nibble, objects_[s.object].data); return;
-      case Dest::Picture: addHexDigit(c, pictures_[s.picture].nibble, pictures_[s.picture].bytes); return;
-      case Dest::ColorTable:
-        if (c == ';') colors_.endEntry();
-        return;
-      case Dest::ShapePropertyName:
-        if (shapePropertyName_.size() < 64) shapePropertyName_.push_back(static_cast<char>(c));
-        return;
-      default: return;  // \info, \field, shapes and \nesttableprops drop their own text
-    }
-  }
-
-  int codePageNow() {
-    State& s = state();
-    int cp = fonts_.codePageOf(s.dest == Dest::FontTable ? fonts_.entry() : s.chars.font);
-    return cp ? cp : docCodePage_;
-  }
-
-  // One byte of text in the current code page.
-  void byte(std::uint8_t b) {
-    int cp = codePageNow();
-    if (cp != tableCodePage_) {
-      tableCodePage_ = cp;
-      table_ = singleByteTable(cp);
-    }
-    if (table_) {
-      char16_t u = table_[b];
-      units({&u, 1}, true);
-      return;
-    }
-    if (!decoder_ || decoder_->codePage() != cp) {
-      finishBytes();
-      decoder_ = std::make_unique<CodePageDecoder>(cp);
-    }
-    scratch_.clear();
-    decoder_->feed(b, scratch_);
-    units(scratch_, true);
-  }
-
-  // A lead byte left waiting when something else comes stands for U+FFFD.
+  void units(std::u16string_view u, bool replaceable) { content_.units(state(), u, replaceable); }
+  void byte(std::uint8_t b) { content_.byte(state(), b); }
   void finishBytes() {
-    if (decoder_ && decoder_->pending()) {
-      scratch_.clear();
-      decoder_->flush(scratch_);
-      units(scratch_, true);
-    }
+    if (!stack_.empty()) content_.finishBytes(state());
   }
-
-  void asciiText(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (state().pendingGraphic >= 0) {
-      emitGraphic(std::exchange(state().pendingGraphic, -1));
-      bytes.remove_prefix(1);  // the attachment character itself
-      if (bytes.empty()) return;
-    }
-    std::u16string& text = styled_.text();
-    if (!text.empty()) notes_.separateFrom(static_cast<unsigned char>(bytes[0]), text);
-    startRun();
-    std::size_t old = text.size();
-    text.resize(old + bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) text[old + i] = static_cast<unsigned char>(bytes[i]);
-  }
-
-  // Characters for the current destination. `replaceable`: a character that
-  // can be the one a \NeXTGraphic stands on.
-  void units(std::u16string_view u, bool replaceable) {
-    if (u.empty()) return;
-    State& s = state();
-    switch (s.dest) {
-      case Dest::Text:
-        if (s.pendingGraphic >= 0) {
-          emitGraphic(std::exchange(s.pendingGraphic, -1));
-          if (replaceable) u.remove_prefix(1);
-          if (u.empty()) return;
-        }
-        if (!styled_.text().empty()) notes_.separateFrom(u[0], styled_.text());
-        startRun();
-        styled_.text().append(u);
-        return;
-      case Dest::FontTable: fonts_.name(u); return;
-      case Dest::InfoField:
-        if (s.infoKey >= 0) info_.fields[s.infoKey].append(u);
-        return;
-      case Dest::FieldInstruction: fields_[s.field].append(u); return;
-      case Dest::AttachmentName:
-        if (!graphics_[s.graphic].nameEnded) graphics_[s.graphic].name.append(u);
-        return;
-      case Dest::CommentAuthor: notes_.commentAuthor().append(u); return;
-      case Dest::CommentInitials: notes_.commentInitials().append(u); return;
-      default: return;
-    }
-  }
-
-  void paragraphBreak() {
-    State& s = state();
-    if (s.dest != Dest::Text) return;
-    units(u"\n", false);
-    styled_.finishParagraph(s.para);
-  }
-
-  // ---- runs and attachments ----
-
-  Attributes attributesOf(const CharProps& c) {
-    Attributes a;
-    const FontEntry* font = fonts_.find(c.font);
-    a.set(NSFontAttributeName, Font{font ? font->name : std::u16string(u"Helvetica"), c.fontSize / 2.0, c.bold,
-                                    c.italic, font ? font->family : FontFamily::Unknown});
-    if (const Color* color = colors_.at(c.color)) a.set(NSForegroundColorAttributeName, *color);
-    if (const Color* color = colors_.at(c.background)) a.set(NSBackgroundColorAttributeName, *color);
-    if (const Color* color = colors_.at(c.underlineColor)) a.set(NSUnderlineColorAttributeName, *color);
-    if (c.underline != NSUnderlineStyleNone) a.set(NSUnderlineStyleAttributeName, c.underline);
-    if (c.strike) a.set(NSStrikethroughStyleAttributeName, std::int64_t(c.strike));
-    if (c.script) a.set(NSSuperscriptAttributeName, std::int64_t(c.script));
-    if (c.baseline) a.set(NSBaselineOffsetAttributeName, c.baseline / 2.0);
-    if (c.kern) a.set(NSKernAttributeName, c.kern / 20.0);
-    if (c.link >= 0) a.set(NSLinkAttributeName, Link{links_[c.link]});
-    if (c.note >= 0) a.set(NoteAttributeName, notes_.numbered(c.note));
-    return a;
-  }
-
-  void startRun() {
-    styled_.startRun(state(), [this](const CharProps& c) { return attributesOf(c); });
-  }
-
-  void emitAttachment(Attachment attachment) {
-    std::u16string& text = styled_.text();
-    if (!text.empty()) notes_.separateFrom(u'\uFFFC', text);
-    State& s = state();
-    Attributes a = styled_.style(styled_.styleOf(s.chars, [this](const CharProps& c) { return attributesOf(c); }));
-    a.set(NSAttachmentAttributeName, std::move(attachment));
-    styled_.appendOwnRun(s.para, std::move(a), u'\uFFFC');
-  }
-
-  void emitGraphic(int graphic) { emitAttachment(attachments_.ofGraphic(graphics_[graphic])); }
-
-  void finishObject(int index) {
-    EmbeddedObject& o = objects_[index];
-    if (state().dest == Dest::Text) {
-      if (auto a = attachments_.ofObject(o)) emitAttachment(std::move(*a));
-    }
-    o = EmbeddedObject{};
-  }
-
-  void finishPicture(int index) {
-    Picture& pic = pictures_[index];
-    if (state().dest == Dest::Text) {
-      if (auto a = attachments_.ofPicture(pic)) emitAttachment(std::move(*a));
-    }
-    pic = Picture{};
-  }
-
-  AttributedText finish(DocumentAttributes* documentAttributes) {
-    if (!stack_.empty()) finishBytes();
-    while (notes_.anyOpen()) notes_.close(styled_);  // a document cut off inside a note
-    styled_.finishParagraph(styled_.lastPara());
-    AttributedText out = std::move(styled_).finish();
-    if (documentAttributes) {
-      info_.putInto(document_);
-      *documentAttributes = std::move(document_);
-    }
-    return out;
-  }
+  void paragraphBreak() { content_.paragraphBreak(state()); }
 
   RTFTokenizer tok_;
-  RTFAttachments attachments_;
+  RTFContent content_;
+  RTFFontTable& fonts_ = content_.fonts();
+  RTFColorTable& colors_ = content_.colors();
+  RTFNotes& notes_ = content_.notes();
+  RTFStyledText& styled_ = content_.styled();
+  std::vector<Picture>& pictures_ = content_.pictures();
+  std::vector<EmbeddedObject>& objects_ = content_.objects();
+  std::vector<Graphic>& graphics_ = content_.graphics();
   RTFReadError* error_;
   bool done_ = false;
   bool failed_ = false;
   bool star_ = false;
   int skip_ = 0;  // fallback characters after \uN still to drop
-
-  std::vector<State> stack_;
-  int docCodePage_ = kDefaultCodePage;
-  int defaultFont_ = 0;
-  int tableCodePage_ = 0;
-  const char16_t* table_ = nullptr;
-  std::unique_ptr<CodePageDecoder> decoder_;
-  std::u16string scratch_;
-
-  RTFFontTable fonts_;
-  RTFColorTable colors_;
-  RTFNotes notes_;
-  RTFInfo info_;
-  std::string shapePropertyName_;  // of the \sp being read
   bool nestedTablesRead_ = false;
-  std::vector<std::u16string> links_;
-  std::vector<std::u16string> fields_;  // instructions
-  std::vector<Picture> pictures_;
-  std::vector<EmbeddedObject> objects_;
-  std::vector<Graphic> graphics_;
-  DocumentAttributes document_;
-  RTFStyledText styled_;
+  std::vector<State> stack_;
 };
 
 }  // namespace

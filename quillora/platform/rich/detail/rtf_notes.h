@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Footnotes, endnotes, comments, page headers and footers as the RTF reader
-// keeps them: in the flow at their anchor.
+// keeps them: in the flow at their anchor; and the words of shapes, whose
+// text boxes, pictures and WordArt text stay in the flow at the shape.
 //
 //   int note = notes.open(NoteKind::Footnote, out, frame);  // chars.note = note
 //   ... the note's characters go to `out` ...
@@ -40,9 +41,17 @@ class RTFNotes {
   void close(RTFStyledText& out);
   [[nodiscard]] bool anyOpen() const { return !frames_.empty(); }
 
-  // \ftnalt: the footnote `note` is an endnote, when its frame has no
-  // characters yet.
-  void markEndnote(int note, int frame, std::size_t textSize);
+  // What a word of a note or a shape asks of the reader: Skip, the rest of
+  // its group; ReadApart, its text must not run into the word before it.
+  enum class Side : std::uint8_t { Skip, Read, ReadApart };
+  // \footnote, \ftnalt, \annotation, headers and footers, \atnauthor,
+  // \atnid, and the words of shapes (\shpinst, \shptxt, \sp, \sn, \sv,
+  // \shprslt and the older \do, \dptxbxtext).
+  Side word(State& s, const KwInfo& k, RTFStyledText& out);
+  // A byte of the name of the shape property (\sn) being read.
+  void shapePropertyByte(char c) {
+    if (shapePropertyName_.size() < 64) shapePropertyName_.push_back(c);
+  }
 
   // The Note of `note`, numbered at its first character so that a note
   // without any is no number.
@@ -72,10 +81,16 @@ class RTFNotes {
     std::size_t textStart;  // where the note's characters begin
     std::size_t firstRun;   // the note's first run
   };
+  // \ftnalt: the footnote `note` is an endnote, when its frame has no
+  // characters yet.
+  void markEndnote(int note, int frame, std::size_t textSize);
+  Side shapeWord(State& s, const KwInfo& k);
+
   std::vector<Note> notes_;
   std::vector<Frame> frames_;
   std::int64_t numbered_ = 0;
   std::u16string commentAuthor_, commentInitials_;
+  std::string shapePropertyName_;  // of the \sp being read
   bool justEnded_ = false;  // the last characters are a note's
 };
 
