@@ -104,32 +104,6 @@ bool applyParagraphWord(ParaProps& p, const KwInfo& k, std::optional<int> param,
   return true;
 }
 
-namespace {
-std::uint64_t mix(std::uint64_t h, std::int64_t v) { return (h ^ std::uint64_t(v)) * 1099511628211ull; }
-}  // namespace
-
-std::size_t PropsHash::operator()(const CharProps& c) const {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::int64_t v : {std::int64_t(c.font), std::int64_t(c.fontSize), std::int64_t(c.bold) << 1 | c.italic,
-                         std::int64_t(c.strike), std::int64_t(c.script), c.underline, std::int64_t(c.color),
-                         std::int64_t(c.background), std::int64_t(c.underlineColor), std::int64_t(c.baseline),
-                         std::int64_t(c.kern), std::int64_t(c.link), std::int64_t(c.note)}) {
-    h = mix(h, v);
-  }
-  return static_cast<std::size_t>(h);
-}
-
-std::size_t PropsHash::operator()(const ParaProps& p) const {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::int64_t v : {std::int64_t(p.alignment), std::int64_t(p.lineBreakMode), std::int64_t(p.tailFromLeading),
-                         std::int64_t(p.spaceBefore), std::int64_t(p.spaceAfter), std::int64_t(p.leftIndent),
-                         std::int64_t(p.rightIndent), std::int64_t(p.firstIndent), std::int64_t(p.tailIndent),
-                         std::int64_t(p.tabs), std::int64_t(p.tabKind) << 8 | std::int64_t(p.tabLeader)}) {
-    h = mix(h, v);
-  }
-  return static_cast<std::size_t>(h);
-}
-
 void RTFStyledText::appendOwnRun(const ParaProps& para, Attributes a, char16_t u) {
   lastPara_ = para;
   runs_.push_back({text_.size(), static_cast<int>(styles_.size()), -1});
