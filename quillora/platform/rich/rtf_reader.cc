@@ -5,9 +5,7 @@
 #include "quillora/platform/rich/rtf_reader.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,8 +17,6 @@
 #include "quillora/platform/rich/detail/rtf_notes.h"
 #include "quillora/platform/rich/detail/rtf_state.h"
 #include "quillora/platform/rich/detail/rtf_tokenizer.h"
-#include "quillora/platform/rich/rtf_code_pages.h"
-#include "quillora/platform/text/text_attributes.h"
 
 namespace quillora {
 
