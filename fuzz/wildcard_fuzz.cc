@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The wildcard matchers against the rules as written (the recursive
 // reference, on inputs small enough for it), and the analyser's promises:
-// a kind from 0 to 10, a core inside the normalised pattern, and for
+// the compiled Unix program answering as the matcher does, a kind from 0 to 10, a core inside the normalised pattern, and for
 // patterns without classes the fast kinds answering as the matcher does.
 //
 // Input: one byte of options, then the pattern, a 0xFF byte, the text. Bytes
@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reference && simple != wildcard_reference::matches(text, pattern, false, map)) fail();
   if (reference && unix != wildcard_reference::matches(text, pattern, true, map)) fail();
   if (!table && simple != stringMatchesWildcard(tb, te, pb, pe)) fail();
+  if (!table && UnixWildcardProgram(pattern).matches(text) != unix) fail();
 
   std::u16string normalised = pattern;
   Range core{kNotFound, kNotFound};

@@ -335,6 +335,121 @@ bool stringMatchesUnixWildcardUsingUnicharTable(const char16_t* textBegin, const
   return matchThroughTable<true>(textBegin, textEnd, patternBegin, patternEnd, table);
 }
 
+UnixWildcardProgram::UnixWildcardProgram(std::u16string_view pattern) : pattern_(pattern) {
+  const char16_t* p = pattern_.data();
+  const std::size_t m = pattern_.size();
+  if (!classesResumeAtOnePlace(p, m)) {
+    general_ = true;
+    return;
+  }
+  stretchStart_.push_back(0);
+  for (std::size_t i = 0; i < m;) {
+    const char16_t c = p[i];
+    if (c == u'*') {
+      do ++i;
+      while (i < m && p[i] == u'*');
+      stretchStart_.push_back(steps_.size());
+      continue;
+    }
+    if (c != u'[') {
+      steps_.push_back({c == u'?' ? kAny : kLiteral, c, 0});
+      ++i;
+      continue;
+    }
+    if (i + 1 >= m) {  // a '[' at the end never matches
+      steps_.push_back({kNever, 0, 0});
+      ++i;
+      continue;
+    }
+    // The items as classContinuation reads them when none matches; every
+    // match resumes where that reading stops, which the constructor's first
+    // check has made sure of.
+    ClassSet set{{0, 0}, i};
+    auto add = [&set](unsigned lo, unsigned hi) {
+      for (unsigned x = lo; x <= hi && x < 128; ++x) set.ascii[x >> 6] |= std::uint64_t{1} << (x & 63);
+    };
+    std::size_t j = i + 1;
+    const bool negated = p[j] == u'^';
+    if (negated) ++j;
+    while (j < m && p[j] != u']') {
+      const char16_t d = p[j];
+      if (d == u'|') {
+        ++j;
+      } else if (d == u'-') {
+        if (j + 1 < m) add(p[j - 1], p[j + 1]);
+        j += j + 1 < m ? 2 : 1;
+      } else {
+        add(d, d);
+        ++j;
+      }
+    }
+    if (negated) {
+      set.ascii[0] = ~set.ascii[0];
+      set.ascii[1] = ~set.ascii[1];
+    }
+    steps_.push_back({kClass, 0, static_cast<std::uint32_t>(sets_.size())});
+    sets_.push_back(set);
+    i = j < m ? j + 1 : m;
+  }
+  stretchStart_.push_back(steps_.size());
+  minimumLength_ = steps_.size();
+}
+
+bool UnixWildcardProgram::stepMatches(const Step& s, char16_t x) const {
+  switch (s.kind) {
+    case kLiteral:
+      return x == s.unit;
+    case kAny:
+      return true;
+    case kClass: {
+      const ClassSet& set = sets_[s.set];
+      if (x < 128) return (set.ascii[x >> 6] >> (x & 63)) & 1;
+      return classContinuation(pattern_.data(), pattern_.size(), set.at, x) != kNone;
+    }
+    default:
+      return false;
+  }
+}
+
+bool UnixWildcardProgram::stretchMatchesAt(std::size_t stretch, const char16_t* t) const {
+  const Step* s = steps_.data() + stretchStart_[stretch];
+  const Step* end = steps_.data() + stretchStart_[stretch + 1];
+  for (; s < end; ++s, ++t) {
+    if (!stepMatches(*s, *t)) return false;
+  }
+  return true;
+}
+
+bool UnixWildcardProgram::matches(std::u16string_view text) const {
+  const char16_t* t = text.data();
+  const std::size_t n = text.size();
+  if (general_) return stringMatchesUnixWildcard(t, t + n, pattern_.data(), pattern_.data() + pattern_.size());
+  if (n < minimumLength_) return false;
+  const std::size_t last = stretchStart_.size() - 2;
+  if (last == 0) return n == minimumLength_ && stretchMatchesAt(0, t);
+  auto length = [this](std::size_t k) { return stretchStart_[k + 1] - stretchStart_[k]; };
+  const std::size_t tail = length(last);
+  if (!stretchMatchesAt(0, t) || !stretchMatchesAt(last, t + n - tail)) return false;
+  std::size_t at = length(0);
+  const std::size_t end = n - tail;
+  for (std::size_t k = 1; k < last; ++k) {
+    const std::size_t l = length(k);
+    const Step* first = steps_.data() + stretchStart_[k];
+    for (;; ++at) {
+      if (at + l > end) return false;
+      if (l > 0 && first->kind == kLiteral) {
+        // Straight to the next place the stretch's first literal stands.
+        const char16_t* hit = std::find(t + at, t + end - l + 1, first->unit);
+        if (hit == t + end - l + 1) return false;
+        at = static_cast<std::size_t>(hit - t);
+      }
+      if (stretchMatchesAt(k, t + at)) break;
+    }
+    at += l;
+  }
+  return true;
+}
+
 bool isLikeWildcard(std::u16string_view text, std::optional<std::u16string_view> pattern) {
   return isLike<false>(text, pattern, false);
 }

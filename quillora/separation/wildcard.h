@@ -33,8 +33,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "quillora/platform/base/export.h"
 #include "quillora/platform/base/range.h"
@@ -55,6 +58,48 @@ namespace quillora {
 [[nodiscard]] QUILLORA_API bool stringMatchesUnixWildcardUsingUnicharTable(const char16_t* textBegin, const char16_t* textEnd,
                                                               const char16_t* patternBegin,
                                                               const char16_t* patternEnd, const char16_t* table);
+
+// A Unix pattern compiled once for matching many texts, answering as
+// stringMatchesUnixWildcard does (units as they are, no table). The pattern
+// becomes steps of one unit each (a literal, '?', or a class with its ASCII
+// members as a 128-bit set and the pattern itself consulted for other
+// units) between the '*'s. A text is checked for its length, then the steps
+// before the first '*' at its start and those after the last '*' at its
+// end, then each stretch between two '*'s at its leftmost place: each step
+// is one unit, so the leftmost place is never worse than a later one. A
+// pattern whose classes resume at different places ("[a-]b]") keeps the
+// general matcher. Compiling: O(m) time and memory for m pattern units;
+// matching: O(n·m) at worst, O(1) for a text of the wrong length without
+// '*', no allocation.
+class QUILLORA_API UnixWildcardProgram {
+ public:
+  explicit UnixWildcardProgram(std::u16string_view pattern);
+  [[nodiscard]] bool matches(std::u16string_view text) const;
+
+ private:
+  struct Step {
+    std::uint8_t kind;  // a Kind
+    char16_t unit;      // the literal
+    std::uint32_t set;  // the class's index
+  };
+  struct ClassSet {
+    std::uint64_t ascii[2];
+    std::size_t at;  // the '[' in pattern_, for units past ASCII
+  };
+  enum Kind : std::uint8_t { kLiteral, kAny, kClass, kNever };
+
+  [[nodiscard]] bool stepMatches(const Step& s, char16_t x) const;
+  [[nodiscard]] bool stretchMatchesAt(std::size_t stretch, const char16_t* t) const;
+
+  std::u16string pattern_;
+  std::vector<Step> steps_;
+  std::vector<ClassSet> sets_;
+  // Stretch k is steps_[stretchStart_[k], stretchStart_[k + 1]); the '*'s
+  // stand between stretches.
+  std::vector<std::size_t> stretchStart_;
+  std::size_t minimumLength_ = 0;
+  bool general_ = false;  // the pattern needs the general matcher
+};
 
 // ---- Plain text ------------------------------------------------------------
 

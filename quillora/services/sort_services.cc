@@ -79,6 +79,9 @@ struct KeyedOrder {
     // Equal prefixes of complete keys are equal keys.
     if (order == 0 && !a.complete) {
       const std::u16string_view x = (*lines)[a.index], y = (*lines)[b.index];
+      // Repeated lines are common in long texts, and the same units collate
+      // equal: a comparison of the units spares the collator's walk.
+      if (x == y) return a.index < b.index;
       UErrorCode status = U_ZERO_ERROR;
       const UCollationResult r = collator->compare(x.data(), static_cast<int32_t>(x.size()), y.data(),
                                                    static_cast<int32_t>(y.size()), status);

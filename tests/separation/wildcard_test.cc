@@ -169,6 +169,54 @@ TEST(Matchers, ClassesResumingAtDifferentPlacesAgreeWithTheReference) {
   }
 }
 
+// The compiled program against the matcher it stands in for and the
+// reference: random patterns over the units that mean something, ASCII and
+// not (class members past ASCII take the slow path), and texts of every
+// length from well below to well above the pattern's fixed steps.
+TEST(UnixWildcardProgram, AgreesWithTheMatcherAndTheReference) {
+  std::mt19937 rng(28);
+  const std::u16string_view patternUnits = u"ab*?[]^-|\u00e9\u0100\uffff";
+  const std::u16string_view textUnits = u"abA]-[^\u00e9\u00ff\u0100\uffff";
+  for (int round = 0; round < 20000; ++round) {
+    const std::u16string p = randomUnits(rng, patternUnits, 0, 10);
+    const UnixWildcardProgram program(p);
+    for (std::size_t length = 0; length <= p.size() + 3; ++length) {
+      const std::u16string t = randomUnits(rng, textUnits, length, length);
+      SCOPED_TRACE(utf8FromUtf16(t) + " ~ " + utf8FromUtf16(p));
+      const bool expected = unix(t, p);
+      ASSERT_EQ(program.matches(t), expected);
+      if (p.size() <= 8 && t.size() <= 8) {
+        ASSERT_EQ(expected, wildcard_reference::matches(t, p, true, Identity{}));
+      }
+    }
+  }
+}
+
+// Texts built to match, so the steps' success paths and the leftmost search
+// between stars are exercised, not only early rejections.
+TEST(UnixWildcardProgram, MatchesNamesThatFitAndRejectsNearMisses) {
+  const std::u16string_view photo = u"IMG_[0-9]???.JPG";
+  const std::u16string_view middle = u"*_[0-9][0-9]*-[^a-z]x*.[ch]";
+  const std::u16string_view pastAscii = u"[\u00e0-\u00ff]*[^\u0100]";
+  const std::u16string_view unclosed = u"a*[bc";
+  const std::u16string_view endsInBracket = u"a*[";
+  const std::u16string_view closeAsBound = u"*[a-]*b]a";  // the general matcher
+  const MatchCase cases[] = {
+      {u"IMG_0042.JPG", photo, true},       {u"IMG_9\u00e9x .JPG", photo, true},  {u"IMG_a042.JPG", photo, false},
+      {u"IMG_0042.JPGx", photo, false},     {u"IMG_004.JPG", photo, false},       {u"IMG_0042.JPg", photo, false},
+      {u"x_12-Zx.c", middle, true},         {u"a_b_12q-Zx-Qx.h", middle, true},    {u"x_12-zx.c", middle, false},
+      {u"_12-Zx.", middle, false},          {u"_12-\u00e9x.h", middle, true},     {u"\u00e9\u0101", pastAscii, true},
+      {u"\u00e9\u0100", pastAscii, false}, {u"e\u0101", pastAscii, false},        {u"aXc", unclosed, true},
+      {u"aXcd", unclosed, false},           {u"a[", endsInBracket, false},        {u"aba", closeAsBound, true},
+      {u"abb", closeAsBound, false},
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(utf8FromUtf16(c.text) + " ~ " + utf8FromUtf16(c.pattern));
+    EXPECT_EQ(UnixWildcardProgram(c.pattern).matches(c.text), c.matches);
+    EXPECT_EQ(unix(c.text, c.pattern), c.matches);
+  }
+}
+
 TEST(Matchers, BadPatternsStayLinear) {
   // Exponential for the recursive walk, one backing-up pass here.
   const std::u16string as(10000, u'a');
