@@ -73,7 +73,9 @@ namespace quillora {
 // '*', no allocation.
 class QUILLORA_API UnixWildcardProgram {
  public:
+  // Compiles `pattern`, which the program keeps a copy of.
   explicit UnixWildcardProgram(std::u16string_view pattern);
+  // Whether `text` matches the whole pattern, as stringMatchesUnixWildcard answers.
   [[nodiscard]] bool matches(std::u16string_view text) const;
 
  private:
