@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "quillora/platform/system/file_contents.h"
 #include "quillora/strings/text_files.h"
 #include "tests/support/encoding_corpus.h"
 
@@ -60,7 +60,7 @@ Outcome uchardetAlone(const CorpusCase& c, std::string& named) {
 }
 
 Outcome ours(const CorpusCase& c, const std::filesystem::path& file, quillora::StringEncoding& used) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+  if (!quillora::replaceFileAtomically(file, c.bytes)) return Outcome::None;
   const std::optional<std::u16string> text = quillora::stringWithContentsOfFile(file, 0, &used);
   if (!text) return Outcome::None;
   return *text == c.text ? Outcome::Right : Outcome::Wrong;

@@ -12,9 +12,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <string>
+
+#include "quillora/platform/system/file_contents.h"
 
 namespace {
 
@@ -23,7 +25,16 @@ std::string record;
 bool refuse = false;
 int tokens = 0;
 
-void note(const std::string& line) { std::ofstream(record, std::ios::app) << line << "\n"; }
+std::string recorded;
+
+// The record is replaced whole with every call noted, so the test never
+// reads half a line; a test that has taken the record away starts it anew.
+void note(const std::string& line) {
+  std::error_code ec;
+  if (!std::filesystem::exists(record, ec)) recorded.clear();
+  recorded += line + "\n";
+  (void)quillora::replaceFileAtomically(record, recorded);
+}
 
 // The a{sv} options of a request: strings and numbers as text.
 std::map<std::string, std::string> readOptions(sd_bus_message* m) {

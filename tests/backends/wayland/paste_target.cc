@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "quillora/platform/system/file_contents.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
 #include "quillora/backends/wayland/virtual_keyboard.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -107,8 +108,7 @@ bool receive(App& app, const char* type, const std::string& path) {
     data.append(buffer, static_cast<std::size_t>(n));
   }
   close(p[0]);
-  std::ofstream(path, std::ios::binary) << data;
-  return true;
+  return quillora::replaceFileAtomically(path, data);
 }
 
 void paste(App& app) {
@@ -240,6 +240,8 @@ const xdg_surface_listener kXdgSurface = {[](void* data, xdg_surface* surface, u
 const xdg_toplevel_listener kToplevel = {
     [](void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {},
     [](void*, xdg_toplevel*) {},
+    [](void*, xdg_toplevel*, int32_t, int32_t) {},  // configure_bounds
+    [](void*, xdg_toplevel*, wl_array*) {},         // wm_capabilities
 };
 
 const wl_registry_listener kRegistry = {

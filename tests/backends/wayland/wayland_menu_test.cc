@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "quillora/platform/system/file_contents.h"
 #include "quillora/backends/bus/system_clipboard.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/wayland_session.h"
@@ -37,8 +38,8 @@ class WaylandMenu : public ::testing::Test {
 
   // The application, owning PRIMARY with `rtf` (when not empty) and `plain`.
   void startTarget(const std::string& rtf, const std::string& plain) {
-    std::ofstream(s().dir() / "out" / "primary.rtf", std::ios::binary) << rtf;
-    std::ofstream(s().dir() / "out" / "primary.txt", std::ios::binary) << plain;
+    ASSERT_TRUE(replaceFileAtomically(s().dir() / "out" / "primary.rtf", rtf));
+    ASSERT_TRUE(replaceFileAtomically(s().dir() / "out" / "primary.txt", plain));
     ASSERT_TRUE(s().startTarget({s().bin("wayland_paste_target").string(), (s().dir() / "out" / "primary.rtf").string(),
                                  (s().dir() / "out" / "primary.txt").string(), (s().dir() / "out").string()}));
     ASSERT_EQ(s().targetLine().value_or("(nothing)"), "ready") << readFile(s().dir() / "out" / "target.log");
