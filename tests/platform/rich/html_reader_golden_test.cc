@@ -11,11 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,31 +20,21 @@
 #include "quillora/platform/rich/html_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
 #include "quillora/platform/rich/rtfd.h"
+#include "tests/support/golden_files.h"
 #include "tests/support/rtf_test_support.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fnv1a;
 using testing::readBytes;
-
-bool rewriting() {
-  const char* v = std::getenv("QUILLORA_WRITE_GOLDEN");
-  return v && std::string_view(v) == "1";
-}
+using testing::readGoldenHashes;
+using testing::rewritingGolden;
+using testing::writeGolden;
+using testing::writeGoldenHashes;
 
 fs::path goldenFolder() { return fs::path(QUILLORA_TEST_FIXTURES) / "html" / "golden"; }
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
 
 // The import written as RTF, its document attributes and attachments after it.
 std::string imported(std::string_view html, const HTMLImportOptions& options) {
@@ -72,8 +59,8 @@ TEST(HTMLReaderGolden, FixturesAreReadAsBefore) {
     const std::string written = imported(readBytes(p), options);
     const fs::path golden = goldenFolder() / (p.filename().string() + ".rtf");
     ++checked;
-    if (rewriting()) {
-      writeFile(golden, written);
+    if (rewritingGolden()) {
+      writeGolden(golden, written);
       continue;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden;
@@ -96,17 +83,12 @@ TEST(HTMLReaderGolden, CorpusIsReadAsBefore) {
     now[entry.path().filename().string()] = fnv1a(imported(std::string_view(bytes).substr(1), options));
   }
   const fs::path hashes = goldenFolder() / "corpus.hashes";
-  if (rewriting()) {
-    std::ostringstream out;
-    for (const auto& [name, hash] : now) out << name << ' ' << std::hex << hash << '\n';
-    writeFile(hashes, out.str());
+  if (rewritingGolden()) {
+    writeGoldenHashes(hashes, now);
     return;
   }
-  std::istringstream in(readBytes(hashes));
-  std::string name;
-  std::uint64_t hash = 0;
   std::size_t compared = 0;
-  while (in >> name >> std::hex >> hash) {
+  for (const auto& [name, hash] : readGoldenHashes(hashes)) {
     auto it = now.find(name);
     ASSERT_NE(it, now.end()) << name;
     EXPECT_EQ(it->second, hash) << name;

@@ -12,11 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,25 +21,21 @@
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
 #include "quillora/platform/rich/rtfd.h"
+#include "tests/support/golden_files.h"
 #include "tests/support/rtf_test_support.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fnv1a;
 using testing::readBytes;
-
-bool rewriting() {
-  const char* v = std::getenv("QUILLORA_WRITE_GOLDEN");
-  return v && std::string_view(v) == "1";
-}
+using testing::readGoldenHashes;
+using testing::rewritingGolden;
+using testing::writeGolden;
+using testing::writeGoldenHashes;
 
 fs::path goldenFolder() { return fs::path(QUILLORA_TEST_FIXTURES) / "rtf" / "golden"; }
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Read and written again, as a service does with the document's attributes.
 std::string rewritten(std::string_view rtf, const AttachmentFiles* files = nullptr,
@@ -71,16 +64,10 @@ bool usesNewFeatures(std::string_view rtf) {
   return false;
 }
 
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
 void checkGolden(const std::string& name, const std::string& written) {
   const fs::path golden = goldenFolder() / (name + ".golden");
-  if (rewriting()) {
-    writeFile(golden, written);
+  if (rewritingGolden()) {
+    writeGolden(golden, written);
     return;
   }
   ASSERT_TRUE(fs::exists(golden)) << golden;
@@ -123,17 +110,12 @@ TEST(RTFWriterGolden, CorpusIsWrittenAsBefore) {
     now[entry.path().filename().string()] = fnv1a(rewritten(rtf));
     rtfs[entry.path().filename().string()] = std::move(rtf);
   }
-  if (rewriting()) {
-    std::ostringstream out;
-    for (const auto& [name, hash] : now) out << name << ' ' << std::hex << hash << '\n';
-    writeFile(hashes, out.str());
+  if (rewritingGolden()) {
+    writeGoldenHashes(hashes, now);
     return;
   }
-  std::istringstream in(readBytes(hashes));
-  std::string name;
-  std::uint64_t hash = 0;
   std::size_t compared = 0;
-  while (in >> name >> std::hex >> hash) {
+  for (const auto& [name, hash] : readGoldenHashes(hashes)) {
     auto it = now.find(name);
     if (it == now.end() || usesNewFeatures(rtfs[name])) continue;
     EXPECT_EQ(it->second, hash) << name;
