@@ -98,12 +98,12 @@ QUILLORA_API bool countLTGT(std::u16string_view text, std::size_t* lessThan, std
 [[nodiscard]] QUILLORA_API bool isEqualToString(std::u16string_view a, std::u16string_view b, bool caseSensitive = true);
 
 template <class List>
-concept TextList = std::ranges::input_range<List> &&
+concept StringRange = std::ranges::input_range<List> &&
                    std::convertible_to<std::ranges::range_reference_t<List>, std::u16string_view>;
 
 // The index of the first element equal to `text`; kNotFound for an absent or
 // empty text or when none is equal.
-template <TextList List>
+template <StringRange List>
 [[nodiscard]] std::size_t indexOfStringEqualTo(const List& list, std::optional<std::u16string_view> text,
                                                bool caseSensitive = true) {
   if (!text || text->empty()) return kNotFound;
@@ -114,15 +114,15 @@ template <TextList List>
   }
   return kNotFound;
 }
-template <TextList List>
+template <StringRange List>
 [[nodiscard]] std::size_t indexOfStringEqualToNoCase(const List& list, std::optional<std::u16string_view> text) {
   return indexOfStringEqualTo(list, text, false);
 }
-template <TextList List>
+template <StringRange List>
 [[nodiscard]] bool containsString(const List& list, std::optional<std::u16string_view> text) {
   return indexOfStringEqualTo(list, text) != kNotFound;
 }
-template <TextList List>
+template <StringRange List>
 [[nodiscard]] bool containsStringNoCase(const List& list, std::optional<std::u16string_view> text) {
   return indexOfStringEqualTo(list, text, false) != kNotFound;
 }

@@ -34,6 +34,12 @@ std::size_t hashValue(const AttributeValue& value) {
                        p.tailIndent}) {
         h = mix(h, hashNumber(d));
       }
+      // Every cell of a table has a style of its own: without its place in
+      // the hash, 10,000 rows would share one bucket.
+      for (const TextTableBlock& b : p.textBlocks) {
+        h = mix(mix(mix(h, std::size_t(b.table.identity)), std::size_t(b.row)), std::size_t(b.column));
+      }
+      for (const TextList& l : p.textLists) h = mix(mix(h, std::size_t(l.identity)), hashString(l.markerFormat));
       return h;
     }
     std::size_t operator()(const Link& l) const { return hashString(l.url); }

@@ -28,6 +28,13 @@ bool containsWord(std::u16string_view name, std::u16string_view word) {
 
 }  // namespace
 
+bool isNumberedList(const TextList& list) {
+  static constexpr std::u16string_view numbers[] = {u"{decimal}", u"{decimal-leading-zero}", u"{lower-alpha}",
+                                                    u"{upper-alpha}", u"{lower-roman}", u"{upper-roman}"};
+  return std::any_of(std::begin(numbers), std::end(numbers),
+                     [&](std::u16string_view k) { return list.markerFormat.find(k) != std::u16string::npos; });
+}
+
 Attributes::Attributes(std::initializer_list<Entry> entries) {
   for (const Entry& e : entries) set(e.first, e.second);
 }

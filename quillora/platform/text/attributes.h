@@ -12,8 +12,10 @@
 // refuse it (they raise PlatformException) rather than write corrupt output.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,6 +88,112 @@ struct QUILLORA_API TextTab {
   friend bool operator==(const TextTab&, const TextTab&) = default;
 };
 
+// Components from 0 to 1.
+struct QUILLORA_API Color {
+  // The red, green, blue and alpha components.
+  double red = 0, green = 0, blue = 0, alpha = 1;
+  // Same four components.
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+// ---- Tables ----
+// A table is carried by its characters, as word processors copy one: the
+// cells of a row are separated by TAB and the row ends with a line end, so
+// that the plain text of a table is what users expect to paste. Each
+// character of a cell, its terminating TAB or line end included, has in its
+// paragraph style the text blocks it sits in (ParagraphStyle::textBlocks),
+// outermost table first, so a nested table's cells name their outer cell
+// too. A cell ends with the last character that carries its block; a cell
+// of several paragraphs holds line ends of its own before that. Services
+// that change characters keep the blocks on what they change, and a writer
+// writes each stretch of one block as one cell again, so a cell whose
+// terminator was edited away still ends where its block ends.
+
+// Edges of a block, in this order in its per-edge arrays.
+enum class TextBlockEdge : std::uint8_t { Left, Top, Right, Bottom };
+// How a border is drawn.
+enum class TextBorderStyle : std::uint8_t { None, Single, Thick, Double, Dotted, Dashed, Other };
+// How a cell's text sits in a row taller than it.
+enum class TextBlockVerticalAlignment : std::uint8_t { Top, Middle, Bottom };
+
+// One edge's border; `color` unset leaves it to the reader.
+struct QUILLORA_API TextBorder {
+  // How it is drawn, and its width in points.
+  TextBorderStyle style = TextBorderStyle::None;
+  double width = 0;
+  // Its colour, when the document gives one.
+  std::optional<Color> color;
+  // Same style, width and colour.
+  friend bool operator==(const TextBorder&, const TextBorder&) = default;
+};
+
+// What the cells of one table share. `identity` tells tables apart: a reader
+// numbers the tables of a document 1, 2, 3, ... in the order they begin,
+// nested ones included, and cells of one table carry the same identity.
+struct QUILLORA_API TextTable {
+  // The table's number in its document.
+  std::int64_t identity = 0;
+  // Same identity.
+  friend bool operator==(const TextTable&, const TextTable&) = default;
+};
+
+// One cell as the characters in it see it: its table, where it starts, how
+// far it spans, and how it is drawn. Lengths are in points; 0 means the
+// document did not say. The row's own set-up (its left edge, the gap between
+// cells, its height, whether it heads the table) is the same in every cell
+// of the row.
+struct QUILLORA_API TextTableBlock {
+  // The table, and the row and column the cell starts in, from 0.
+  TextTable table;
+  std::int64_t row = 0, column = 0;
+  // How many rows and columns the cell covers (merged cells span more than one).
+  std::int64_t rowSpan = 1, columnSpan = 1;
+  // The cell's width, its padding and borders per edge (TextBlockEdge order), its background.
+  double width = 0;
+  std::array<double, 4> padding{};
+  std::array<TextBorder, 4> borders{};
+  std::optional<Color> backgroundColor;
+  // Where the text sits in a taller row.
+  TextBlockVerticalAlignment verticalAlignment = TextBlockVerticalAlignment::Top;
+  // The row: its left edge from the margin, half the space between cells,
+  // its height (negative: exactly that height, positive: at least it), and
+  // whether it is a header row repeated on each page.
+  double rowLeft = 0, cellGap = 0, rowHeight = 0;
+  bool headerRow = false;
+  // Same values throughout.
+  friend bool operator==(const TextTableBlock&, const TextTableBlock&) = default;
+};
+
+// ---- Lists ----
+// A list item's marker is in the characters, as the desktop's text system
+// keeps it: the paragraph begins with its bullet or number followed by a
+// TAB (maybe after a TAB of its own), so plain text shows it. The paragraph
+// style names the lists the item is in (ParagraphStyle::textLists),
+// outermost first; its level is the position of the innermost list.
+
+// A list the items of one or more paragraphs belong to. `markerFormat` is the
+// marker with the item's number in braces: "{disc}", "{decimal}.",
+// "({lower-alpha})"; the keywords are disc, circle, square, box, check,
+// diamond, hyphen (bullets), decimal, decimal-leading-zero, lower-alpha,
+// upper-alpha, lower-roman, upper-roman (numbers), or none. A bullet
+// that is no keyword stands as itself ("→"). `identity` tells lists apart: a
+// reader numbers the lists of a document 1, 2, 3, ...; the same list at
+// another level is another TextList with the same identity.
+struct QUILLORA_API TextList {
+  std::u16string markerFormat;  // the marker, its number as a {keyword}
+  // The number of the first item.
+  std::int64_t startingItemNumber = 1;
+  // Whether the marker is prefixed with the enclosing list's ("1.2.").
+  bool prependEnclosingMarker = false;
+  // The list's number in its document.
+  std::int64_t identity = 0;
+  // Same format, start, prefixing and identity.
+  friend bool operator==(const TextList&, const TextList&) = default;
+};
+
+// Whether a list's marker is a number (decimal, alphabetic or roman) rather than a bullet.
+[[nodiscard]] QUILLORA_API bool isNumberedList(const TextList& list);
+
 // Spacing, indents and tab locations are in points. Tab stops are kept in
 // the order the document gives them.
 struct QUILLORA_API ParagraphStyle {
@@ -102,7 +210,11 @@ struct QUILLORA_API ParagraphStyle {
   LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
   // The tab stops, in the order the document gives them.
   std::vector<TextTab> tabStops;
-  // Same values, tab stops in the same order.
+  // The table cells the paragraph is in, outermost first; none outside a table.
+  std::vector<TextTableBlock> textBlocks;
+  // The lists the paragraph is an item of, outermost first; none outside a list.
+  std::vector<TextList> textLists;
+  // Same values, tab stops, blocks and lists in the same order.
   friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };
 
@@ -112,14 +224,6 @@ struct QUILLORA_API Link {
   std::u16string url;
   // Same address.
   friend bool operator==(const Link&, const Link&) = default;
-};
-
-// Components from 0 to 1.
-struct QUILLORA_API Color {
-  // The red, green, blue and alpha components.
-  double red = 0, green = 0, blue = 0, alpha = 1;
-  // Same four components.
-  friend bool operator==(const Color&, const Color&) = default;
 };
 
 // An embedded file. The bytes are shared: copying styled text never copies them.
