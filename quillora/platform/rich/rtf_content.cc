@@ -225,7 +225,27 @@ void RTFContent::endDestination(State& s, const State& closed, std::size_t close
   }
   if (closed.object >= 0 && closed.object != s.object) finishObject(s, closed.object);
   if (closed.dest == Dest::ShapeInstance && s.dest != Dest::ShapeInstance) s.shapeRead = true;
-  if (closed.dest == Dest::NestedRowProps && closed.nestedRowEnded && s.dest == Dest::Text) paragraphBreak(s);
+}
+
+// ---- tables ----
+
+void RTFContent::cellEnd(State& s, bool nested) {
+  if (s.dest != Dest::Text) return;
+  units(s, u"\t", false);
+  styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1));
+}
+
+// Also met in {\*\nesttableprops ...}, whose own text is dropped.
+void RTFContent::rowEnd(State& s, bool nested) {
+  if (s.dest != Dest::Text && s.dest != Dest::NestedRowProps) return;
+  if (styled_.runs().size() > styled_.paragraphFirstRun()) {
+    // A cell still open at the row's end ends with the row's line end.
+    State text = s;
+    text.dest = Dest::Text;
+    units(text, u"\n", false);
+    styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1));
+  }
+  tables_.rowEnd(s.para, nested, styled_.text());
 }
 
 // ---- runs and attachments ----
@@ -275,8 +295,8 @@ void RTFContent::finishPicture(State& s, int index) {
 AttributedText RTFContent::finish(State* s, DocumentAttributes* documentAttributes) {
   if (s) finishBytes(*s);
   while (notes_.anyOpen()) notes_.close(styled_);  // a document cut off inside a note
-  styled_.finishParagraph(styled_.lastPara());
-  AttributedText out = std::move(styled_).finish();
+  styled_.finishParagraph(tables_.paragraphEnd(styled_.lastPara()));
+  AttributedText out = std::move(styled_).finish(&tables_);
   if (documentAttributes) {
     info_.putInto(document_);
     *documentAttributes = std::move(document_);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "quillora/platform/rich/detail/rtf_tables.h"
 #include "quillora/platform/text/text_attributes.h"
 
 namespace quillora::rtf_internal {
@@ -134,14 +135,21 @@ ParagraphStyle RTFStyledText::paragraphStyleOf(const ParaProps& p) const {
 void RTFStyledText::finishParagraph(const ParaProps& para) {
   if (runs_.size() == paragraphFirstRun_) return;
   auto [it, added] = paragraphIndexes_.try_emplace(para, static_cast<int>(paragraphs_.size()));
-  if (added) paragraphs_.push_back(paragraphStyleOf(para));
+  if (added) {
+    paragraphs_.push_back(paragraphStyleOf(para));
+    if (para.cell >= 0) cellParagraphs_.emplace_back(it->second, para.cell);
+  }
   for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i)
     if (runs_[i].paragraph < 0) runs_[i].paragraph = it->second;
   paragraphFirstRun_ = runs_.size();
   forceRun_ = true;
 }
 
-AttributedText RTFStyledText::finish() && {
+AttributedText RTFStyledText::finish(const RTFTables* tables) && {
+  // A cell learns its place at its row's end, after its paragraphs ended.
+  if (tables) {
+    for (const auto& [paragraph, cell] : cellParagraphs_) tables->blocksOf(cell, paragraphs_[paragraph].textBlocks);
+  }
   // Character style and paragraph style joined, once per pair in use, one
   // run per span.
   std::unordered_map<std::uint64_t, std::size_t> joinedIndex;

@@ -38,6 +38,10 @@ enum class Kw : std::uint8_t {
   Charset, CodePage, Family, Red, Green, Blue, Alpha,
   // pictures
   PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight,
+  // table rows and cells (rtf_tables.h); the value is the edge, border style or alignment
+  InTable, TableDepth, RowDefaults, CellRight, RowGap, RowLeft, RowHeight, HeaderRow, CellMergeFirst,
+  CellMerged, CellVerticalFirst, CellVerticalMerged, CellBorder, OtherBorder, BorderStyle, BorderWidth,
+  BorderColor, CellBackground, CellPattern, CellShading, CellPadding, CellPaddingUnit, CellVerticalAlign,
 };
 
 struct KwInfo {

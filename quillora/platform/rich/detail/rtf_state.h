@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "quillora/platform/rich/detail/rtf_keywords.h"
@@ -29,6 +30,8 @@
 #include "quillora/platform/text/attributes.h"
 
 namespace quillora::rtf_internal {
+
+class RTFTables;
 
 // Where the characters of a group go.
 enum class Dest : std::uint8_t {
@@ -80,6 +83,9 @@ struct ParaProps {
   int spaceBefore = 0, spaceAfter = 0;
   int leftIndent = 0, rightIndent = 0, firstIndent = 0, tailIndent = 0;
   int tabs = -1;  // the last tab stop so far, an index into TabChains
+  bool inTable = false;   // \intbl
+  std::int8_t itap = 0;   // \itap: the depth of nested tables
+  int cell = -1;          // the cell the paragraph ends in (rtf_tables.h); set at its end
   friend bool operator==(const ParaProps&, const ParaProps&) = default;
 };
 
@@ -96,7 +102,6 @@ struct State {
   int object = -1;           // index into the objects
   int noteFrame = -1;        // the group that opened a note: index into the note frames
   bool shapeRead = false;    // in a \shp whose \shpinst has been read: its \shprslt repeats it
-  bool nestedRowEnded = false;  // NestedRowProps: a \nestrow came
   CharProps chars;
   ParaProps para;
 };
@@ -156,7 +161,8 @@ struct PropsHash {
     for (std::int64_t v : {std::int64_t(p.alignment), std::int64_t(p.lineBreakMode), std::int64_t(p.tailFromLeading),
                            std::int64_t(p.spaceBefore), std::int64_t(p.spaceAfter), std::int64_t(p.leftIndent),
                            std::int64_t(p.rightIndent), std::int64_t(p.firstIndent), std::int64_t(p.tailIndent),
-                           std::int64_t(p.tabs), std::int64_t(p.tabKind) << 8 | std::int64_t(p.tabLeader)}) {
+                           std::int64_t(p.tabs), std::int64_t(p.tabKind) << 8 | std::int64_t(p.tabLeader),
+                           std::int64_t(p.cell) << 16 | std::int64_t(p.itap) << 1 | std::int64_t(p.inTable)}) {
       h = mix(h, v);
     }
     return static_cast<std::size_t>(h);
@@ -217,8 +223,8 @@ class RTFStyledText {
   void finishParagraph(const ParaProps& para);
 
   // Joins each run's character and paragraph styles; the characters move
-  // into the answer whole.
-  AttributedText finish() &&;
+  // into the answer whole. Paragraphs in cells take their blocks from `tables`.
+  AttributedText finish(const RTFTables* tables = nullptr) &&;
 
  private:
   std::u16string text_;
@@ -226,6 +232,7 @@ class RTFStyledText {
   std::vector<Attributes> styles_;
   std::unordered_map<CharProps, int, PropsHash> styleIndexes_;
   std::vector<ParagraphStyle> paragraphs_;
+  std::vector<std::pair<int, int>> cellParagraphs_;  // a paragraph style in a cell, and the cell
   std::unordered_map<ParaProps, int, PropsHash> paragraphIndexes_;
   TabChains tabs_;
   std::size_t paragraphFirstRun_ = 0;
