@@ -21,7 +21,8 @@ void word(std::string& words, std::string_view name, std::int64_t n) {
 // Points as twips; the writer has refused lengths out of range before.
 std::int64_t twips(double points) { return std::llround(points * 20); }
 
-// A cell without a width when no cell of its row has one: an inch a column.
+// A cell without a width when no cell of its row has one: an inch a column,
+// as the reader takes such a row.
 constexpr std::int64_t kDefaultCellWidth = 1440;
 
 std::string_view borderWord(TextBorderStyle style) {
@@ -139,7 +140,12 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   open_[depth].active = false;
   if (!rowEndsAfter(span, depth, at)) return;
   Row& r = rows_[depth];
-  if (depth == 0) {
+  // A row the document left without its end, its last cell ending in a TAB,
+  // stays so: a row end would make the TAB a line end.
+  const TextTableBlock* next = span + 1 < spans_.size() ? blockAt(span + 1, depth) : nullptr;
+  const bool leftOpen = text_[at] == u'\t' && !(next && next->table.identity == r.table);
+  if (leftOpen) {
+  } else if (depth == 0) {
     word(words, "row");
   } else {
     words += "{\\*";

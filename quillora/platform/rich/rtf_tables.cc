@@ -150,6 +150,7 @@ void RTFTables::applyDefinition(Level& lv) {
   int previousRight = d.left;
   int joins = -1;          // the cell a \clmrg joins
   bool spanCounted = false;  // that cell's columns were counted when it was joined from below
+  std::vector<int> filled;   // the cells that begin in this row
   for (std::size_t i = 0; i < lv.rowCells.size(); ++i) {
     Cell& cell = cells_[static_cast<std::size_t>(lv.rowCells[i])];
     const bool defined = i < d.cells.size();
@@ -179,11 +180,21 @@ void RTFTables::applyDefinition(Level& lv) {
       continue;
     }
     fillBlock(cell.block, lv, def, column, width);
+    filled.push_back(lv.rowCells[i]);
     cell.owner = lv.rowCells[i];
     lv.verticalOwners[at] = def.verticalFirst ? lv.rowCells[i] : -1;
     joins = lv.rowCells[i];
     spanCounted = false;
     ++column;
+  }
+  // A row that gives no cell a width (no \cellx, or none past the left
+  // edge) has an inch a column, as the writer gives such a row.
+  bool anyWidth = false;
+  for (int c : filled) anyWidth = anyWidth || cells_[static_cast<std::size_t>(c)].block.width > 0;
+  if (anyWidth) return;
+  for (int c : filled) {
+    TextTableBlock& b = cells_[static_cast<std::size_t>(c)].block;
+    b.width = kDefaultCellWidth / 20.0 * static_cast<double>(b.columnSpan);
   }
 }
 

@@ -37,6 +37,8 @@ namespace quillora::rtf_internal {
 
 // Tables nested deeper than this are read as if at this depth.
 inline constexpr int kMaxTableDepth = 32;
+// The width of a cell in a row that gives none, in twips: an inch, as the writer writes such a row.
+inline constexpr int kDefaultCellWidth = 1440;
 
 class RTFTables {
  public:
