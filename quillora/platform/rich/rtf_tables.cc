@@ -2,6 +2,7 @@
 #include "quillora/platform/rich/detail/rtf_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace quillora::rtf_internal {
@@ -218,12 +219,13 @@ void RTFTables::fillBlock(TextTableBlock& b, const Level& lv, const CellDef& d, 
   const Color* back = colors_.at(d.background);
   const Color* fore = colors_.at(d.pattern);
   if (d.shading > 0 && (back || fore)) {
+    // In steps of 1/255, as a colour table can say it again.
     const double f = d.shading / 10000.0;
     const Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
     const Color& bc = back ? *back : white;
     const Color& fc = fore ? *fore : black;
-    b.backgroundColor = Color{bc.red + (fc.red - bc.red) * f, bc.green + (fc.green - bc.green) * f,
-                              bc.blue + (fc.blue - bc.blue) * f, bc.alpha};
+    const auto mix = [f](double from, double to) { return std::round((from + (to - from) * f) * 255) / 255; };
+    b.backgroundColor = Color{mix(bc.red, fc.red), mix(bc.green, fc.green), mix(bc.blue, fc.blue), bc.alpha};
   } else if (back) {
     b.backgroundColor = *back;
   }

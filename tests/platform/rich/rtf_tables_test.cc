@@ -163,9 +163,9 @@ TEST(RTFTables, LooksOfCellsAreRead) {
   EXPECT_EQ(b.borders[edge(TextBlockEdge::Right)], (TextBorder{TextBorderStyle::Dashed, 0.25, std::nullopt}));
   EXPECT_EQ(b.backgroundColor, (Color{1, 0, 0, 1}));  // all pattern colour
   EXPECT_EQ(b.verticalAlignment, TextBlockVerticalAlignment::Bottom);
-  // Half shading: the pattern colour over the background colour at half strength.
+  // Half shading: the pattern colour over the background colour at half strength, in 1/255 steps.
   AttributedText half = read(std::string(kHead) + "\\trowd\\clcfpat1\\clcbpat2\\clshdng5000\\cellx900\\intbl H\\cell\\row}");
-  EXPECT_EQ(blockOver(half, u"H").backgroundColor, (Color{0.5, 0, 0.5, 1}));
+  EXPECT_EQ(blockOver(half, u"H").backgroundColor, (Color{128 / 255.0, 0, 128 / 255.0, 1}));
 }
 
 TEST(RTFTables, LibreOfficeTableReadsWithItsSpans) {
