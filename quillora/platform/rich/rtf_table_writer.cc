@@ -134,10 +134,12 @@ bool RTFTableWriter::rowEndsAfter(std::size_t span, std::size_t depth, std::size
 
 void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t at, std::string& words) {
   const std::string_view cell = depth == 0 ? "cell" : "nestcell";
+  open_[depth].active = false;
+  // The text ends inside a cell: it stays open, as the reader reads such a cell.
+  if (span + 1 >= spans_.size() && text_[at] != u'\t' && text_[at] != u'\n') return;
   word(words, cell);
   // Cells of a column span whose TABs were edited away are there, empty.
   for (std::int64_t i = 0; i < open_[depth].missing; ++i) word(words, cell);
-  open_[depth].active = false;
   if (!rowEndsAfter(span, depth, at)) return;
   Row& r = rows_[depth];
   // A row the document left without its end, its last cell ending in a TAB,
