@@ -135,8 +135,13 @@ bool RTFTableWriter::rowEndsAfter(std::size_t span, std::size_t depth, std::size
 void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t at, std::string& words) {
   const std::string_view cell = depth == 0 ? "cell" : "nestcell";
   open_[depth].active = false;
-  // The text ends inside a cell: it stays open, as the reader reads such a cell.
-  if (span + 1 >= spans_.size() && text_[at] != u'\t' && text_[at] != u'\n') return;
+  // A cell the text ends in, or whose last character is a nested table's,
+  // has no terminator: it stays open, as the reader read it.
+  const bool own = depthOf(span) == depth + 1;
+  if (!own || (span + 1 >= spans_.size() && text_[at] != u'\t' && text_[at] != u'\n')) {
+    if (!own) rows_[depth].open = false;
+    return;
+  }
   word(words, cell);
   // Cells of a column span whose TABs were edited away are there, empty.
   for (std::int64_t i = 0; i < open_[depth].missing; ++i) word(words, cell);
