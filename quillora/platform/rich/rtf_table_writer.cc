@@ -135,23 +135,24 @@ bool RTFTableWriter::rowEndsAfter(std::size_t span, std::size_t depth, std::size
 void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t at, std::string& words) {
   const std::string_view cell = depth == 0 ? "cell" : "nestcell";
   open_[depth].active = false;
-  // A cell the text ends in, or whose last character is a nested table's,
-  // has no terminator: it stays open, as the reader read it.
-  const bool own = depthOf(span) == depth + 1;
-  if (!own || (span + 1 >= spans_.size() && text_[at] != u'\t' && text_[at] != u'\n')) {
-    if (!own) rows_[depth].open = false;
+  Row& r = rows_[depth];
+  const TextTableBlock* next = span + 1 < spans_.size() ? blockAt(span + 1, depth) : nullptr;
+  const bool nextInTable = next && next->table.identity == r.table;
+  // A cell whose last character is a nested table's, or that ends without
+  // a terminator where its table ends (at the end of the text, before a
+  // note), stays open, as the reader read it: a \cell would add a TAB.
+  const bool terminated = text_[at] == u'\t' || text_[at] == u'\n';
+  if (depthOf(span) != depth + 1 || (!terminated && !nextInTable)) {
+    r.open = false;
     return;
   }
   word(words, cell);
   // Cells of a column span whose TABs were edited away are there, empty.
   for (std::int64_t i = 0; i < open_[depth].missing; ++i) word(words, cell);
   if (!rowEndsAfter(span, depth, at)) return;
-  Row& r = rows_[depth];
   // A row the document left without its end, its last cell ending in a TAB,
   // stays so: a row end would make the TAB a line end.
-  const TextTableBlock* next = span + 1 < spans_.size() ? blockAt(span + 1, depth) : nullptr;
-  const bool leftOpen = text_[at] == u'\t' && !(next && next->table.identity == r.table);
-  if (leftOpen) {
+  if (text_[at] == u'\t' && !nextInTable) {
   } else if (depth == 0) {
     word(words, "row");
   } else {
