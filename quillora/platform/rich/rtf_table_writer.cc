@@ -87,7 +87,7 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
     for (std::size_t e = d; e < open_.size(); ++e) open_[e].active = false;
     for (std::size_t e = d + 1; e < rows_.size(); ++e) rows_[e] = Row{};
     Row& r = rows_[d];
-    if (r.open && r.table != b.table.identity) r.open = false;
+    if (r.open && (r.table != b.table.identity || b.row > r.row)) r.open = false;
     if (!r.open) {
       startRow(r, b);
       if (d == 0) definition(outerRowFrom(span, r), words);
@@ -109,13 +109,17 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
 std::vector<RTFTableWriter::RowCell> RTFTableWriter::outerRowFrom(std::size_t span, const Row& r) const {
   std::vector<RowCell> cells;
   const TextTableBlock* current = nullptr;
+  std::size_t currentEnd = 0;
   for (std::size_t k = span; k < spans_.size(); ++k) {
     const TextTableBlock* b = blockAt(k, 0);
-    if (!b) break;
-    if (sameBlock(b, current)) continue;
-    if (current && (text_[spans_[k - 1].end - 1] == u'\n' || b->table.identity != r.table || b->row > r.row)) break;
-    current = b;
-    cells.push_back({b, b->row < r.row});
+    // A note in a cell has paragraphs of its own; the row goes on after it.
+    if (!b) continue;
+    if (!sameBlock(b, current)) {
+      if (current && (text_[currentEnd - 1] == u'\n' || b->table.identity != r.table || b->row > r.row)) break;
+      current = b;
+      cells.push_back({b, b->row < r.row});
+    }
+    currentEnd = spans_[k].end;
   }
   return cells;
 }
@@ -142,10 +146,7 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   // a terminator where its table ends (at the end of the text, before a
   // note), stays open, as the reader read it: a \cell would add a TAB.
   const bool terminated = text_[at] == u'\t' || text_[at] == u'\n';
-  if (depthOf(span) != depth + 1 || (!terminated && !nextInTable)) {
-    r.open = false;
-    return;
-  }
+  if (depthOf(span) != depth + 1 || (!terminated && !nextInTable)) return;
   word(words, cell);
   // Cells of a column span whose TABs were edited away are there, empty.
   for (std::int64_t i = 0; i < open_[depth].missing; ++i) word(words, cell);
