@@ -42,7 +42,22 @@ bool sameBlock(const TextTableBlock* a, const TextTableBlock* b) { return a == b
 
 RTFTableWriter::RTFTableWriter(std::u16string_view text, std::size_t begin, std::vector<Span> spans,
                                ColorIndex colors)
-    : text_(text), begin_(begin), spans_(std::move(spans)), colors_(std::move(colors)) {}
+    : text_(text), begin_(begin), spans_(std::move(spans)), colors_(std::move(colors)) {
+  nextInTable_.resize(spans_.size());
+  std::size_t next = spans_.size();
+  for (std::size_t k = spans_.size(); k-- > 0;) {
+    nextInTable_[k] = next;
+    if (depthOf(k) > 0) next = k;
+  }
+}
+
+// The cell after span `span` at `depth`: for outer tables past characters
+// outside them (a note in a cell has paragraphs of its own, and the row
+// goes on after it).
+const TextTableBlock* RTFTableWriter::nextBlock(std::size_t span, std::size_t depth) const {
+  const std::size_t next = depth == 0 ? nextInTable_[span] : span + 1;
+  return next < spans_.size() ? blockAt(next, depth) : nullptr;
+}
 
 std::size_t RTFTableWriter::stretchEnd(std::size_t span, std::size_t depth, std::size_t& lastSpan) const {
   const TextTableBlock* b = blockAt(span, depth);
@@ -99,7 +114,7 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
     o.separators.clear();
     o.missing = 0;
     const bool continuation = b.row < r.row;
-    r.cells.push_back({&b, continuation});
+    if (r.cells.empty() || !sameBlock(r.cells.back().block, &b)) r.cells.push_back({&b, continuation});
     if (!continuation && b.columnSpan > 1) findSeparators(o, span, lastSpan, at, d);
   }
 }
@@ -110,10 +125,8 @@ std::vector<RTFTableWriter::RowCell> RTFTableWriter::outerRowFrom(std::size_t sp
   std::vector<RowCell> cells;
   const TextTableBlock* current = nullptr;
   std::size_t currentEnd = 0;
-  for (std::size_t k = span; k < spans_.size(); ++k) {
+  for (std::size_t k = span; k < spans_.size(); k = nextInTable_[k]) {
     const TextTableBlock* b = blockAt(k, 0);
-    // A note in a cell has paragraphs of its own; the row goes on after it.
-    if (!b) continue;
     if (!sameBlock(b, current)) {
       if (current && (text_[currentEnd - 1] == u'\n' || b->table.identity != r.table || b->row > r.row)) break;
       current = b;
@@ -131,7 +144,7 @@ bool RTFTableWriter::rowEndsAfter(std::size_t span, std::size_t depth, std::size
   for (std::size_t d = 0; d < depth; ++d) {
     if (open_[d].active && open_[d].end == at + 1) return true;  // the cell around the table ends too
   }
-  const TextTableBlock* next = blockAt(span + 1, depth);
+  const TextTableBlock* next = nextBlock(span, depth);
   const Row& r = rows_[depth];
   return !next || next->table.identity != r.table || next->row > r.row;
 }
@@ -140,13 +153,14 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   const std::string_view cell = depth == 0 ? "cell" : "nestcell";
   open_[depth].active = false;
   Row& r = rows_[depth];
-  const TextTableBlock* next = span + 1 < spans_.size() ? blockAt(span + 1, depth) : nullptr;
+  const TextTableBlock* next = nextBlock(span, depth);
   const bool nextInTable = next && next->table.identity == r.table;
   // A cell whose last character is a nested table's, or that ends without
   // a terminator where its table ends (at the end of the text, before a
   // note), stays open, as the reader read it: a \cell would add a TAB.
   const bool terminated = text_[at] == u'\t' || text_[at] == u'\n';
-  if (depthOf(span) != depth + 1 || (!terminated && !nextInTable)) return;
+  // Nor does a cell that goes on after a note in it.
+  if (depthOf(span) != depth + 1 || (!terminated && (!nextInTable || sameBlock(next, open_[depth].block)))) return;
   word(words, cell);
   // Cells of a column span whose TABs were edited away are there, empty.
   for (std::int64_t i = 0; i < open_[depth].missing; ++i) word(words, cell);

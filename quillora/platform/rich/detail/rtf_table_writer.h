@@ -82,6 +82,7 @@ class RTFTableWriter {
   [[nodiscard]] const TextTableBlock* blockAt(std::size_t span, std::size_t depth) const {
     return depth < depthOf(span) ? &(*spans_[span].blocks)[depth] : nullptr;
   }
+  [[nodiscard]] const TextTableBlock* nextBlock(std::size_t span, std::size_t depth) const;
   std::size_t stretchEnd(std::size_t span, std::size_t depth, std::size_t& lastSpan) const;
   void findSeparators(Open& o, std::size_t firstSpan, std::size_t lastSpan, std::size_t from, std::size_t depth);
   void startRow(Row& r, const TextTableBlock& b);
@@ -94,6 +95,7 @@ class RTFTableWriter {
   std::u16string_view text_;
   std::size_t begin_;
   std::vector<Span> spans_;
+  std::vector<std::size_t> nextInTable_;  // by span: the next span in a table
   ColorIndex colors_;
   std::vector<Open> open_;  // by depth
   std::vector<Row> rows_;   // by depth
