@@ -135,6 +135,7 @@ void RTFTables::rowEnd(const ParaProps& para, bool nested, std::u16string& text)
   if (lv.rowCells.empty()) return;
   if (lv.lastTerminator + 1 == text.size() && text.back() == u'\t') text.back() = u'\n';
   applyDefinition(lv);
+  lv.previousRowLast = cells_[static_cast<std::size_t>(lv.rowCells.back())].owner;
   lv.rowCells.clear();
   lv.lastTerminator = std::string::npos;
   ++lv.row;
@@ -170,7 +171,10 @@ void RTFTables::applyDefinition(Level& lv) {
     }
     const auto at = static_cast<std::size_t>(column);
     if (lv.verticalOwners.size() <= at) lv.verticalOwners.resize(at + 1, -1);
-    if (def.verticalMerged && !def.verticalFirst && lv.verticalOwners[at] >= 0) {
+    // A cell joining the last cell of the row above directly would make one
+    // stretch of characters with it, which is one cell: it stays a cell.
+    const bool adjacent = i == 0 && lv.verticalOwners[at] >= 0 && lv.verticalOwners[at] == lv.previousRowLast;
+    if (def.verticalMerged && !def.verticalFirst && lv.verticalOwners[at] >= 0 && !adjacent) {
       const int owner = lv.verticalOwners[at];
       cell.owner = owner;
       TextTableBlock& b = cells_[static_cast<std::size_t>(owner)].block;

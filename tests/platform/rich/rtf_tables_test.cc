@@ -99,6 +99,10 @@ std::vector<Case> cases() {
       {"merged rows", doc("\\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl Tall\\cell b1\\cell\\row"
                           "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl kept\\cell b2\\cell\\row"),
        "[1.0.0+2x1 Tall\\t][1.0.1 b1\\n][1.0.0+2x1 kept\\t][1.1.1 b2\\n]"},
+      // The cell below would run on from the one it joins: one stretch, one cell; so it stays a cell.
+      {"merged rows of one column", doc("\\trowd\\clvmgf\\cellx1000\\pard\\intbl Top\\cell\\row"
+                                        "\\trowd\\clvmrg\\cellx1000\\pard\\intbl\\cell\\row"),
+       "[1.0.0 Top\\n][1.1.0 \\n]"},
       {"nested two levels",
        doc("\\trowd\\cellx3000\\cellx6000\\pard\\intbl Outer\\cell\\pard\\intbl\\itap2 x\\nestcell y\\nestcell"
            "{\\*\\nesttableprops\\trowd\\cellx1500\\cellx3000\\nestrow}{\\nonesttables x y\\par}"
@@ -123,6 +127,15 @@ std::vector<Case> cases() {
   };
 }
 
+const std::string& rtfOf(std::string_view label) {
+  static const std::vector<Case> all = cases();
+  for (const Case& c : all) {
+    if (c.label == label) return c.rtf;
+  }
+  ADD_FAILURE() << label;
+  return all.front().rtf;
+}
+
 TEST(RTFTables, ReadAsCells) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.label);
@@ -143,7 +156,7 @@ TEST(RTFTables, RoundTripKeepsTextAndBlocks) {
 }
 
 TEST(RTFTables, LooksOfCellsAreRead) {
-  AttributedText t = read(cases()[6].rtf);
+  AttributedText t = read(rtfOf("borders, shading, padding"));
   const TextTableBlock a = blockOver(t, u"A");
   EXPECT_EQ(a.rowLeft, -5.4);
   EXPECT_EQ(a.rowHeight, -20);
@@ -185,7 +198,7 @@ TEST(RTFTables, LibreOfficeTableReadsWithItsSpans) {
 
 // Cells whose terminators a service changed or removed still end where their block ends.
 TEST(RTFTables, EditedTerminatorsStillEndTheirCells) {
-  AttributedText t = read(cases()[0].rtf);
+  AttributedText t = read(rtfOf("simple, definition first"));
   AttributedText edited = t;
   const std::size_t tab = t.string().find(u'\t');
   edited.replaceCharactersInRange({tab, 1}, u"X");  // A's TAB is now text of the cell

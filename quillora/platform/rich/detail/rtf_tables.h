@@ -95,6 +95,7 @@ class RTFTables {
     std::int64_t table = 0;          // its identity; 0: no table open
     std::int64_t row = 0;
     std::vector<int> verticalOwners;  // by column: the cell a \clvmrg there joins
+    int previousRowLast = -1;         // the cell whose characters the row's last characters are
     std::size_t lastTerminator = std::string::npos;
   };
   struct Cell {
