@@ -232,12 +232,16 @@ void RTFContent::endDestination(State& s, const State& closed, std::size_t close
 void RTFContent::cellEnd(State& s, bool nested) {
   if (s.dest != Dest::Text) return;
   units(s, u"\t", false);
-  styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1));
+  if (s.noteFrame < 0) styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1));
 }
 
 // Also met in {\*\nesttableprops ...}, whose own text is dropped.
 void RTFContent::rowEnd(State& s, bool nested) {
   if (s.dest != Dest::Text && s.dest != Dest::NestedRowProps) return;
+  if (s.noteFrame >= 0) {
+    if (s.dest == Dest::Text) paragraphBreak(s);
+    return;
+  }
   if (styled_.runs().size() > styled_.paragraphFirstRun()) {
     // A cell still open at the row's end ends with the row's line end.
     State text = s;

@@ -122,6 +122,9 @@ std::vector<Case> cases() {
       {"two tables", doc("\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard between\\par"
                          "\\trowd\\cellx1000\\pard\\intbl B\\cell\\row"),
        "[1.0.0 A\\n][- between\\n][2.0.0 B\\n]"},
+      // A note's paragraphs are the note's: the cell goes on after it, and \\cell in the note is a TAB.
+      {"a note in a cell", doc("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A{\\footnote\\pard x\\cell y\\par}B\\cell C\\cell\\row"),
+       "[1.0.0 A][-  x\\ty\\n][1.0.0 B\\t][1.0.1 C\\n]"},
       {"a cell left open at the row's end", doc("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\row"),
        "[1.0.0 A\\t][1.0.1 B\\n]"},
   };

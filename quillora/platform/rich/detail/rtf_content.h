@@ -58,7 +58,7 @@ class RTFContent {
   void paragraphBreak(State& s) {
     if (s.dest != Dest::Text) return;
     units(s, u"\n", false);
-    styled_.finishParagraph(tables_.paragraphEnd(s.para));
+    styled_.finishParagraph(s.noteFrame >= 0 ? s.para : tables_.paragraphEnd(s.para));
   }
   // A \NeXTGraphic whose group ends before its character comes stands on
   // nothing: its U+FFFC is made now.
@@ -75,8 +75,10 @@ class RTFContent {
   // ---- tables (rtf_tables.h) ----
 
   // A row-definition word, or \intbl or \itap; false for any other word.
+  // A note's text is no part of the tables around it: in a note, table
+  // words are not read and \cell and \row are a TAB and a paragraph end.
   bool tableWord(State& s, const KwInfo& k, std::optional<int> param) {
-    return (s.dest == Dest::Text || s.dest == Dest::NestedRowProps) &&
+    return (s.dest == Dest::Text || s.dest == Dest::NestedRowProps) && s.noteFrame < 0 &&
            tables_.word(s.para, k, param, s.dest == Dest::NestedRowProps);
   }
   // \cell and \row (`nested`: \nestcell, \nestrow).
