@@ -126,14 +126,16 @@ std::optional<OutputProblem> writePlain(std::u16string_view text, const Destinat
 }
 
 // The styled text of the pasteboard's RTFD or RTF, or plain text as styled
-// text without attributes; none when the data does not read.
-std::optional<AttributedText> styledText(const Pasteboard& pb) {
+// text without attributes; none when the data does not read. `document`,
+// when given, gets the document's attributes, for a result written in
+// another form.
+std::optional<AttributedText> styledText(const Pasteboard& pb, DocumentAttributes* document = nullptr) {
   if (pb.hasType(NSRTFDPboardType)) {
-    if (auto data = pb.dataForType(NSRTFDPboardType)) return initWithRTFD(*data);
+    if (auto data = pb.dataForType(NSRTFDPboardType)) return initWithRTFD(*data, document);
     return std::nullopt;
   }
   if (pb.hasType(NSRTFPboardType)) {
-    if (auto data = pb.dataForType(NSRTFPboardType)) return initWithRTF(*data);
+    if (auto data = pb.dataForType(NSRTFPboardType)) return initWithRTF(*data, document);
     return std::nullopt;
   }
   if (const std::u16string* text = pb.storedString(NSStringPboardType)) return AttributedText(*text);
@@ -150,10 +152,11 @@ std::variant<Data, OutputProblem> rtfOf(const Pasteboard& pb, const Destination&
   if (!pb.hasType(NSRTFDPboardType) && pb.hasType(NSRTFPboardType)) {
     if (auto data = pb.dataForType(NSRTFPboardType)) return std::move(*data);
   }
-  std::optional<AttributedText> text = styledText(pb);
+  DocumentAttributes document;
+  std::optional<AttributedText> text = styledText(pb, &document);
   if (!text) return *unreadableResult(to);
   try {
-    return writeRTF(*text, {0, text->length()});
+    return writeRTF(*text, {0, text->length()}, nullptr, &document);
   } catch (const PlatformException& e) {
     return OutputProblem{tr(u"cannot write %@ as RTF: %@; --out-type rtfd keeps every attachment",
                             {shownName(to), e.reason()})};
