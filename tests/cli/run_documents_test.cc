@@ -10,6 +10,7 @@
 #include "tests/cli/run_quillora.h"
 #include "tests/support/rtf_test_support.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/styled_pieces.h"
 
 namespace quillora {
 namespace {
@@ -65,20 +66,7 @@ TEST(RunDocuments, ChainsAndOutputFormsKeepThePageSetUp) {
 
 // A table as the model holds it, written as RTF.
 std::string tableDocument() {
-  auto in = [](std::int64_t row, std::int64_t column) {
-    TextTableBlock b;
-    b.table.identity = 1;
-    b.row = row;
-    b.column = column;
-    ParagraphStyle style;
-    style.textBlocks = {b};
-    return Attributes{{std::string(NSParagraphStyleAttributeName), style}};
-  };
-  AttributedText t;
-  t.append(u"Port\t", in(0, 0));
-  t.append(u"High\n", in(0, 1));
-  t.append(u"Kiel\t", in(1, 0));
-  t.append(u"06:10\n", in(1, 1));
+  AttributedText t = testing::tideTable();
   t.append(u"after", {});
   return RTFFromRange(t, {0, t.length()}).value();
 }

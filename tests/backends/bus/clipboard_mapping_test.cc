@@ -16,6 +16,7 @@
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/desktop_session.h"
+#include "tests/support/styled_pieces.h"
 
 namespace quillora::bus {
 namespace {
@@ -214,20 +215,7 @@ namespace {
 // TAB-separated and its rows as lines, pictures left out; and RTFD offered
 // as RTF keeps the page set-up and `\info` texts.
 TEST(ClipboardMapping, PlainTextOfStyledSelections) {
-  auto in = [](std::int64_t row, std::int64_t column) {
-    TextTableBlock b;
-    b.table.identity = 1;
-    b.row = row;
-    b.column = column;
-    ParagraphStyle style;
-    style.textBlocks = {b};
-    return Attributes{{std::string(NSParagraphStyleAttributeName), style}};
-  };
-  AttributedText table;
-  table.append(u"Port\t", in(0, 0));
-  table.append(u"High\n", in(0, 1));
-  table.append(u"Kiel\t", in(1, 0));
-  table.append(u"06:10\n", in(1, 1));
+  const AttributedText table = testing::tideTable();
   AttributedText withPicture = table;
   withPicture.append(u"\uFFFC", Attributes{{std::string(NSAttachmentAttributeName),
                                             Attachment{"dot.png", std::make_shared<const std::string>(
