@@ -84,6 +84,10 @@ void Service::writeString(PasteboardText text, Pasteboard& pboard) {
   read_.reset();  // the request is answered
 }
 
+void Service::keepDocumentAttributes(const Pasteboard& pboard, DocumentAttributes attributes) {
+  read_ = ReadSelection{&pboard, pboard.changeCount(), std::move(attributes)};
+}
+
 const DocumentAttributes* Service::selectionDocumentAttributes(const Pasteboard& pboard) const {
   if (!read_) return nullptr;
   if (&pboard == read_->from) return pboard.changeCount() == read_->changeCount ? &read_->attributes : nullptr;

@@ -106,6 +106,10 @@ class QUILLORA_API Service : public ServicesProvider {
   // selection read last was plain, came from another pasteboard, or the
   // pasteboard was written since.
   [[nodiscard]] const DocumentAttributes* selectionDocumentAttributes(const Pasteboard& pboard) const;
+  // Makes `attributes` the document of the selection just read from
+  // `pboard`, for a handler that reads a document kind of its own (HTML):
+  // its styled result gets them as selectionDocumentAttributes says.
+  void keepDocumentAttributes(const Pasteboard& pboard, DocumentAttributes attributes);
 
   // Whether a request was served; the desktop the provider runs on.
   [[nodiscard]] bool hasPerformedService() const { return didPerformService_; }
