@@ -147,12 +147,17 @@ std::optional<OutputProblem> unreadableResult(const Destination& to) {
   return OutputProblem{tr(u"cannot write %@: the result does not read as styled text", {shownName(to)})};
 }
 
-// RTF for word processors: pictures inside as \pict.
-std::variant<Data, OutputProblem> rtfOf(const Pasteboard& pb, const Destination& to) {
+bool holdsStyledText(const Pasteboard& pb) { return pb.hasType(NSRTFDPboardType) || pb.hasType(NSRTFPboardType); }
+
+// RTF for word processors: pictures inside as \pict. `plainDocument` is
+// the document for a plain result.
+std::variant<Data, OutputProblem> rtfOf(const Pasteboard& pb, const Destination& to,
+                                        const DocumentAttributes* plainDocument) {
   if (!pb.hasType(NSRTFDPboardType) && pb.hasType(NSRTFPboardType)) {
     if (auto data = pb.dataForType(NSRTFPboardType)) return std::move(*data);
   }
   DocumentAttributes document;
+  if (plainDocument && !holdsStyledText(pb)) document = *plainDocument;
   std::optional<AttributedText> text = styledText(pb, &document);
   if (!text) return *unreadableResult(to);
   try {
@@ -164,7 +169,8 @@ std::variant<Data, OutputProblem> rtfOf(const Pasteboard& pb, const Destination&
 }
 
 // The RTFD container of the result, with its attachment files.
-std::variant<Data, OutputProblem> containerOf(const Pasteboard& pb, const Destination& to) {
+std::variant<Data, OutputProblem> containerOf(const Pasteboard& pb, const Destination& to,
+                                              const DocumentAttributes* plainDocument) {
   if (pb.hasType(NSRTFDPboardType)) {
     if (auto data = pb.dataForType(NSRTFDPboardType)) return std::move(*data);
     return *unreadableResult(to);
@@ -176,7 +182,7 @@ std::variant<Data, OutputProblem> containerOf(const Pasteboard& pb, const Destin
   std::optional<AttributedText> text = styledText(pb);
   if (!text) return *unreadableResult(to);
   RTFDPackage package;
-  package.rtf = writeRTF(*text, {0, text->length()}, &package.files);
+  package.rtf = writeRTF(*text, {0, text->length()}, &package.files, plainDocument);
   return encodeRTFD(package);
 }
 
@@ -209,7 +215,8 @@ OutputType defaultOutputType(const Destination& to, const Pasteboard& pb) {
   return pb.hasType(NSRTFDPboardType) || pb.hasType(NSRTFPboardType) ? OutputType::RTF : OutputType::Plain;
 }
 
-std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, const Destination& to) try {
+std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, const Destination& to,
+                                         const DocumentAttributes* document) try {
   switch (type) {
     case OutputType::Plain: {
       if (!pb.hasType(NSRTFDPboardType) && !pb.hasType(NSRTFPboardType)) {
@@ -228,12 +235,12 @@ std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, 
       return writePlain(plain, to);
     }
     case OutputType::RTF: {
-      auto rtf = rtfOf(pb, to);
+      auto rtf = rtfOf(pb, to, document);
       if (auto* wrong = std::get_if<OutputProblem>(&rtf)) return *wrong;
       return writeWhole(std::get<Data>(rtf), to);
     }
     case OutputType::RTFDData: {
-      auto data = containerOf(pb, to);
+      auto data = containerOf(pb, to, document);
       if (auto* wrong = std::get_if<OutputProblem>(&data)) return *wrong;
       return writeWhole(std::get<Data>(data), to);
     }
@@ -242,7 +249,7 @@ std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, 
       if (to.backupSuffix) {
         return OutputProblem{tr(u"cannot keep a backup of the folder %@; use -i without a suffix", {shownName(to)}), true};
       }
-      auto data = containerOf(pb, to);
+      auto data = containerOf(pb, to, document);
       if (auto* wrong = std::get_if<OutputProblem>(&data)) return *wrong;
       if (auto wrong = writeRTFDFolder(std::get<Data>(data), *to.path)) return OutputProblem{*wrong};
       return std::nullopt;

@@ -64,6 +64,27 @@ TEST(RunDocuments, ChainsAndOutputFormsKeepThePageSetUp) {
   EXPECT_EQ(documentOf(readBytes(rtf)), want);
 }
 
+// Trimming, sorting and rotating answer plain text; written as a styled
+// document (asked for, or a file rewritten in place) it keeps the input's
+// page set-up. To standard output it stays plain text.
+TEST(RunDocuments, PlainResultsWrittenStyledKeepTheInputsPageSetUp) {
+  ScratchFolder dir("run-plain-documents");
+  const DocumentAttributes want = documentOf(kDocument);
+  for (std::string services : {"trim", "upper,trim", "sort-ascending", "rotate"}) {
+    const fs::path in = dir.put("tide.rtf", std::string(kDocument));
+    testing::Outcome r = runQuillora({"run", services, "-i", in.string()});
+    ASSERT_EQ(r.status, 0) << services << ": " << r.err;
+    EXPECT_EQ(documentOf(readBytes(in)), want) << services;
+    const fs::path data = dir.path() / "out.rtfd-data";
+    r = runQuillora({"run", services, "--in", in.string(), "--out", data.string(), "--out-type", "rtfd-data"});
+    ASSERT_EQ(r.status, 0) << services << ": " << r.err;
+    EXPECT_EQ(documentOf(readBytes(data)), want) << services;
+    r = runQuillora({"run", services, "--in", in.string()});
+    ASSERT_EQ(r.status, 0) << services << ": " << r.err;
+    EXPECT_FALSE(r.out.starts_with("{\\rtf")) << services << ": " << r.out;
+  }
+}
+
 // A table as the model holds it, written as RTF.
 std::string tableDocument() {
   AttributedText t = testing::tideTable();
