@@ -57,7 +57,7 @@ const std::vector<Case>& cases() {
        {.lists = "1ul 2ol@5 3ul 1ol 2ul 3ol:a", .items = 11},
        {"what to pack", "warm clothes", "woollen socks", "grey pair", "thick jumper", "evening tide", "end of lists"}},
       {"page", {}, {"notes on the harbour"}, false},
-      {"picture", {.pictures = 1}, {"a red buoy", "in the bay"}},
+      {"picture", {.pictures = "32x32"}, {"a red buoy", "in the bay"}},
   };
   return all;
 }
@@ -155,7 +155,7 @@ TEST_F(OfficeRoundTrip, LibreOfficeKeepsItsOwnShapes) {
 
 // Upper-cased by Quillora, each document keeps its tables (rows, cells,
 // merged and shaded cells), its lists (kinds, levels, first numbers) and its
-// picture, with all its words in upper case.
+// picture at its size, with all its words in upper case.
 TEST_F(OfficeRoundTrip, UpperCasedRTFKeepsTablesListsAndPictures) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);

@@ -30,14 +30,15 @@ struct DocumentShape {
   // 1, ":T" for its marker type ("1ul 2ol@5 3ul:square").
   std::string lists{};
   int items = 0;
-  int pictures = 0;
+  // Each picture's size as shown, "WIDTHxHEIGHT" in the page's pixels ("32x32").
+  std::string pictures{};
   friend bool operator==(const DocumentShape&, const DocumentShape&) = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const DocumentShape& s) {
   return out << "{tables " << s.tables << ", rows " << s.rows << ", cells " << s.cells << ", spans \"" << s.spans
-             << "\", shaded " << s.shadedCells << ", lists \"" << s.lists << "\", items " << s.items << ", pictures "
-             << s.pictures << "}";
+             << "\", shaded " << s.shadedCells << ", lists \"" << s.lists << "\", items " << s.items << ", pictures \""
+             << s.pictures << "\"}";
 }
 
 namespace shape_detail {
@@ -152,7 +153,7 @@ inline DocumentShape htmlShape(std::string_view html) {
     } else if (tag.name == "li") {
       ++s.items;
     } else if (tag.name == "img") {
-      ++s.pictures;
+      add(s.pictures, attribute(tag.attributes, "width") + "x" + attribute(tag.attributes, "height"));
     }
   }
   return s;
