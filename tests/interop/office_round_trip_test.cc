@@ -29,8 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::convertWithLibreOffice;
 using testing::DocumentShape;
+using testing::DocumentTexts;
 using testing::flattened;
 using testing::htmlShape;
+using testing::htmlTexts;
 using testing::installed;
 using testing::PageLayout;
 using testing::ScratchFolder;
@@ -149,18 +151,26 @@ class OfficeRoundTrip : public ::testing::Test {
 TEST_F(OfficeRoundTrip, LibreOfficeKeepsItsOwnShapes) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(htmlShape(made().html(c.name)), c.shape);
+    const std::string own = made().html(c.name);
+    EXPECT_EQ(htmlShape(own), c.shape);
+    // The words of cells and items are found, so comparing them compares something.
+    const DocumentTexts words = htmlTexts(own);
+    EXPECT_EQ(words.cells.empty(), c.shape.cells == 0) << words;
+    EXPECT_EQ(words.items.empty(), c.shape.items == 0) << words;
   }
 }
 
 // Upper-cased by Quillora, each document keeps its tables (rows, cells,
 // merged and shaded cells), its lists (kinds, levels, first numbers) and its
-// picture at its size, with all its words in upper case.
+// picture at its size, with all its words in upper case, each cell's and
+// item's where they were (a marker written into an item's text shows here).
 TEST_F(OfficeRoundTrip, UpperCasedRTFKeepsTablesListsAndPictures) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const std::string own = made().html(c.name), ours = made().html(c.name + ".upper");
     EXPECT_EQ(htmlShape(ours), htmlShape(own));
+    const DocumentTexts words = htmlTexts(own);
+    EXPECT_EQ(htmlTexts(ours), (DocumentTexts{upper(words.cells), upper(words.items)}));
     for (const std::string& word : c.words) {
       EXPECT_NE(ours.find(upper(word)), std::string::npos) << upper(word) << " in\n" << ours;
       EXPECT_EQ(ours.find(word), std::string::npos) << word << " in\n" << ours;
@@ -181,13 +191,15 @@ TEST_F(OfficeRoundTrip, UpperCasedRTFKeepsThePageSetUp) {
 }
 
 // A page converted by Quillora's HTML reader and written as RTF opens in
-// LibreOffice with the page's tables, lists and pictures.
+// LibreOffice with the page's tables, lists and pictures, each cell and
+// item with the words LibreOffice's own reading of the page gives it.
 TEST_F(OfficeRoundTrip, ConvertedPagesOpenWithTheirTablesAndLists) {
   for (const Case& c : cases()) {
     if (!c.page) continue;
     SCOPED_TRACE(c.name);
     const std::string html = made().html(c.name + ".page");
     EXPECT_EQ(htmlShape(html), c.shape);
+    EXPECT_EQ(htmlTexts(html), htmlTexts(made().html(c.name)));
     for (const std::string& word : c.words) EXPECT_NE(html.find(word), std::string::npos) << word << " in\n" << html;
   }
 }

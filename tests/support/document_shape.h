@@ -7,9 +7,11 @@
 //
 //   DocumentShape s = htmlShape(html);
 //   EXPECT_EQ(s, (DocumentShape{.tables = 1, .rows = 3, .cells = 8}));
+//   EXPECT_EQ(htmlTexts(html).cells, "a | b");      // each cell's words
 //   std::optional<PageLayout> page = pageLayout(fodt);
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -43,10 +45,11 @@ inline std::ostream& operator<<(std::ostream& out, const DocumentShape& s) {
 
 namespace shape_detail {
 
-// One tag: its lower-case name ("/td" for an end tag) and its attributes' text.
+// One tag: its lower-case name ("/td" for an end tag), its attributes' text
+// and the text that follows it up to the next tag.
 struct Tag {
   std::string name;
-  std::string_view attributes;
+  std::string_view attributes, text;
 };
 
 // The tags of `markup` in order; comments and the insides of quoted values are skipped.
@@ -74,6 +77,8 @@ inline std::vector<Tag> tags(std::string_view markup) {
     for (std::size_t i = at + 1; i < nameEnd; ++i)
       tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(markup[i])));
     tag.attributes = markup.substr(nameEnd, end - nameEnd);
+    const std::size_t next = std::min(markup.find('<', end), markup.size());
+    if (end < next) tag.text = markup.substr(end + 1, next - end - 1);
     out.push_back(tag);
     at = end;
   }
@@ -157,6 +162,58 @@ inline DocumentShape htmlShape(std::string_view html) {
     }
   }
   return s;
+}
+
+// The words of each table cell and each list item, in order, white space
+// as single blanks: cells as "a | b", items as "DEPTH:words" ("1:a | 2:b").
+// A list item ends where the next item or list begins, so the words after a
+// nested list are not counted.
+struct DocumentTexts {
+  std::string cells{}, items{};
+  friend bool operator==(const DocumentTexts&, const DocumentTexts&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const DocumentTexts& t) {
+  return out << "{cells \"" << t.cells << "\", items \"" << t.items << "\"}";
+}
+
+inline DocumentTexts htmlTexts(std::string_view html) {
+  using namespace shape_detail;
+  std::vector<std::string> cells, items;
+  bool inCell = false, inItem = false;
+  int depth = 0;
+  auto words = [](std::string& to, std::string_view text) {
+    for (char c : text) {
+      const bool blank = std::isspace(static_cast<unsigned char>(c));
+      if (blank && (to.empty() || to.back() == ' ' || to.back() == ':')) continue;
+      to += blank ? ' ' : c;
+    }
+  };
+  auto join = [](std::vector<std::string>& parts) {
+    std::string out;
+    for (std::string& p : parts) {
+      while (!p.empty() && p.back() == ' ') p.pop_back();
+      out += (out.empty() ? "" : " | ") + p;
+    }
+    return out;
+  };
+  for (const Tag& tag : tags(html)) {
+    if (tag.name == "td" || tag.name == "th") {
+      cells.emplace_back();
+      inCell = true;
+    } else if (tag.name == "/td" || tag.name == "/th") {
+      inCell = false;
+    } else if (tag.name == "ul" || tag.name == "ol" || tag.name == "/ul" || tag.name == "/ol" || tag.name == "/li") {
+      depth += tag.name[0] == '/' ? (tag.name == "/li" ? 0 : -1) : 1;
+      inItem = false;
+    } else if (tag.name == "li") {
+      items.push_back(std::to_string(depth) + ":");
+      inItem = true;
+    }
+    if (inCell) words(cells.back(), tag.text);
+    if (inItem) words(items.back(), tag.text);
+  }
+  return {join(cells), join(items)};
 }
 
 // The page a text document is laid out on, in points.
