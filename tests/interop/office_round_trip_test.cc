@@ -2,8 +2,8 @@
 // Documents with tables, lists, a page set-up and a picture, taken through
 // Quillora by way of real programs and judged by them:
 //
-//   page.html --LibreOffice--> page.rtf --quillora run upper--> page.upper.rtf
-//   page.html --quillora run convert-html--> page.page.rtf
+//   CASE.html --LibreOffice--> CASE.rtf --quillora run upper--> CASE.upper.rtf
+//   CASE.html --quillora run convert-html--> CASE.page.rtf
 //
 // LibreOffice opens every RTF again and writes HTML (and flat ODT for the
 // page set-up), where the shape is counted; its reading of its own RTF is
@@ -44,7 +44,7 @@ struct Case {
   // Words of the page in lower case; upper-cased runs hold them in upper case.
   std::vector<std::string> words;
   // Whether it goes through convert-html too (the HTML reader has no page set-up).
-  bool page = true;
+  bool convertHTML = true;
   // What pandoc sees of its tables: it fills merged cells into a full grid.
   int pandocTables = 0, pandocRows = 0, pandocCells = 0;
 };
@@ -106,10 +106,11 @@ class Conversions {
     lo_ = convertWithLibreOffice(work, pages, "rtf", "HTML (StarWriter)");
     std::vector<fs::path> rtf;
     for (const Case& c : cases()) {
-      const fs::path own = lo_ / (c.name + ".rtf"), upper = lo_ / (c.name + ".upper.rtf");
-      EXPECT_TRUE(quillora(work, {"run", "upper", "--type", "rtf", own.string(), "--out", upper.string()})) << c.name;
-      rtf.insert(rtf.end(), {own, upper});
-      if (c.page) {
+      const fs::path own = lo_ / (c.name + ".rtf"), upperCased = lo_ / (c.name + ".upper.rtf");
+      EXPECT_TRUE(quillora(work, {"run", "upper", "--type", "rtf", own.string(), "--out", upperCased.string()}))
+          << c.name;
+      rtf.insert(rtf.end(), {own, upperCased});
+      if (c.convertHTML) {
         const fs::path page = lo_ / (c.name + ".page.rtf");
         EXPECT_TRUE(quillora(work, {"run", "convert-html", "--type", "plain", fixture(c.name).string(), "--out",
                                     page.string()}))
@@ -195,7 +196,7 @@ TEST_F(OfficeRoundTrip, UpperCasedRTFKeepsThePageSetUp) {
 // item with the words LibreOffice's own reading of the page gives it.
 TEST_F(OfficeRoundTrip, ConvertedPagesOpenWithTheirTablesAndLists) {
   for (const Case& c : cases()) {
-    if (!c.page) continue;
+    if (!c.convertHTML) continue;
     SCOPED_TRACE(c.name);
     const std::string html = made().html(c.name + ".page");
     EXPECT_EQ(htmlShape(html), c.shape);
@@ -234,7 +235,7 @@ TEST(PandocInterop, ReadsTheTablesOfOurRTF) {
   if (!installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
   ScratchFolder dir;
   for (const Case& c : cases()) {
-    if (!c.page) continue;
+    if (!c.convertHTML) continue;
     SCOPED_TRACE(c.name);
     const fs::path rtf = dir.path() / (c.name + ".rtf");
     ASSERT_TRUE(quillora(dir.path(), {"run", "convert-html", "--type", "plain", fixture(c.name).string(), "--out",
