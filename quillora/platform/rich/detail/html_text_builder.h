@@ -54,6 +54,12 @@ class TextBuilder {
     cellStart_ = false;
     blockBoundary();
   }
+  // The attributes the line end left pending by a block boundary will have,
+  // for the caller to change (a row's line end belongs to its last cell);
+  // null when no line end is pending.
+  Attributes* pendingLineEnd() { return pendingBreak_ ? &last_ : nullptr; }
+  // The units written so far.
+  [[nodiscard]] std::size_t length() const { return out_.length(); }
   void reserve(std::size_t units) { out_.reserve(units); }
   [[nodiscard]] AttributedText finish() && { return std::move(out_); }
 
