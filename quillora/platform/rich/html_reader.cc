@@ -280,7 +280,7 @@ class Converter {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA:
-        builder_.text(node->v.text.text, attributesOf(parent), parent.style.preformatted);
+        builder_.text(node->v.text.text, attributesOf(parent), parent.style.preformatted, &parent.attributes);
         return;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE:

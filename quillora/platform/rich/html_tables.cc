@@ -290,25 +290,17 @@ void forEachChild(const GumboNode& parent, F&& f) {
 // ---------------------------------------------------------------------------
 // The layout.
 
-struct TableLayout::Defaults {
-  Box box;                         // the table's own: its background
-  std::optional<double> padding;   // cellpadding
-  double gap = 0;                  // half of cellspacing
-  bool borders = false;            // border="N" with N > 0
-};
-
 TableLayout::TableLayout(const GumboNode& table, std::int64_t identity, double fontSize)
     : identity_(identity), fontSize_(fontSize) {
   const GumboElement& e = table.v.element;
-  Defaults d;
-  d.box = boxOf(e, fontSize);
-  d.padding = pixelAttribute(attributeOf(e, "cellpadding"));
-  d.gap = pixelAttribute(attributeOf(e, "cellspacing")).value_or(0) / 2;
+  defaults_.background = boxOf(e, fontSize).background;
+  defaults_.padding = pixelAttribute(attributeOf(e, "cellpadding"));
+  defaults_.gap = pixelAttribute(attributeOf(e, "cellspacing")).value_or(0) / 2;
   // A border attribute that is no number still draws one, as browsers draw it.
-  if (const char* border = attributeOf(e, "border")) d.borders = nonNegativeInteger(border).value_or(1) > 0;
+  if (const char* border = attributeOf(e, "border")) defaults_.borders = nonNegativeInteger(border).value_or(1) > 0;
   std::vector<const GumboNode*> loose;  // rows right in the table form a group of their own
   auto flush = [&] {
-    if (!loose.empty()) layOutGroup(loose, nullptr, d);
+    if (!loose.empty()) layOutGroup(loose, nullptr);
     loose.clear();
   };
   forEachChild(table, [&](const GumboNode* child) {
@@ -321,19 +313,18 @@ TableLayout::TableLayout(const GumboNode& table, std::int64_t identity, double f
       forEachChild(*child, [&](const GumboNode* row) {
         if (isElement(row, GUMBO_TAG_TR)) rows.push_back(row);
       });
-      layOutGroup(rows, child, d);
+      layOutGroup(rows, child);
     }
   });
   flush();
 }
 
-void TableLayout::layOutGroup(const std::vector<const GumboNode*>& rows, const GumboNode* group,
-                              const Defaults& table) {
+void TableLayout::layOutGroup(const std::vector<const GumboNode*>& rows, const GumboNode* group) {
   const Box groupBox = group ? boxOf(group->v.element, fontSize_) : Box{};
   const bool head = group && group->v.element.tag == GUMBO_TAG_THEAD;
   const auto count = static_cast<std::int64_t>(rows.size());
   for (std::int64_t i = 0; i < count; ++i) {
-    const std::int64_t row = rows_ + i;
+    const auto row = static_cast<std::int64_t>(rows_.size());
     spans_.startRow(row);
     const Box rowBox = boxOf(rows[i]->v.element, fontSize_);
     bool anyCell = false, allHeaders = true;
@@ -342,51 +333,62 @@ void TableLayout::layOutGroup(const std::vector<const GumboNode*>& rows, const G
       anyCell = true;
       allHeaders = allHeaders && isElement(c, GUMBO_TAG_TH);
     });
-    TextTableBlock shared;
-    shared.table.identity = identity_;
-    shared.row = row;
-    shared.headerRow = head || (anyCell && allHeaders);
-    shared.cellGap = table.gap;
-    shared.rowHeight = rowBox.height.value_or(0);
-    const std::optional<Color> rowBackground =
-        rowBox.background ? rowBox.background : groupBox.background ? groupBox.background : table.box.background;
-    const TextBlockVerticalAlignment rowAlignment =
-        rowBox.verticalAlignment.value_or(groupBox.verticalAlignment.value_or(TextBlockVerticalAlignment::Middle));
+    rows_.push_back(Row{rowBox.background  ? rowBox.background
+                        : groupBox.background ? groupBox.background
+                                              : defaults_.background,
+                        rowBox.verticalAlignment.value_or(
+                            groupBox.verticalAlignment.value_or(TextBlockVerticalAlignment::Middle)),
+                        rowBox.height.value_or(0), head || (anyCell && allHeaders)});
     std::int64_t cursor = 0;
     forEachChild(*rows[i], [&](const GumboNode* c) {
       if (!isCell(c)) return;
       const GumboElement& cell = c->v.element;
-      TextTableBlock b = shared;
-      b.columnSpan = std::clamp<std::int64_t>(nonNegativeInteger(attributeOf(cell, "colspan")).value_or(1), 1,
-                                              kHTMLMaxColumnSpan);
+      const std::int64_t columns = std::clamp<std::int64_t>(
+          nonNegativeInteger(attributeOf(cell, "colspan")).value_or(1), 1, kHTMLMaxColumnSpan);
       // rowspan=0 reaches to the end of the group; no span reaches past it.
       const std::int64_t asked = nonNegativeInteger(attributeOf(cell, "rowspan")).value_or(1);
-      b.rowSpan = std::min({asked == 0 ? count - i : asked, kHTMLMaxRowSpan, count - i});
-      b.column = spans_.firstFree(cursor);
-      if (b.rowSpan > 1) spans_.hold(b.column, b.column + b.columnSpan, row + b.rowSpan);
-      cursor = b.column + b.columnSpan;
-      const Box box = boxOf(cell, fontSize_);
-      b.width = box.width.value_or(0);
-      for (std::size_t edge = 0; edge < 4; ++edge) {
-        b.padding[edge] = box.padding[edge].value_or(table.padding.value_or(0));
-        if (box.borders[edge]) b.borders[edge] = *box.borders[edge];
-        else if (table.borders) b.borders[edge] = TextBorder{TextBorderStyle::Single, 0.75, std::nullopt};
-      }
-      b.backgroundColor = box.background ? box.background : rowBackground;
-      b.verticalAlignment = box.verticalAlignment.value_or(rowAlignment);
-      cells_.insert_or_assign(c, std::move(b));
+      const std::int64_t down = std::min({asked == 0 ? count - i : asked, kHTMLMaxRowSpan, count - i});
+      const std::int64_t column = spans_.firstFree(cursor);
+      if (down > 1) spans_.hold(column, column + columns, row + down);
+      cursor = column + columns;
+      cells_.push_back(Placed{c, row, column, static_cast<std::int32_t>(down), static_cast<std::int32_t>(columns)});
     });
   }
-  rows_ += count;
   spans_.clear();
 }
 
-std::optional<TextTableBlock> TableLayout::takeCell(const GumboNode* cell) {
-  auto it = cells_.find(cell);
-  if (it == cells_.end()) return std::nullopt;
-  TextTableBlock b = std::move(it->second);
-  cells_.erase(it);
+TextTableBlock TableLayout::blockOf(const Placed& p) const {
+  const Row& row = rows_[static_cast<std::size_t>(p.row)];
+  TextTableBlock b;
+  b.table.identity = identity_;
+  b.row = p.row;
+  b.column = p.column;
+  b.rowSpan = p.rowSpan;
+  b.columnSpan = p.columnSpan;
+  b.headerRow = row.header;
+  b.cellGap = defaults_.gap;
+  b.rowHeight = row.height;
+  const Box box = boxOf(p.cell->v.element, fontSize_);
+  b.width = box.width.value_or(0);
+  for (std::size_t edge = 0; edge < 4; ++edge) {
+    b.padding[edge] = box.padding[edge].value_or(defaults_.padding.value_or(0));
+    if (box.borders[edge]) b.borders[edge] = *box.borders[edge];
+    else if (defaults_.borders) b.borders[edge] = TextBorder{TextBorderStyle::Single, 0.75, std::nullopt};
+  }
+  b.backgroundColor = box.background ? box.background : row.background;
+  b.verticalAlignment = box.verticalAlignment.value_or(row.verticalAlignment);
   return b;
+}
+
+std::optional<TextTableBlock> TableLayout::takeCell(const GumboNode* cell) {
+  if (next_ < cells_.size() && cells_[next_].cell == cell) return blockOf(cells_[next_++]);
+  // A cell was passed over: the rest are found by their element from now on.
+  if (index_.empty())
+    for (std::size_t i = next_; i < cells_.size(); ++i) index_.emplace(cells_[i].cell, i);
+  const auto it = index_.find(cell);
+  if (it == index_.end() || it->second < next_) return std::nullopt;
+  next_ = it->second + 1;
+  return blockOf(cells_[it->second]);
 }
 
 // ---------------------------------------------------------------------------

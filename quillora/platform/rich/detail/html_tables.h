@@ -27,8 +27,8 @@
 // Cost: a table's layout is linear in its rows, cells and the bytes of their
 // attributes. The columns that cells from above span into are kept as
 // ordered runs, so placing a cell costs the logarithm of the spans open,
-// never a walk over the columns, whatever the spans. The layout holds one
-// block per cell (about 400 bytes) until the walk takes it. Each cell's text
+// never a walk over the columns, whatever the spans. The layout holds 32
+// bytes per cell and 40 per row until the table ends. Each cell's text
 // carries a style of its own with its blocks, at most kHTMLMaxTableNesting
 // of about 400 bytes each: memory is linear in the input, at most about
 // 6.5 KB per cell, and a cell takes at least 4 bytes of input ("<td>").
@@ -81,19 +81,45 @@ class DownSpans {
   std::multimap<std::int64_t, std::int64_t> expiries_;  // untilRow → first column (stale ones skipped)
 };
 
-// The cells of one table, placed and given their boxes.
+// The cells of one table, placed; each given its box when the walk takes it.
 class TableLayout {
  public:
   TableLayout(const GumboNode& table, std::int64_t identity, double fontSize);
-  // The block of `cell`, a cell of this table, handed over once; none for an element that is none.
+  // The block of `cell`, a cell of this table, handed over once; none for an
+  // element that is none. Cells are taken in the order laid out (those the
+  // walk leaves out, being hidden, are passed over).
   [[nodiscard]] std::optional<TextTableBlock> takeCell(const GumboNode* cell);
 
  private:
-  struct Defaults;
-  void layOutGroup(const std::vector<const GumboNode*>& rows, const GumboNode* group, const Defaults& table);
-  std::unordered_map<const GumboNode*, TextTableBlock> cells_;
+  // What the table says of all its cells.
+  struct Defaults {
+    std::optional<Color> background;
+    std::optional<double> padding;  // cellpadding
+    double gap = 0;                 // half of cellspacing
+    bool borders = false;           // border="N" with N > 0
+  };
+  // What a row says of its cells (its group's say included).
+  struct Row {
+    std::optional<Color> background;
+    TextBlockVerticalAlignment verticalAlignment;
+    double height;
+    bool header;
+  };
+  struct Placed {
+    const GumboNode* cell;
+    std::int64_t row, column;
+    std::int32_t rowSpan, columnSpan;
+  };
+  void layOutGroup(const std::vector<const GumboNode*>& rows, const GumboNode* group);
+  [[nodiscard]] TextTableBlock blockOf(const Placed& p) const;
+
+  Defaults defaults_;
+  std::vector<Row> rows_;
+  std::vector<Placed> cells_;  // in document order
+  std::size_t next_ = 0;       // the cell the walk takes next
+  std::unordered_map<const GumboNode*, std::size_t> index_;  // made once a cell is passed over
   DownSpans spans_;
-  std::int64_t identity_ = 0, rows_ = 0;
+  std::int64_t identity_ = 0;
   double fontSize_ = 12;
 };
 
