@@ -164,8 +164,12 @@ const HTMLTagRule* ruleOf(const GumboElement& e) {
 
 class Converter {
  public:
-  // The text's length is about that of the source's characters.
-  void reserveText(std::size_t units) { builder_.reserve(units); }
+  // The text's length is about that of the source's characters; so is the
+  // room for the cells' blocks.
+  void reserveText(std::size_t units) {
+    builder_.reserve(units);
+    tables_.setBudget(units);
+  }
   Converter(const HTMLImportOptions& options, Clock::time_point deadline) : options_(options), deadline_(deadline) {
     if (!options.baseURL) return;
     base_ = URL::URLWithString(utf16FromUtf8(*options.baseURL));

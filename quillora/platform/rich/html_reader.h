@@ -45,9 +45,11 @@
 // where the document gives one; each list element is a TextList its items'
 // paragraphs carry in textLists. Spans are clamped as browsers clamp them
 // (colspan to 1000, rowspan to 65534), and tables or lists nested deeper
-// than 16 are kept as text of the cell or item around them. A cell's style
-// is its own, some 400 bytes per table it sits in; placing a cell costs the
-// logarithm of the row spans open, so a table stays linear in its cells.
+// than 16 are kept as text of the cell or item around them, as is a table
+// whose cells would carry more blocks than one per 2 bytes of input in all.
+// A cell's style is its own, some 400 bytes per table it sits in; placing a
+// cell costs the logarithm of the row spans open, so a table stays linear in
+// its cells.
 #pragma once
 
 #include <chrono>

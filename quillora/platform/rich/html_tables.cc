@@ -395,8 +395,19 @@ std::optional<TextTableBlock> TableLayout::takeCell(const GumboNode* cell) {
 // The walk's tables and rows.
 
 void TableTracker::enterTable(const GumboNode& table, double fontSize) {
-  if (open_.size() >= kHTMLMaxTableNesting) open_.push_back(nullptr);
-  else open_.push_back(std::make_unique<TableLayout>(table, ++tables_, fontSize));
+  std::unique_ptr<TableLayout> layout;
+  if (open_.size() < kHTMLMaxTableNesting) {
+    layout = std::make_unique<TableLayout>(table, tables_ + 1, fontSize);
+    // Each cell carries its own block and those of the cells around it.
+    const std::size_t blocks = layout->cellCount() * (open_.size() + 1);
+    if (blocks <= budget_) {
+      budget_ -= blocks;
+      ++tables_;
+    } else {
+      layout.reset();
+    }
+  }
+  open_.push_back(std::move(layout));
 }
 
 TextBlocks TableTracker::cellBlocks(const GumboNode& cell, const TextBlocks& enclosing) {

@@ -281,5 +281,24 @@ TEST(HTMLTables, DeepNestingKeepsTheOutermostBlocks) {
   for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].table.identity, static_cast<std::int64_t>(i + 1));
 }
 
+// A table whose cells would each carry many blocks, more in all than the
+// document's size allows, is kept as text of its cell; the next table is
+// numbered on from the last one kept.
+TEST(HTMLTables, ABudgetKeepsNestingFromMultiplyingMemory) {
+  const std::size_t depth = html_internal::kHTMLMaxTableNesting - 1, cells = 10000;
+  const std::string html = repeated("<table><tr><td>", depth) + "<table><tr>" + repeated("<td>x", cells) + "</table>" +
+                           repeated("</table>", depth) + "<table><tr><td>after</table>";
+  const AttributedText t = load(html);
+  const std::size_t first = t.string().find(u'x');
+  ASSERT_NE(first, std::u16string::npos);
+  EXPECT_EQ(t.string().substr(first, 4), u"x\tx\t");
+  const std::vector<TextTableBlock> inner = blocksAt(t, first + 2);
+  ASSERT_EQ(inner.size(), depth);
+  EXPECT_EQ(inner.back().table.identity, static_cast<std::int64_t>(depth));
+  const std::vector<TextTableBlock> after = blocksOver(t, u"after");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].table.identity, static_cast<std::int64_t>(depth + 1));
+}
+
 }  // namespace
 }  // namespace quillora

@@ -22,16 +22,18 @@
 // 0 (to the end of the row group) to kHTMLMaxRowSpan. Tables nested deeper
 // than kHTMLMaxTableNesting are not laid out: their text stays, TABs and
 // line ends included, as text of the cell they sit in, so that the style of
-// a character holds at most that many blocks.
+// a character holds at most that many blocks. So is a table whose cells,
+// each with its blocks, would take the document past one block for every 2
+// bytes of input (and 65,536 besides): deep nesting cannot multiply memory.
 //
 // Cost: a table's layout is linear in its rows, cells and the bytes of their
 // attributes. The columns that cells from above span into are kept as
 // ordered runs, so placing a cell costs the logarithm of the spans open,
 // never a walk over the columns, whatever the spans. The layout holds 32
 // bytes per cell and 40 per row until the table ends. Each cell's text
-// carries a style of its own with its blocks, at most kHTMLMaxTableNesting
-// of about 400 bytes each: memory is linear in the input, at most about
-// 6.5 KB per cell, and a cell takes at least 4 bytes of input ("<td>").
+// carries a style of its own with its blocks, about 400 bytes each, at most
+// kHTMLMaxTableNesting per cell and one per 2 bytes of input in all: memory
+// is linear in the input, at most about 200 bytes per byte for the blocks.
 #pragma once
 
 #include <gumbo.h>
@@ -89,6 +91,8 @@ class TableLayout {
   // element that is none. Cells are taken in the order laid out (those the
   // walk leaves out, being hidden, are passed over).
   [[nodiscard]] std::optional<TextTableBlock> takeCell(const GumboNode* cell);
+  // How many cells it has.
+  [[nodiscard]] std::size_t cellCount() const { return cells_.size(); }
 
  private:
   // What the table says of all its cells.
@@ -127,6 +131,8 @@ class TableLayout {
 // end comes next.
 class TableTracker {
  public:
+  // The document is `inputBytes` long: the blocks its cells may carry in all.
+  void setBudget(std::size_t inputBytes) { budget_ = inputBytes / 2 + 65536; }
   // A <table> begins (laid out unless nested too deep) or ends.
   void enterTable(const GumboNode& table, double fontSize);
   void leaveTable() { open_.pop_back(); }
@@ -155,6 +161,7 @@ class TableTracker {
   std::vector<std::unique_ptr<TableLayout>> open_;  // null: nested too deep to lay out
   std::vector<Row> rows_;
   std::int64_t tables_ = 0;
+  std::size_t budget_ = 65536;  // blocks the cells may still carry
 };
 
 }  // namespace quillora::html_internal
