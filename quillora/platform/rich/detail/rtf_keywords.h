@@ -37,7 +37,7 @@ enum class Kw : std::uint8_t {
   // tables
   Charset, CodePage, Family, Red, Green, Blue, Alpha,
   // pictures
-  PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight,
+  PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight, PicScaleX, PicScaleY,
 };
 
 struct KwInfo {
