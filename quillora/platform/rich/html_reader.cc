@@ -418,6 +418,14 @@ class Converter {
     }
     Attributes a = makeAttributes(style);
     if (attachment) {
+      // The size the page shows it at; with one side only, the file's own
+      // size still decides, as it does without either.
+      const std::optional<double> width = pixelAttribute(attributeOf(e, "width"));
+      const std::optional<double> height = pixelAttribute(attributeOf(e, "height"));
+      if (width && height && *width > 0 && *height > 0) {
+        attachment->displayWidth = *width;
+        attachment->displayHeight = *height;
+      }
       a.set(NSAttachmentAttributeName, std::move(*attachment));
       builder_.put(u"\uFFFC", a);
     } else if (const char* alt = attributeOf(e, "alt")) {

@@ -317,6 +317,35 @@ void applyDeclarations(Style& s, std::string_view css, const Style& parent) {
   });
 }
 
+// HTML's non-negative integers: white space, an optional "+", digits; what
+// follows them is ignored. Large values stop at a billion.
+std::optional<std::int64_t> nonNegativeInteger(const char* value, const char** rest) {
+  if (!value) return std::nullopt;
+  std::string_view v = value;
+  while (!v.empty() && isHTMLSpace(v.front())) v.remove_prefix(1);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty() || !std::isdigit(static_cast<unsigned char>(v.front()))) return std::nullopt;
+  std::int64_t n = 0;
+  while (!v.empty() && std::isdigit(static_cast<unsigned char>(v.front()))) {
+    n = std::min<std::int64_t>(n * 10 + (v.front() - '0'), 1'000'000'000);
+    v.remove_prefix(1);
+  }
+  if (rest) *rest = v.data();
+  return n;
+}
+
+// A presentational length ("120" is pixels); a percentage says nothing.
+std::optional<double> pixelAttribute(const char* value) {
+  const char* rest = nullptr;
+  const std::optional<std::int64_t> n = nonNegativeInteger(value, &rest);
+  if (!n) return std::nullopt;
+  std::string_view tail = rest;
+  while (!tail.empty() && (std::isdigit(static_cast<unsigned char>(tail.front())) || tail.front() == '.'))
+    tail.remove_prefix(1);
+  if (!tail.empty() && tail.front() == '%') return std::nullopt;
+  return static_cast<double>(*n) * 0.75;
+}
+
 }  // namespace quillora::html_internal
 
 namespace quillora {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,14 @@ struct StyleProperty {
 // Each declaration of a style attribute, its name in lower case and its
 // value without "!important", in order.
 void forEachDeclaration(std::string_view css, const std::function<void(std::string_view, std::string_view)>& use);
+
+// HTML's non-negative integers (white space, an optional "+", digits,
+// whatever follows ignored, a billion at most); `rest`, when given, gets
+// what follows the digits. None for no value or no digits.
+[[nodiscard]] std::optional<std::int64_t> nonNegativeInteger(const char* value, const char** rest = nullptr);
+// A presentational length attribute ("120" is pixels) in points; a
+// percentage says nothing.
+[[nodiscard]] std::optional<double> pixelAttribute(const char* value);
 
 // A CSS length in points (1px = 0.75pt); `relative` is what 1em and 100% are.
 [[nodiscard]] std::optional<double> parseLength(std::string_view v, double relative);
