@@ -362,7 +362,7 @@ class Converter {
         builder_.blockBoundary();
         break;
       case HTMLDisplay::TableRow:
-        builder_.blockBoundary();
+        builder_.rowStart();
         tables_.enterRow(builder_.length());
         break;
       case HTMLDisplay::ListItem: {

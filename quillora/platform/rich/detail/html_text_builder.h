@@ -53,6 +53,17 @@ class TextBuilder {
     pendingSpace_ = false;
     if (!atLineStart_ && !cellStart_) pendingBreak_ = true;
   }
+  // The start of a table row, on a line of its own: the line end pending
+  // from before it is written now, so that the TAB after an empty first
+  // cell cannot take it back and join the row to the line before.
+  void rowStart() {
+    blockBoundary();
+    pendingSpace_ = false;
+    if (pendingBreak_) {
+      beginContent();
+      atLineStart_ = true;
+    }
+  }
   // The end of a table row, which ends its line even after an empty cell.
   void rowBoundary() {
     cellStart_ = false;
