@@ -37,7 +37,7 @@ enum class Kw : std::uint8_t {
   // tables
   Charset, CodePage, Family, Red, Green, Blue, Alpha,
   // pictures
-  PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight,
+  PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight, PicScaleX, PicScaleY,
   // table rows and cells (rtf_tables.h); the value is the edge, border style or alignment
   InTable, TableDepth, RowDefaults, CellRight, RowGap, RowLeft, RowHeight, HeaderRow, CellMergeFirst,
   CellMerged, CellVerticalFirst, CellVerticalMerged, CellBorder, OtherBorder, BorderStyle, BorderWidth,
