@@ -232,7 +232,10 @@ void RTFContent::endDestination(State& s, const State& closed, std::size_t close
 void RTFContent::cellEnd(State& s, bool nested) {
   if (s.dest != Dest::Text) return;
   units(s, u"\t", false);
-  if (s.noteFrame < 0) styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1));
+  if (s.noteFrame >= 0) return;
+  const std::size_t at = styled_.text().size() - 1;
+  const bool alone = styled_.runs()[styled_.paragraphFirstRun()].start == at;
+  styled_.finishParagraph(tables_.cellEnd(s.para, nested, at, alone));
 }
 
 // Also met in {\*\nesttableprops ...}, whose own text is dropped.
@@ -247,9 +250,9 @@ void RTFContent::rowEnd(State& s, bool nested) {
     State text = s;
     text.dest = Dest::Text;
     units(text, u"\n", false);
-    styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1));
+    styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1, false));
   }
-  tables_.rowEnd(s.para, nested, styled_.text());
+  tables_.rowEnd(s.para, nested, styled_);
 }
 
 // ---- runs and attachments ----

@@ -145,6 +145,22 @@ void RTFStyledText::finishParagraph(const ParaProps& para) {
   forceRun_ = true;
 }
 
+void RTFStyledText::eraseUnits(const std::vector<std::size_t>& at) {
+  if (at.empty()) return;
+  std::size_t w = at.front(), k = 0;
+  for (std::size_t r = at.front(); r < text_.size(); ++r) {
+    if (k < at.size() && at[k] == r) {
+      ++k;
+      continue;
+    }
+    text_[w++] = text_[r];
+  }
+  text_.resize(w);
+  for (std::size_t i = runs_.size(); i-- > 0 && runs_[i].start > at.front();) {
+    runs_[i].start -= static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), runs_[i].start) - at.begin());
+  }
+}
+
 AttributedText RTFStyledText::finish(const RTFTables* tables) && {
   // A cell learns its place at its row's end, after its paragraphs ended.
   if (tables) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/rich/detail/rtf_table_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -82,17 +83,60 @@ void RTFTableWriter::findSeparators(Open& o, std::size_t firstSpan, std::size_t 
   o.missing = static_cast<std::int64_t>(wanted - o.separators.size());
 }
 
-void RTFTableWriter::startRow(Row& r, const TextTableBlock& b) {
+void RTFTableWriter::startRow(Row& r, const TextTableBlock& b, std::size_t depth) {
   r.open = true;
   r.cells.clear();
   r.row = r.haveLast && r.lastTable == b.table.identity ? std::max(b.row, r.lastRow + 1) : b.row;
   r.table = b.table.identity;
+  // The cells above that still span down: due in this row.
+  std::vector<const TextTableBlock*>& spanning = spanning_[depth];
+  std::erase_if(spanning, [&](const TextTableBlock* s) {
+    return s->table.identity != r.table || s->row + s->rowSpan <= r.row;
+  });
+  r.pending.clear();
+  r.nextPending = 0;
+  for (const TextTableBlock* s : spanning) {
+    if (s->row < r.row) r.pending.push_back(s);
+  }
+  std::stable_sort(r.pending.begin(), r.pending.end(),
+                   [](const TextTableBlock* x, const TextTableBlock* y) { return x->column < y->column; });
+}
+
+// The empty \clvmrg cells due before the cell `b` (none: all that are left).
+void RTFTableWriter::pendingBefore(Row& r, const TextTableBlock* b, std::size_t depth, std::string& words) {
+  for (; r.nextPending < r.pending.size(); ++r.nextPending) {
+    const TextTableBlock* p = r.pending[r.nextPending];
+    if (b && sameBlock(p, b)) {  // its own characters stand for it
+      ++r.nextPending;
+      return;
+    }
+    if (b && p->column >= b->column) return;
+    word(words, depth == 0 ? "cell" : "nestcell");
+    r.cells.push_back({p, true});
+  }
+}
+
+// An outer row's cells with the empty \clvmrg cells due in it, in column
+// order; those whose characters are in the row are no longer due.
+std::vector<RTFTableWriter::RowCell> RTFTableWriter::withPending(std::vector<RowCell> cells, Row& r) const {
+  for (const RowCell& c : cells) {
+    if (c.continuation) std::erase_if(r.pending, [&](const TextTableBlock* p) { return sameBlock(p, c.block); });
+  }
+  std::vector<RowCell> out;
+  std::size_t p = 0;
+  for (const RowCell& c : cells) {
+    while (p < r.pending.size() && r.pending[p]->column < c.block->column) out.push_back({r.pending[p++], true});
+    out.push_back(c);
+  }
+  while (p < r.pending.size()) out.push_back({r.pending[p++], true});
+  return out;
 }
 
 void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& words) {
   const std::size_t n = depthOf(span);
   if (open_.size() < n) open_.resize(n);
   if (rows_.size() < n) rows_.resize(n);
+  if (spanning_.size() < n) spanning_.resize(n);
   for (std::size_t d = 0; d < n; ++d) {
     const TextTableBlock& b = (*spans_[span].blocks)[d];
     Open& o = open_[d];
@@ -100,13 +144,17 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
     // Another cell at this depth: what was open inside the last one is over,
     // and a table in the new one is another table.
     for (std::size_t e = d; e < open_.size(); ++e) open_[e].active = false;
-    for (std::size_t e = d + 1; e < rows_.size(); ++e) rows_[e] = Row{};
+    for (std::size_t e = d + 1; e < rows_.size(); ++e) {
+      rows_[e] = Row{};
+      spanning_[e].clear();
+    }
     Row& r = rows_[d];
     if (r.open && (r.table != b.table.identity || b.row > r.row)) r.open = false;
     if (!r.open) {
-      startRow(r, b);
-      if (d == 0) definition(outerRowFrom(span, r), words);
+      startRow(r, b, d);
+      if (d == 0) definition(withPending(outerRowFrom(span, r), r), words);
     }
+    pendingBefore(r, &b, d, words);
     std::size_t lastSpan = span;
     o.block = &b;
     o.end = stretchEnd(span, d, lastSpan);
@@ -116,6 +164,9 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
     const bool continuation = b.row < r.row;
     if (r.cells.empty() || !sameBlock(r.cells.back().block, &b)) r.cells.push_back({&b, continuation});
     if (!continuation && b.columnSpan > 1) findSeparators(o, span, lastSpan, at, d);
+    if (!continuation && b.rowSpan > 1 && (spanning_[d].empty() || !sameBlock(spanning_[d].back(), &b))) {
+      spanning_[d].push_back(&b);
+    }
   }
 }
 
@@ -168,7 +219,7 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   // A row the document left without its end, its last cell ending in a TAB,
   // stays so: a row end would make the TAB a line end.
   if (text_[at] == u'\t' && !nextInTable) {
-  } else if (depth == 0) {
+  } else if (pendingBefore(r, nullptr, depth, words); depth == 0) {
     word(words, "row");
   } else {
     words += "{\\*";

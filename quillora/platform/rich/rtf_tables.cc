@@ -114,11 +114,14 @@ ParaProps RTFTables::paragraphEnd(const ParaProps& para) {
   return p;
 }
 
-ParaProps RTFTables::cellEnd(const ParaProps& para, bool nested, std::size_t at) {
+ParaProps RTFTables::cellEnd(const ParaProps& para, bool nested, std::size_t at, bool alone) {
   const int depth = nested ? std::max(levelOf(para), 2) : 1;
   endTablesBelow(depth);
+  const bool fresh = level(depth).openCell < 0;  // no paragraph of it ended before
   ParaProps p = para;
   p.cell = openCellAt(depth);
+  cells_[static_cast<std::size_t>(p.cell)].terminator = at;
+  cells_[static_cast<std::size_t>(p.cell)].empty = fresh && alone;
   Level& lv = level(depth);
   lv.rowCells.push_back(p.cell);
   lv.openCell = -1;
@@ -126,15 +129,19 @@ ParaProps RTFTables::cellEnd(const ParaProps& para, bool nested, std::size_t at)
   return p;
 }
 
-void RTFTables::rowEnd(const ParaProps& para, bool nested, std::u16string& text) {
+void RTFTables::rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled) {
   const int depth = nested ? std::max(levelOf(para), 2) : 1;
   if (static_cast<std::size_t>(depth) > levels_.size()) return;  // no cell at that depth
   endTablesBelow(depth);
   Level& lv = level(depth);
   if (lv.openCell >= 0) lv.rowCells.push_back(std::exchange(lv.openCell, -1));
   if (lv.rowCells.empty()) return;
-  if (lv.lastTerminator + 1 == text.size() && text.back() == u'\t') text.back() = u'\n';
-  applyDefinition(lv);
+  std::u16string& text = styled.text();
+  const bool endsRow = lv.lastTerminator + 1 == text.size();
+  std::vector<std::size_t> emptyMerged;
+  applyDefinition(lv, emptyMerged);
+  styled.eraseUnits(emptyMerged);
+  if (endsRow && !text.empty() && text.back() == u'\t') text.back() = u'\n';
   lv.previousRowLast = cells_[static_cast<std::size_t>(lv.rowCells.back())].owner;
   lv.rowCells.clear();
   lv.lastTerminator = std::string::npos;
@@ -145,7 +152,7 @@ void RTFTables::rowEnd(const ParaProps& para, bool nested, std::u16string& text)
 // merged into the one before it or the one above it carries that one's
 // block, which spans one more column or row. What a merged cell holds stays
 // in the text, as part of the cell it joins.
-void RTFTables::applyDefinition(Level& lv) {
+void RTFTables::applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged) {
   const RowDef& d = lv.def;
   static const CellDef kNoDefinition;
   std::int64_t column = 0;
@@ -161,6 +168,7 @@ void RTFTables::applyDefinition(Level& lv) {
     if (defined) previousRight = def.right;
     if (def.merged && !def.mergeFirst && joins >= 0) {
       cell.owner = joins;
+      if (cell.empty) emptyMerged.push_back(cell.terminator);
       if (!spanCounted) {
         TextTableBlock& b = cells_[static_cast<std::size_t>(joins)].block;
         ++b.columnSpan;
@@ -177,6 +185,7 @@ void RTFTables::applyDefinition(Level& lv) {
     if (def.verticalMerged && !def.verticalFirst && lv.verticalOwners[at] >= 0 && !adjacent) {
       const int owner = lv.verticalOwners[at];
       cell.owner = owner;
+      if (cell.empty) emptyMerged.push_back(cell.terminator);
       TextTableBlock& b = cells_[static_cast<std::size_t>(owner)].block;
       ++b.rowSpan;
       column += b.columnSpan;
@@ -192,6 +201,8 @@ void RTFTables::applyDefinition(Level& lv) {
     spanCounted = false;
     ++column;
   }
+  // A row of merged cells alone keeps their terminators: it has no others.
+  if (filled.empty()) emptyMerged.clear();
   // A row that gives no cell a width (no \cellx, or none past the left
   // edge) has an inch a column, as the writer gives such a row.
   bool anyWidth = false;

@@ -93,7 +93,8 @@ std::vector<Case> cases() {
        "[1.0.0 A\\t][1.0.1 B\\n]"},
       {"merged columns", doc("\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\pard\\intbl Wide\\cell\\cell C\\cell\\row"
                              "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell c\\cell\\row"),
-       "[1.0.0+1x2 Wide\\t\\t][1.0.2 C\\n][1.1.0 a\\t][1.1.1 b\\t][1.1.2 c\\n]"},
+       "[1.0.0+1x2 Wide\\t][1.0.2 C\\n][1.1.0 a\\t][1.1.1 b\\t][1.1.2 c\\n]"},
+      // An empty merged cell has no characters; one with text keeps it, and its terminator.
       {"merged columns keep the text of the merged cell",
        doc("\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"), "[1.0.0+1x2 A\\tB\\n]"},
       {"merged rows", doc("\\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl Tall\\cell b1\\cell\\row"
@@ -187,7 +188,7 @@ TEST(RTFTables, LooksOfCellsAreRead) {
 TEST(RTFTables, LibreOfficeTableReadsWithItsSpans) {
   AttributedText t = read(testing::readBytes(testing::rtfFixture("libreoffice-table.rtf")));
   EXPECT_EQ(cells(t), "[- Before\\n][1.0.0 Wide header\\t][1.0.1 C\\n][1.1.0+2x1 Tall\\t][1.1.1 b1\\t][1.1.2 c1\\n]"
-                      "[1.1.0+2x1 \\t][1.2.1 b2\\t][1.2.2 c2\\n][- After\\n]");
+                      "[1.2.1 b2\\t][1.2.2 c2\\n][- After\\n]");
   // LibreOffice writes a cell spanning columns as one wider cell.
   EXPECT_EQ(blockOver(t, u"Wide header").width, 1864 / 20.0 - blockOver(t, u"Wide header").rowLeft);
   EXPECT_TRUE(blockOver(t, u"Wide header").backgroundColor);

@@ -222,6 +222,10 @@ class RTFStyledText {
   // runs that have a paragraph (a note's) keep theirs.
   void finishParagraph(const ParaProps& para);
 
+  // Removes the units at `at` (ascending, all in finished paragraphs); the
+  // runs after them move back. Work is the text after the first of them.
+  void eraseUnits(const std::vector<std::size_t>& at);
+
   // Joins each run's character and paragraph styles; the characters move
   // into the answer whole. Paragraphs in cells take their blocks from `tables`.
   AttributedText finish(const RTFTables* tables = nullptr) &&;

@@ -14,7 +14,8 @@
 // {\*\nesttableprops ... \nestrow} for a nested one). A cell spanning k
 // columns is written as k cells, \clmgf then \clmrg, its characters cut
 // at its last k-1 TABs, as the reader joins them; a stretch of a cell of an
-// earlier row is a \clvmrg cell below it. Outer rows have their definition
+// earlier row is a \clvmrg cell below it; a row without characters for a
+// cell spanning down into it gets an empty \clvmrg cell there. Outer rows have their definition
 // before their cells, found by looking over the row's spans once; nested
 // rows after them. Work is linear in the characters and spans (each span is
 // looked at once more per depth it is in); memory is the spans and the cells
@@ -73,6 +74,10 @@ class RTFTableWriter {
     bool haveLast = false;
     std::int64_t lastTable = 0, lastRow = 0;
     std::vector<RowCell> cells;
+    // Cells of earlier rows spanning down into this one, by column, that
+    // no characters of this row stand for: written as empty \clvmrg cells.
+    std::vector<const TextTableBlock*> pending;
+    std::size_t nextPending = 0;
   };
 
   [[nodiscard]] std::size_t depthOf(std::size_t span) const {
@@ -85,7 +90,9 @@ class RTFTableWriter {
   [[nodiscard]] const TextTableBlock* nextBlock(std::size_t span, std::size_t depth) const;
   std::size_t stretchEnd(std::size_t span, std::size_t depth, std::size_t& lastSpan) const;
   void findSeparators(Open& o, std::size_t firstSpan, std::size_t lastSpan, std::size_t from, std::size_t depth);
-  void startRow(Row& r, const TextTableBlock& b);
+  void startRow(Row& r, const TextTableBlock& b, std::size_t depth);
+  void pendingBefore(Row& r, const TextTableBlock* b, std::size_t depth, std::string& words);
+  [[nodiscard]] std::vector<RowCell> withPending(std::vector<RowCell> cells, Row& r) const;
   std::vector<RowCell> outerRowFrom(std::size_t span, const Row& r) const;
   bool rowEndsAfter(std::size_t span, std::size_t depth, std::size_t at) const;
   void closeCell(std::size_t span, std::size_t depth, std::size_t at, std::string& words);
@@ -99,6 +106,7 @@ class RTFTableWriter {
   ColorIndex colors_;
   std::vector<Open> open_;  // by depth
   std::vector<Row> rows_;   // by depth
+  std::vector<std::vector<const TextTableBlock*>> spanning_;  // by depth: cells spanning rows below
 };
 
 }  // namespace quillora::rtf_internal

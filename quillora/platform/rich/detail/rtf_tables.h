@@ -54,12 +54,13 @@ class RTFTables {
   // (not at a cell's end); a paragraph outside every table ends the tables.
   ParaProps paragraphEnd(const ParaProps& para);
   // Likewise at \cell (`nested`: \nestcell), whose terminator is the
-  // character at `at`.
-  ParaProps cellEnd(const ParaProps& para, bool nested, std::size_t at);
+  // character at `at`; `alone`: the paragraph is that character alone.
+  ParaProps cellEnd(const ParaProps& para, bool nested, std::size_t at, bool alone);
   // \row (`nested`: \nestrow): the cells since the last row end make a row.
-  // The last cell's terminating TAB, when it is the last character of
-  // `text`, becomes the row's line end.
-  void rowEnd(const ParaProps& para, bool nested, std::u16string& text);
+  // An empty cell merged into another has no characters: its terminator
+  // goes. The last cell's terminating TAB, when it is the last character of
+  // the text, becomes the row's line end.
+  void rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled);
 
   // The blocks of the paragraphs of cell `cell`, outermost first.
   void blocksOf(int cell, std::vector<TextTableBlock>& blocks) const;
@@ -102,13 +103,15 @@ class RTFTables {
     int parent;  // the cell around this one's table, or -1
     int owner;   // the cell whose block this one's characters carry (a merged cell's first)
     TextTableBlock block;
+    std::size_t terminator = std::string::npos;  // where its \cell put its TAB
+    bool empty = false;                          // it holds that TAB alone
   };
 
   static int levelOf(const ParaProps& p) { return std::max<int>(p.itap, p.inTable ? 1 : 0); }
   Level& level(int depth);
   int openCellAt(int depth);
   void endTablesBelow(int depth);
-  void applyDefinition(Level& lv);
+  void applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged);
   void fillBlock(TextTableBlock& b, const Level& lv, const CellDef& d, std::int64_t column, int width) const;
   bool borderWord(Level& lv, const KwInfo& k, int n);
   bool cellWord(Level& lv, const KwInfo& k, std::optional<int> param);
