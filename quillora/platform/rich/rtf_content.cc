@@ -231,6 +231,10 @@ void RTFContent::endDestination(State& s, const State& closed, std::size_t close
 
 void RTFContent::cellEnd(State& s, bool nested) {
   if (s.dest != Dest::Text) return;
+  if (s.noteFrame < 0 && s.pendingGraphic < 0 && tables_.followsNestedRow(s.para, nested, styled_.text().size())) {
+    tables_.cellEnd(s.para, nested, styled_.text().size() - 1, false);
+    return;
+  }
   units(s, u"\t", false);
   if (s.noteFrame >= 0) return;
   const std::size_t at = styled_.text().size() - 1;

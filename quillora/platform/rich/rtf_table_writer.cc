@@ -210,12 +210,19 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   // a terminator where its table ends (at the end of the text, before a
   // note), stays open, as the reader read it: a \cell would add a TAB.
   const bool terminated = text_[at] == u'\t' || text_[at] == u'\n';
-  // Nor does a cell that goes on after a note in it.
-  if (depthOf(span) != depth + 1 || (!terminated && (!nextInTable || sameBlock(next, open_[depth].block)))) return;
+  // Nor does a cell that goes on after a note in it. A nested table's last
+  // cell right before its cell's terminator ends with its row, and a cell
+  // whose last character is its nested table's row end ends there too: the
+  // reader takes that line end for the cell's terminator.
+  const bool own = depthOf(span) == depth + 1;
+  const bool beforeOuterEnd = depth > 0 && open_[depth - 1].active && open_[depth - 1].end == at + 2 &&
+                              depthOf(span + 1) == depth && (text_[at + 1] == u'\t' || text_[at + 1] == u'\n');
+  const bool afterNestedRow = !own && nestedRowEndedAt_ == at;
+  if (!afterNestedRow && (!own || (!terminated && !beforeOuterEnd && (!nextInTable || sameBlock(next, open_[depth].block))))) return;
   word(words, cell);
   // Cells of a column span whose TABs were edited away are there, empty.
   for (std::int64_t i = 0; i < open_[depth].missing; ++i) word(words, cell);
-  if (!rowEndsAfter(span, depth, at)) return;
+  if (!rowEndsAfter(span, depth, at) && !beforeOuterEnd) return;
   // A row the document left without its end, its last cell ending in a TAB,
   // stays so: a row end would make the TAB a line end.
   if (text_[at] == u'\t' && !nextInTable) {
@@ -227,6 +234,7 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
     definition(r.cells, words);
     word(words, "nestrow");
     words += '}';
+    nestedRowEndedAt_ = at;
   }
   r.open = false;
   r.haveLast = true;

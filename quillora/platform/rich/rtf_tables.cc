@@ -129,6 +129,11 @@ ParaProps RTFTables::cellEnd(const ParaProps& para, bool nested, std::size_t at,
   return p;
 }
 
+bool RTFTables::followsNestedRow(const ParaProps& para, bool nested, std::size_t textSize) const {
+  const auto depth = static_cast<std::size_t>(nested ? std::max(levelOf(para), 2) : 1);
+  return textSize > 0 && depth < levels_.size() && levels_[depth].rowEndAt == textSize - 1;
+}
+
 void RTFTables::rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled) {
   const int depth = nested ? std::max(levelOf(para), 2) : 1;
   if (static_cast<std::size_t>(depth) > levels_.size()) return;  // no cell at that depth
@@ -142,6 +147,7 @@ void RTFTables::rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled
   applyDefinition(lv, emptyMerged);
   styled.eraseUnits(emptyMerged);
   if (endsRow && !text.empty() && text.back() == u'\t') text.back() = u'\n';
+  if (endsRow && !text.empty()) lv.rowEndAt = text.size() - 1;
   lv.previousRowLast = cells_[static_cast<std::size_t>(lv.rowCells.back())].owner;
   lv.rowCells.clear();
   lv.lastTerminator = std::string::npos;

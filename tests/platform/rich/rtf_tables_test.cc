@@ -104,12 +104,13 @@ std::vector<Case> cases() {
       {"merged rows of one column", doc("\\trowd\\clvmgf\\cellx1000\\pard\\intbl Top\\cell\\row"
                                         "\\trowd\\clvmrg\\cellx1000\\pard\\intbl\\cell\\row"),
        "[1.0.0 Top\\n][1.1.0 \\n]"},
+      // The nested table's last row end is its cell's terminator too.
       {"nested two levels",
        doc("\\trowd\\cellx3000\\cellx6000\\pard\\intbl Outer\\cell\\pard\\intbl\\itap2 x\\nestcell y\\nestcell"
            "{\\*\\nesttableprops\\trowd\\cellx1500\\cellx3000\\nestrow}{\\nonesttables x y\\par}"
            "\\pard\\intbl\\itap2 z\\nestcell w\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500\\cellx3000\\nestrow}"
            "\\pard\\intbl\\cell\\row\\pard After\\par"),
-       "[1.0.0 Outer\\t][1.0.1/2.0.0 x\\t][1.0.1/2.0.1 y\\n][1.0.1/2.1.0 z\\t][1.0.1/2.1.1 w\\n][1.0.1 \\n][- After\\n]"},
+       "[1.0.0 Outer\\t][1.0.1/2.0.0 x\\t][1.0.1/2.0.1 y\\n][1.0.1/2.1.0 z\\t][1.0.1/2.1.1 w\\n][- After\\n]"},
       {"borders, shading, padding",
        doc("\\trowd\\trleft-108\\trrh-400\\trhdr\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\brdrcf1\\clbrdrb\\brdrdb\\brdrw30"
            "\\clcbpat2\\clpadl100\\clpadfl3\\clpadt40\\clpadft3\\cellx1000\\clbrdrl\\brdrdot\\clbrdrr\\brdrdash\\brdrw5"

@@ -106,6 +106,7 @@ class RTFTableWriter {
   ColorIndex colors_;
   std::vector<Open> open_;  // by depth
   std::vector<Row> rows_;   // by depth
+  std::size_t nestedRowEndedAt_ = std::u16string_view::npos;  // the last character a nested row ended at
   std::vector<std::vector<const TextTableBlock*>> spanning_;  // by depth: cells spanning rows below
 };
 

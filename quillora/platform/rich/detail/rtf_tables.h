@@ -56,6 +56,11 @@ class RTFTables {
   // Likewise at \cell (`nested`: \nestcell), whose terminator is the
   // character at `at`; `alone`: the paragraph is that character alone.
   ParaProps cellEnd(const ParaProps& para, bool nested, std::size_t at, bool alone);
+  // Whether a \cell now (`nested`: \nestcell) comes right after the row end
+  // of a table nested in its cell, `textSize` being the text's size: that
+  // line end is the cell's terminator too, as a nested table's last row is
+  // on the line of its cell.
+  [[nodiscard]] bool followsNestedRow(const ParaProps& para, bool nested, std::size_t textSize) const;
   // \row (`nested`: \nestrow): the cells since the last row end make a row.
   // An empty cell merged into another has no characters: its terminator
   // goes. The last cell's terminating TAB, when it is the last character of
@@ -98,6 +103,7 @@ class RTFTables {
     std::vector<int> verticalOwners;  // by column: the cell a \clvmrg there joins
     int previousRowLast = -1;         // the cell whose characters the row's last characters are
     std::size_t lastTerminator = std::string::npos;
+    std::size_t rowEndAt = std::string::npos;  // the line end of the last row
   };
   struct Cell {
     int parent;  // the cell around this one's table, or -1
