@@ -219,6 +219,11 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
                               depthOf(span + 1) == depth && (text_[at + 1] == u'\t' || text_[at + 1] == u'\n');
   const bool afterNestedRow = !own && nestedRowEndedAt_ == at;
   if (!afterNestedRow && (!own || (!terminated && !beforeOuterEnd && (!nextInTable || sameBlock(next, open_[depth].block))))) return;
+  // \nestcell ends a cell at the paragraph's depth: an outer one's needs its depth said.
+  if (!own && depth > 0) {
+    word(words, "itap", static_cast<std::int64_t>(depth + 1));
+    depthChanged_ = true;
+  }
   word(words, cell);
   // Cells of a column span whose TABs were edited away are there, empty.
   for (std::int64_t i = 0; i < open_[depth].missing; ++i) word(words, cell);

@@ -244,6 +244,7 @@ class RTFWriter {
     if (words.empty()) return;
     out_ += words;
     delimit_ = words.back() != '}';
+    if (tables_->depthChanged()) para_.depth = -1;  // the next paragraph says its depth again
   }
 
   Segment segmentOf(const Attributes& attributes) {

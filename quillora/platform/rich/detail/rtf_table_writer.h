@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quillora/platform/text/attributes.h"
@@ -55,6 +56,8 @@ class RTFTableWriter {
   // After the last character of span `span`, at `at`, was written as text:
   // the ends of the cells it was the last character of.
   void endSpan(std::size_t span, std::size_t at, std::string& words);
+  // Whether words since the last call set a paragraph depth (\itap) of their own.
+  bool depthChanged() { return std::exchange(depthChanged_, false); }
 
  private:
   struct Open {
@@ -107,6 +110,7 @@ class RTFTableWriter {
   std::vector<Open> open_;  // by depth
   std::vector<Row> rows_;   // by depth
   std::size_t nestedRowEndedAt_ = std::u16string_view::npos;  // the last character a nested row ended at
+  bool depthChanged_ = false;
   std::vector<std::vector<const TextTableBlock*>> spanning_;  // by depth: cells spanning rows below
 };
 
