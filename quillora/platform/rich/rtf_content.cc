@@ -232,6 +232,8 @@ void RTFContent::endDestination(State& s, const State& closed, std::size_t close
 void RTFContent::cellEnd(State& s, bool nested) {
   if (s.dest != Dest::Text) return;
   if (s.noteFrame < 0 && s.pendingGraphic < 0 && tables_.followsNestedRow(s.para, nested, styled_.text().size())) {
+    // The nested row's line end is this cell's TAB; a row end makes it a line end again.
+    styled_.text().back() = u'\t';
     tables_.cellEnd(s.para, nested, styled_.text().size() - 1, false);
     return;
   }

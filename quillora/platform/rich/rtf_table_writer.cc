@@ -230,7 +230,8 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   if (!rowEndsAfter(span, depth, at) && !beforeOuterEnd) return;
   // A row the document left without its end, its last cell ending in a TAB,
   // stays so: a row end would make the TAB a line end.
-  if (text_[at] == u'\t' && !nextInTable) {
+  const bool sharedWithOuter = depth > 0 && open_[depth - 1].active && open_[depth - 1].end == at + 1;
+  if (text_[at] == u'\t' && !nextInTable && !sharedWithOuter) {
   } else if (pendingBefore(r, nullptr, depth, words); depth == 0) {
     word(words, "row");
   } else {

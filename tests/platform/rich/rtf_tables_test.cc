@@ -111,6 +111,10 @@ std::vector<Case> cases() {
            "\\pard\\intbl\\itap2 z\\nestcell w\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500\\cellx3000\\nestrow}"
            "\\pard\\intbl\\cell\\row\\pard After\\par"),
        "[1.0.0 Outer\\t][1.0.1/2.0.0 x\\t][1.0.1/2.0.1 y\\n][1.0.1/2.1.0 z\\t][1.0.1/2.1.1 w\\n][- After\\n]"},
+      {"a nested table in a first cell",
+       doc("\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap2 x\\nestcell y\\nestcell"
+           "{\\*\\nesttableprops\\trowd\\cellx1500\\cellx3000\\nestrow}\\pard\\intbl\\cell b\\cell\\row"),
+       "[1.0.0/2.0.0 x\\t][1.0.0/2.0.1 y\\t][1.0.1 b\\n]"},
       {"borders, shading, padding",
        doc("\\trowd\\trleft-108\\trrh-400\\trhdr\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\brdrcf1\\clbrdrb\\brdrdb\\brdrw30"
            "\\clcbpat2\\clpadl100\\clpadfl3\\clpadt40\\clpadft3\\cellx1000\\clbrdrl\\brdrdot\\clbrdrr\\brdrdash\\brdrw5"
@@ -226,6 +230,37 @@ TEST(RTFTables, TenThousandRows) {
   AttributedText again = read(written);
   EXPECT_TRUE(again == t);
   EXPECT_EQ(blockOver(again, u"Row 5000").row, 5000);
+}
+
+// As the HTML reader makes them: a nested table's last cell has no
+// terminator of its own, its cell's TAB or line end follows.
+TEST(RTFTables, NestedTablesOnTheLineOfTheirCell) {
+  auto cell = [](std::vector<TextTableBlock> blocks) {
+    ParagraphStyle p;
+    p.textBlocks = std::move(blocks);
+    return testing::with({{std::string(NSParagraphStyleAttributeName), p}});
+  };
+  TextTableBlock outer0, outer1, inner0, inner1;
+  outer0.table.identity = outer1.table.identity = 1;
+  outer1.column = 1;
+  inner0.table.identity = inner1.table.identity = 2;
+  inner1.column = 1;
+  for (bool last : {false, true}) {
+    SCOPED_TRACE(last);
+    const TextTableBlock& holder = last ? outer1 : outer0;
+    AttributedText t = last ? testing::styled({{u"a\t", cell({outer0})},
+                                               {u"x\t", cell({holder, inner0})},
+                                               {u"y", cell({holder, inner1})},
+                                               {u"\n", cell({holder})}})
+                            : testing::styled({{u"x\t", cell({holder, inner0})},
+                                               {u"y", cell({holder, inner1})},
+                                               {u"\t", cell({holder})},
+                                               {u"b\n", cell({outer1})}});
+    const std::string written = writeRTF(t, {0, t.length()});
+    AttributedText again = read(written);
+    EXPECT_EQ(again.string(), t.string()) << written;
+    EXPECT_EQ(blockOver(again, u"y").table.identity, 2) << written;
+  }
 }
 
 TEST(RTFTables, TablesWithoutWidthsGetSome) {

@@ -58,8 +58,8 @@ class RTFTables {
   ParaProps cellEnd(const ParaProps& para, bool nested, std::size_t at, bool alone);
   // Whether a \cell now (`nested`: \nestcell) comes right after the row end
   // of a table nested in its cell, `textSize` being the text's size: that
-  // line end is the cell's terminator too, as a nested table's last row is
-  // on the line of its cell.
+  // line end is the cell's terminator too (a TAB, or the line end of its
+  // row), as a nested table's last row is on the line of its cell.
   [[nodiscard]] bool followsNestedRow(const ParaProps& para, bool nested, std::size_t textSize) const;
   // \row (`nested`: \nestrow): the cells since the last row end make a row.
   // An empty cell merged into another has no characters: its terminator
