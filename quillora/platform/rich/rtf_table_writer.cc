@@ -217,7 +217,8 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   const bool own = depthOf(span) == depth + 1;
   const bool beforeOuterEnd = depth > 0 && open_[depth - 1].active && open_[depth - 1].end == at + 2 &&
                               depthOf(span + 1) == depth && (text_[at + 1] == u'\t' || text_[at + 1] == u'\n');
-  const bool afterNestedRow = !own && nestedRowEndedAt_ == at;
+  // (Unless its own terminator follows: then the nested row's end was no terminator of it.)
+  const bool afterNestedRow = !own && nestedRowEndedAt_ == at && !beforeOuterEnd;
   if (!afterNestedRow && (!own || (!terminated && !beforeOuterEnd && (!nextInTable || sameBlock(next, open_[depth].block))))) return;
   // \nestcell ends a cell at the paragraph's depth: an outer one's needs its depth said.
   if (!own && depth > 0) {
