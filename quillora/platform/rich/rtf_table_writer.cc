@@ -200,6 +200,13 @@ bool RTFTableWriter::rowEndsAfter(std::size_t span, std::size_t depth, std::size
   return !next || next->table.identity != r.table || next->row > r.row;
 }
 
+// Whether the character after `at` is the terminator of the cell around
+// the one at `depth`, a character of that cell's own.
+bool RTFTableWriter::terminatorFollows(std::size_t span, std::size_t depth, std::size_t at) const {
+  return depth > 0 && open_[depth - 1].active && open_[depth - 1].end == at + 2 && span + 1 < spans_.size() &&
+         depthOf(span + 1) == depth && (text_[at + 1] == u'\t' || text_[at + 1] == u'\n');
+}
+
 void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t at, std::string& words) {
   const std::string_view cell = depth == 0 ? "cell" : "nestcell";
   open_[depth].active = false;
@@ -215,8 +222,7 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   // whose last character is its nested table's row end ends there too: the
   // reader takes that line end for the cell's terminator.
   const bool own = depthOf(span) == depth + 1;
-  const bool beforeOuterEnd = depth > 0 && open_[depth - 1].active && open_[depth - 1].end == at + 2 &&
-                              depthOf(span + 1) == depth && (text_[at + 1] == u'\t' || text_[at + 1] == u'\n');
+  const bool beforeOuterEnd = terminatorFollows(span, depth, at);
   // (Unless its own terminator follows: then the nested row's end was no terminator of it.)
   const bool afterNestedRow = !own && nestedRowEndedAt_ == at && !beforeOuterEnd;
   if (!afterNestedRow && (!own || (!terminated && !beforeOuterEnd && (!nextInTable || sameBlock(next, open_[depth].block))))) return;
@@ -231,7 +237,8 @@ void RTFTableWriter::closeCell(std::size_t span, std::size_t depth, std::size_t 
   if (!rowEndsAfter(span, depth, at) && !beforeOuterEnd) return;
   // A row the document left without its end, its last cell ending in a TAB,
   // stays so: a row end would make the TAB a line end.
-  const bool sharedWithOuter = depth > 0 && open_[depth - 1].active && open_[depth - 1].end == at + 1;
+  const bool sharedWithOuter = depth > 0 && open_[depth - 1].active && open_[depth - 1].end == at + 1 &&
+                               !terminatorFollows(span, depth - 1, at);
   if (text_[at] == u'\t' && !nextInTable && !sharedWithOuter) {
   } else if (pendingBefore(r, nullptr, depth, words); depth == 0) {
     word(words, "row");

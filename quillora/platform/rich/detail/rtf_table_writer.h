@@ -97,6 +97,7 @@ class RTFTableWriter {
   void pendingBefore(Row& r, const TextTableBlock* b, std::size_t depth, std::string& words);
   [[nodiscard]] std::vector<RowCell> withPending(std::vector<RowCell> cells, Row& r) const;
   std::vector<RowCell> outerRowFrom(std::size_t span, const Row& r) const;
+  [[nodiscard]] bool terminatorFollows(std::size_t span, std::size_t depth, std::size_t at) const;
   bool rowEndsAfter(std::size_t span, std::size_t depth, std::size_t at) const;
   void closeCell(std::size_t span, std::size_t depth, std::size_t at, std::string& words);
   void definition(const std::vector<RowCell>& cells, std::string& words) const;
