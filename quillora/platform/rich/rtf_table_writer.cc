@@ -72,7 +72,7 @@ std::size_t RTFTableWriter::stretchEnd(std::size_t span, std::size_t depth, std:
 // nested in it) before its terminator end the cells it spans but the last.
 void RTFTableWriter::findSeparators(Open& o, std::size_t firstSpan, std::size_t lastSpan, std::size_t from,
                                     std::size_t depth) {
-  const auto wanted = static_cast<std::size_t>(o.block->columnSpan - 1);
+  const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(o.block->columnSpan - 1 - o.found, 0));
   for (std::size_t k = lastSpan + 1; k-- > firstSpan && o.separators.size() < wanted;) {
     if (depthOf(k) != depth + 1) continue;
     const std::size_t start = std::max(startOf(k), from);
@@ -81,6 +81,7 @@ void RTFTableWriter::findSeparators(Open& o, std::size_t firstSpan, std::size_t 
     }
   }
   o.missing = static_cast<std::int64_t>(wanted - o.separators.size());
+  o.found += static_cast<std::int64_t>(o.separators.size());
 }
 
 void RTFTableWriter::startRow(Row& r, const TextTableBlock& b, std::size_t depth) {
@@ -156,6 +157,8 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
     }
     pendingBefore(r, &b, d, words);
     std::size_t lastSpan = span;
+    // The same cell again after a note in it: its merged cells go on counting.
+    if (!(o.block && sameBlock(o.block, &b))) o.found = 0;
     o.block = &b;
     o.end = stretchEnd(span, d, lastSpan);
     o.active = true;

@@ -65,6 +65,7 @@ class RTFTableWriter {
     std::size_t end = 0;                 // one past its last character
     std::vector<std::size_t> separators; // TABs that end the cells of a column span, last first
     std::int64_t missing = 0;            // cells of the span without a TAB of their own
+    std::int64_t found = 0;              // separators found in its stretches so far
     bool active = false;
   };
   struct RowCell {
