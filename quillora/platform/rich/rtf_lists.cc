@@ -129,6 +129,8 @@ TextList textListOf(std::u16string_view text, int nfc, int level, std::u16string
 // ---- the tables ----
 
 bool RTFLists::word(State& s, const KwInfo& k) {
+  // Each part stands inside one other only; anywhere else it is skipped,
+  // and what is being read around it stays.
   auto enter = [&](Dest from, Dest to) {
     if (s.dest != from) return false;
     s.dest = to;
@@ -137,35 +139,41 @@ bool RTFLists::word(State& s, const KwInfo& k) {
   switch (k.value) {
     case kListTable: return enter(Dest::Text, Dest::ListTable);
     case kList:
+      if (!enter(Dest::ListTable, Dest::List)) return false;
       list_ = {};
       listId_ = 0;
-      return enter(Dest::ListTable, Dest::List);
+      return true;
     case kListLevel:
+      if (!enter(Dest::List, Dest::ListLevel) && !enter(Dest::ListOverrideLevel, Dest::ListLevel)) return false;
       level_ = {};
-      return enter(Dest::List, Dest::ListLevel) || enter(Dest::ListOverrideLevel, Dest::ListLevel);
+      return true;
     case kLevelText:
+      if (!enter(Dest::ListLevel, Dest::ListLevelText)) return false;
       level_.text.clear();
       levelTextLength_ = -1;
       levelTextEnded_ = false;
-      return enter(Dest::ListLevel, Dest::ListLevelText);
+      return true;
     case kOverrideTable: return enter(Dest::Text, Dest::ListOverrideTable);
     case kOverride:
+      if (!enter(Dest::ListOverrideTable, Dest::ListOverride)) return false;
       override_ = {};
       overrideNumber_ = 0;
-      return enter(Dest::ListOverrideTable, Dest::ListOverride);
+      return true;
     case kOverrideLevel:
-      if (s.dest != Dest::ListOverride || override_.levels.size() >= kListLevels) return false;
+      if (override_.levels.size() >= kListLevels || !enter(Dest::ListOverride, Dest::ListOverrideLevel)) return false;
       override_.levels.emplace_back();
-      return enter(Dest::ListOverride, Dest::ListOverrideLevel);
+      return true;
     case kOldNumbering:
+      if (!enter(Dest::Text, Dest::OldNumbering)) return false;
       old_ = {};
-      return enter(Dest::Text, Dest::OldNumbering);
+      return true;
     case kOldTextBefore:
-      old_.before.clear();
-      return enter(Dest::OldNumbering, Dest::OldNumberingBefore);
-    case kOldTextAfter:
-      old_.after.clear();
-      return enter(Dest::OldNumbering, Dest::OldNumberingAfter);
+    case kOldTextAfter: {
+      const bool before = k.value == kOldTextBefore;
+      if (!enter(Dest::OldNumbering, before ? Dest::OldNumberingBefore : Dest::OldNumberingAfter)) return false;
+      (before ? old_.before : old_.after).clear();
+      return true;
+    }
     default: return false;
   }
 }
