@@ -246,7 +246,13 @@ void RTFLists::units(const State& s, std::u16string_view u) {
     case Dest::OldNumberingAfter: text = &old_.after; break;
     default: return;
   }
-  text->append(u.substr(0, room - std::min(room, text->size())));
+  if (s.dest == Dest::ListLevelText) {
+    text->append(u.substr(0, room - std::min(room, text->size())));
+    return;
+  }
+  // The old texts hold no level numbers: units that would read as one are no characters.
+  for (char16_t c : u)
+    if (c >= kListLevels && text->size() < room) text->push_back(c);
 }
 
 bool RTFLists::byte(const State& s, std::uint8_t b) {

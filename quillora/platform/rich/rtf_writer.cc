@@ -507,6 +507,12 @@ class RTFWriter {
         if (note) fields += 64 + 2 * (note->author.size() + note->initials.size());  // the group and its marks
       }
     }
+    // Each item may add its \listtext group and its \ls to its paragraph.
+    const std::string lists = lists_.empty() ? std::string() : lists_.tables();
+    if (!lists.empty()) {
+      const std::u16string_view chars = std::u16string_view(text_.string()).substr(range_.location, range_.length);
+      fields += lists.size() + 32 * static_cast<std::size_t>(std::count(chars.begin(), chars.end(), u'\n'));
+    }
     out_.reserve(charactersSize() + spans_.size() * 24 + fields + 256);
     symbol("{");
     word("rtf", 1);
@@ -540,7 +546,7 @@ class RTFWriter {
       }
       symbol("}\n");
     }
-    if (!lists_.empty()) symbol(lists_.tables());
+    if (!lists.empty()) symbol(lists);
     documentInfo();
   }
 
