@@ -109,9 +109,26 @@ void appendLevelText(std::string& out, std::u16string_view text) {
   }
 }
 
-bool isAlphanumeric(char16_t u) { return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
 bool isBlank(char16_t u) { return u == u' ' || u == u'\t'; }
 bool isLineEnd(char16_t u) { return u == u'\n' || u == u'\r' || u == u'\f' || u == u'\u2028' || u == u'\u2029'; }
+bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+bool isLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+bool isAlphanumeric(char16_t u) { return isDigit(u) || isLetter(u); }
+bool isRomanDigit(char16_t u) { return std::u16string_view(u"ivxlcdmIVXLCDM").find(u) != std::u16string_view::npos; }
+
+// Whether `u` can be a character of a number of the kind `nfc`, in any
+// case a service may have changed it to.
+bool canBeNumber(char16_t u, int nfc) {
+  switch (nfc) {
+    case 1:
+    case 2: return isRomanDigit(u);
+    case 3:
+    case 4: return isLetter(u);
+    case kBulletFormat:
+    case kNoFormat: return !isBlank(u) && !isLineEnd(u);  // a bullet level's number shows its bullet
+    default: return isDigit(u);
+  }
+}
 
 }  // namespace
 
@@ -230,7 +247,11 @@ std::string RTFListWriter::tables() const {
 std::size_t RTFListWriter::markerLength(std::u16string_view text, Item item) {
   if (item.list <= 0 || static_cast<std::size_t>(item.list) > lists_.size()) return 0;
   Written& w = lists_[item.list - 1];
-  if (w.patterns.empty()) w.patterns.resize(kListLevels);
+  if (w.patterns.empty()) {
+    w.patterns.resize(kListLevels);
+    w.formats.resize(kListLevels);
+    for (int l = 0; l < kListLevels; ++l) ownText(w.levels[l].markerFormat, l, w.formats[l]);
+  }
   std::u16string& pattern = w.patterns[item.level];
   if (pattern.empty()) pattern = levelText(w, item.level, nullptr) + u'\t';
   text = text.substr(0, kMarkerWindow);
@@ -245,8 +266,8 @@ std::size_t RTFListWriter::markerLength(std::u16string_view text, Item item) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (!at[i]) continue;
       if (p < kListLevels) {
-        // A number, in any case a service may have changed it to.
-        for (std::size_t j = i; j < text.size() && j < i + 8 && isAlphanumeric(text[j]); ++j) next[j + 1] = true;
+        for (std::size_t j = i; j < text.size() && j < i + 8 && canBeNumber(text[j], w.formats[p]); ++j)
+          next[j + 1] = true;
       } else if (!listKeywordOfBullet(p).empty()) {
         // A bullet, maybe another one than the format's.
         const char16_t u = text[i];

@@ -239,6 +239,8 @@ AttributedText listParagraphs(std::initializer_list<std::pair<std::u16string, st
 TEST(RTFListWriter, OnlyMarkersTheFormatCouldMakeAreFallbackText) {
   const TextList bullets{u"{disc}", 1, false, 1};
   const TextList letters{u"({lower-alpha})", 1, false, 2};
+  const TextList numbers{u"{decimal}.", 1, false, 3};
+  const TextList roman{u"{lower-roman}.", 1, false, 4};
   struct Marker {
     std::u16string paragraph;
     TextList list;
@@ -249,6 +251,10 @@ TEST(RTFListWriter, OnlyMarkersTheFormatCouldMakeAreFallbackText) {
       {u"\t\u2023\tanother bullet, after a TAB of its own\n", bullets, "{\\listtext\\tab\\u8227\\'3f\\tab}"},
       {u"(B)\tupper-cased by a service\n", letters, "{\\listtext (B)\\tab}"},
       {u"(b) no TAB after it\n", letters, ""},
+      {u"12.\tnumbered\n", numbers, "{\\listtext 12.\\tab}"},
+      {u"XIV.\tupper-cased roman\n", roman, "{\\listtext XIV.\\tab}"},
+      {u"Step.\ta word where a number was\n", numbers, ""},
+      {u"Note.\ta word that is no roman number\n", roman, ""},
       {u"Name\tedited into a word\n", bullets, ""},
       {u"1.\tnumber in a bullet list\n", bullets, ""},
       {u"no marker at all\n", letters, ""},

@@ -16,7 +16,9 @@
 // is written at the ninth, with its outermost nine lists.
 //
 // A marker is the item's leading text that the level's format could have
-// made, up to and including the TAB after it (after blanks of its own);
+// made, up to and including the TAB after it (after blanks of its own):
+// its numbers digits, letters or roman digits as the kind asks, in any
+// case, its bullets any symbol;
 // a paragraph whose marker was edited into something else has none, and its
 // text is written as it stands. Work is constant per paragraph style given
 // and per item (a marker is looked for in the first 64 units), and linear in
@@ -58,6 +60,7 @@ class RTFListWriter {
     std::vector<TextList> levels;  // as given; an empty format where none was
     std::vector<bool> given;
     std::vector<std::u16string> patterns;  // each level's \leveltext, once asked
+    std::vector<int> formats;              // each level's \levelnfc, with the patterns
   };
   struct ChainHash {
     std::size_t operator()(const std::vector<TextList>& lists) const;
