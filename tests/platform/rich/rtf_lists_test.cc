@@ -2,7 +2,7 @@
 // Lists through the RTF reader and writer: what each form of list reads as
 // (kind, level, start, identity), that what is read is written so that it
 // reads the same again, what the writer makes of markers a service changed,
-// and LibreOffice's lists both ways.
+// LibreOffice's lists both ways, and pandoc reading what the writer wrote.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,6 +348,24 @@ TEST(RTFLists, LibreOfficeReadsTheWrittenLists) {
   EXPECT_TRUE(std::regex_search(html, std::regex("<ol type=\"I\" start=\"5\"> <li>(<[^>]*>)*Fifth"))) << html;
   // Each marker is LibreOffice's own, not also the text's.
   EXPECT_FALSE(std::regex_search(html, std::regex("1\\.(\\s|<[^>]*>)*Apples"))) << html;
+}
+
+// pandoc, which numbers lists itself too, sees the same lists and no marker twice.
+TEST(RTFLists, PandocReadsTheWrittenLists) {
+  if (!testing::installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+  std::optional<AttributedText> t = readRTF(readBytes(rtfFixture("libreoffice-lists.rtf")));
+  ASSERT_TRUE(t);
+  testing::ScratchFolder dir;
+  const fs::path rtf = dir.path() / "lists.rtf";
+  std::ofstream(rtf, std::ios::binary) << writeRTF(*t, {0, t->length()});
+  const fs::path out = dir.path() / "lists.md";
+  ASSERT_EQ(testing::run({"pandoc", "-f", "rtf", "-t", "markdown", rtf.string()}, out), 0);
+  const std::string markdown = readBytes(out);
+  for (const char* item : {"\\n1\\.\\s+Apples", "\\n2\\.\\s+Pears", "\\n\\s+-\\s+green ones", "\\n\\s+a\\.\\s+small",
+                           "\\nV\\.\\s+Fifth"}) {
+    EXPECT_TRUE(std::regex_search(markdown, std::regex(item))) << item << "\n" << markdown;
+  }
+  EXPECT_FALSE(std::regex_search(markdown, std::regex("1\\.\\s+1\\."))) << markdown;
 }
 
 }  // namespace
