@@ -13,6 +13,7 @@
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
 #include "quillora/platform/text/utf.h"
+#include "bench/rtf_timing.h"
 
 namespace quillora {
 namespace {
@@ -58,27 +59,11 @@ const AttributedText& cachedDocument(std::size_t items) {
 
 void BM_RTFListsRead(benchmark::State& state) {
   const AttributedText& t = cachedDocument(static_cast<std::size_t>(state.range(0)));
-  const Data rtf = writeRTF(t, {0, t.length()});
-  for (auto _ : state) {
-    auto read = readRTF(rtf);
-    benchmark::DoNotOptimize(read);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
-  state.SetComplexityN(state.range(0));
-  state.counters["MB"] = double(rtf.size()) / 1e6;
+  bench::timeRTFRead(state, writeRTF(t, {0, t.length()}), state.range(0));
 }
 
 void BM_RTFListsWrite(benchmark::State& state) {
-  const AttributedText& t = cachedDocument(static_cast<std::size_t>(state.range(0)));
-  std::size_t size = 0;
-  for (auto _ : state) {
-    Data rtf = writeRTF(t, {0, t.length()});
-    size = rtf.size();
-    benchmark::DoNotOptimize(rtf);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-  state.SetComplexityN(state.range(0));
-  state.counters["MB"] = double(size) / 1e6;
+  bench::timeRTFWrite(state, cachedDocument(static_cast<std::size_t>(state.range(0))), false);
 }
 
 BENCHMARK(BM_RTFListsRead)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
