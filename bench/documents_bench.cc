@@ -67,13 +67,20 @@ void timeEdits(benchmark::State& state, const AttributedText& source, Edit&& edi
   state.SetComplexityN(static_cast<std::int64_t>(source.length()));
 }
 
-void HTMLImport(benchmark::State& state) {
-  const std::string html = bench::htmlPage(static_cast<std::size_t>(state.range(0)) << 20);
+// Times importing the page `make` gives for the benchmark's size in MB.
+void timeImport(benchmark::State& state, std::string (*make)(std::size_t)) {
+  const std::string html = make(static_cast<std::size_t>(state.range(0)) << 20);
   for (auto _ : state) benchmark::DoNotOptimize(initWithHTML(html));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
   state.SetComplexityN(static_cast<std::int64_t>(html.size()));
 }
+
+void HTMLImport(benchmark::State& state) { timeImport(state, bench::htmlPage); }
 BENCHMARK(HTMLImport)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Tables and lists, each cell and item carrying its blocks and lists.
+void HTMLTableImport(benchmark::State& state) { timeImport(state, bench::htmlTablePage); }
+BENCHMARK(HTMLTableImport)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void HighlightStrings(benchmark::State& state) {
   const AttributedText source = styledText(static_cast<std::size_t>(state.range(0)) << 20);

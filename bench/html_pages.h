@@ -52,4 +52,42 @@ inline std::string htmlPage(std::size_t bytes) {
   return page;
 }
 
+// A page that is mostly tables and lists, as a timetable or a report
+// exported to HTML is: a header row, days spanning their rows, a cell now
+// and then spanning two columns or holding a small table, nested lists.
+inline std::string htmlTablePage(std::size_t bytes) {
+  static const char* const kPlaces[] = {"North pier", "Harbour mouth", "Old quay", "Lighthouse", "Ferry slip"};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> minute(0, 59), place(0, 4), odd(0, 9);
+  std::string page =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tide tables</title></head><body>\n";
+  page.reserve(bytes + 4096);
+  for (int week = 0; page.size() < bytes; ++week) {
+    page += "<h2>Week " + std::to_string(week + 1) + "</h2>\n<table border=1 cellpadding=4>\n<thead><tr bgcolor=#ddeeff>"
+            "<th>Day</th><th>Place</th><th>High</th><th>Low</th></tr></thead>\n<tbody>\n";
+    for (int day = 0; day < 7; ++day) {
+      for (int tide = 0; tide < 2; ++tide) {
+        page += "<tr>";
+        if (tide == 0) page += "<td rowspan=2 valign=top>Day " + std::to_string(day + 1) + "</td>";
+        page += "<td>" + std::string(kPlaces[place(rng)]) + "</td>";
+        if (odd(rng) == 0) {
+          page += "<td colspan=2 style=\"background-color: #fee\">no reading</td>";
+        } else if (odd(rng) == 0) {
+          page += "<td><table><tr><td>0" + std::to_string(minute(rng) % 10) + ":" + std::to_string(minute(rng)) +
+                  "</td><td>3.1 m</td></tr></table></td><td>1" + std::to_string(minute(rng) % 10) + ":00</td>";
+        } else {
+          page += "<td>0" + std::to_string(minute(rng) % 10) + ":" + std::to_string(minute(rng)) + " <b>3." +
+                  std::to_string(minute(rng) % 10) + "</b></td><td>1" + std::to_string(minute(rng) % 10) + ":" +
+                  std::to_string(minute(rng)) + " 0." + std::to_string(minute(rng) % 10) + "</td>";
+        }
+        page += "</tr>\n";
+      }
+    }
+    page += "</tbody></table>\n<ol><li>Boots<ul><li>with a hood</li><li>and pockets</li></ul></li>"
+            "<li>Tea &amp; biscuits</li><li value=9>Walk out together</li></ol>\n";
+  }
+  page += "</body></html>\n";
+  return page;
+}
+
 }  // namespace quillora::bench

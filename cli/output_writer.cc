@@ -126,14 +126,16 @@ std::optional<OutputProblem> writePlain(std::u16string_view text, const Destinat
 }
 
 // The styled text of the pasteboard's RTFD or RTF, or plain text as styled
-// text without attributes; none when the data does not read.
-std::optional<AttributedText> styledText(const Pasteboard& pb) {
+// text without attributes; none when the data does not read. `document`,
+// when given, gets the document's attributes, for a result written in
+// another form.
+std::optional<AttributedText> styledText(const Pasteboard& pb, DocumentAttributes* document = nullptr) {
   if (pb.hasType(NSRTFDPboardType)) {
-    if (auto data = pb.dataForType(NSRTFDPboardType)) return initWithRTFD(*data);
+    if (auto data = pb.dataForType(NSRTFDPboardType)) return initWithRTFD(*data, document);
     return std::nullopt;
   }
   if (pb.hasType(NSRTFPboardType)) {
-    if (auto data = pb.dataForType(NSRTFPboardType)) return initWithRTF(*data);
+    if (auto data = pb.dataForType(NSRTFPboardType)) return initWithRTF(*data, document);
     return std::nullopt;
   }
   if (const std::u16string* text = pb.storedString(NSStringPboardType)) return AttributedText(*text);
@@ -145,15 +147,21 @@ std::optional<OutputProblem> unreadableResult(const Destination& to) {
   return OutputProblem{tr(u"cannot write %@: the result does not read as styled text", {shownName(to)})};
 }
 
-// RTF for word processors: pictures inside as \pict.
-std::variant<Data, OutputProblem> rtfOf(const Pasteboard& pb, const Destination& to) {
+bool holdsStyledText(const Pasteboard& pb) { return pb.hasType(NSRTFDPboardType) || pb.hasType(NSRTFPboardType); }
+
+// RTF for word processors: pictures inside as \pict. `plainDocument` is
+// the document for a plain result.
+std::variant<Data, OutputProblem> rtfOf(const Pasteboard& pb, const Destination& to,
+                                        const DocumentAttributes* plainDocument) {
   if (!pb.hasType(NSRTFDPboardType) && pb.hasType(NSRTFPboardType)) {
     if (auto data = pb.dataForType(NSRTFPboardType)) return std::move(*data);
   }
-  std::optional<AttributedText> text = styledText(pb);
+  DocumentAttributes document;
+  if (plainDocument && !holdsStyledText(pb)) document = *plainDocument;
+  std::optional<AttributedText> text = styledText(pb, &document);
   if (!text) return *unreadableResult(to);
   try {
-    return writeRTF(*text, {0, text->length()});
+    return writeRTF(*text, {0, text->length()}, nullptr, &document);
   } catch (const PlatformException& e) {
     return OutputProblem{tr(u"cannot write %@ as RTF: %@; --out-type rtfd keeps every attachment",
                             {shownName(to), e.reason()})};
@@ -161,7 +169,8 @@ std::variant<Data, OutputProblem> rtfOf(const Pasteboard& pb, const Destination&
 }
 
 // The RTFD container of the result, with its attachment files.
-std::variant<Data, OutputProblem> containerOf(const Pasteboard& pb, const Destination& to) {
+std::variant<Data, OutputProblem> containerOf(const Pasteboard& pb, const Destination& to,
+                                              const DocumentAttributes* plainDocument) {
   if (pb.hasType(NSRTFDPboardType)) {
     if (auto data = pb.dataForType(NSRTFDPboardType)) return std::move(*data);
     return *unreadableResult(to);
@@ -173,7 +182,7 @@ std::variant<Data, OutputProblem> containerOf(const Pasteboard& pb, const Destin
   std::optional<AttributedText> text = styledText(pb);
   if (!text) return *unreadableResult(to);
   RTFDPackage package;
-  package.rtf = writeRTF(*text, {0, text->length()}, &package.files);
+  package.rtf = writeRTF(*text, {0, text->length()}, &package.files, plainDocument);
   return encodeRTFD(package);
 }
 
@@ -206,7 +215,8 @@ OutputType defaultOutputType(const Destination& to, const Pasteboard& pb) {
   return pb.hasType(NSRTFDPboardType) || pb.hasType(NSRTFPboardType) ? OutputType::RTF : OutputType::Plain;
 }
 
-std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, const Destination& to) try {
+std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, const Destination& to,
+                                         const DocumentAttributes* document) try {
   switch (type) {
     case OutputType::Plain: {
       if (!pb.hasType(NSRTFDPboardType) && !pb.hasType(NSRTFPboardType)) {
@@ -225,12 +235,12 @@ std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, 
       return writePlain(plain, to);
     }
     case OutputType::RTF: {
-      auto rtf = rtfOf(pb, to);
+      auto rtf = rtfOf(pb, to, document);
       if (auto* wrong = std::get_if<OutputProblem>(&rtf)) return *wrong;
       return writeWhole(std::get<Data>(rtf), to);
     }
     case OutputType::RTFDData: {
-      auto data = containerOf(pb, to);
+      auto data = containerOf(pb, to, document);
       if (auto* wrong = std::get_if<OutputProblem>(&data)) return *wrong;
       return writeWhole(std::get<Data>(data), to);
     }
@@ -239,7 +249,7 @@ std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, 
       if (to.backupSuffix) {
         return OutputProblem{tr(u"cannot keep a backup of the folder %@; use -i without a suffix", {shownName(to)}), true};
       }
-      auto data = containerOf(pb, to);
+      auto data = containerOf(pb, to, document);
       if (auto* wrong = std::get_if<OutputProblem>(&data)) return *wrong;
       if (auto wrong = writeRTFDFolder(std::get<Data>(data), *to.path)) return OutputProblem{*wrong};
       return std::nullopt;

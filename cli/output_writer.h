@@ -20,6 +20,7 @@
 
 #include "cli/selection_io.h"
 #include "quillora/platform/desktop/pasteboard.h"
+#include "quillora/platform/rich/rich_text.h"
 
 namespace quillora::cli {
 
@@ -48,7 +49,10 @@ struct OutputProblem {
 };
 
 // Writes the text `pb` holds (RTFD, RTF or plain) to `to` as `type`.
-[[nodiscard]] std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, const Destination& to);
+// `document`, when given, is the page set-up and `\info` texts for plain
+// text written as RTF or RTFD (styled text on `pb` carries its own).
+[[nodiscard]] std::optional<OutputProblem> writeOutput(const Pasteboard& pb, OutputType type, const Destination& to,
+                                                       const DocumentAttributes* document = nullptr);
 
 // Writes bytes exactly as they are, as when a service changed nothing and
 // the selection goes on unchanged.

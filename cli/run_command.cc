@@ -221,6 +221,25 @@ bool streams(const Plan& plan, const std::optional<std::string>& input) {
   return defaultOutputType(destinationOf(plan, input), plain) == OutputType::Plain;
 }
 
+// Whether the last service of the chain answers plain text only.
+bool endsInPlainText(const std::vector<std::string>& services) {
+  for (const ServiceDefinition& d : programBundle().serviceDefinitionsNamed(services.back())) {
+    for (const std::string& type : d.returnTypes)
+      if (type == NSRTFPboardType || type == NSRTFDPboardType) return false;
+  }
+  return true;
+}
+
+// Whether a plain result may be written as RTF or RTFD: asked for, a file
+// rewritten in its own styled form, or a destination named so.
+bool mayWriteStyled(const Plan& plan, const std::optional<std::string>& input) {
+  if (plan.outType) return *plan.outType != OutputType::Plain;
+  if (plan.inPlace) return true;
+  Pasteboard plain("quillora-run");
+  plain.declareTypes({std::string(NSStringPboardType)});
+  return defaultOutputType(destinationOf(plan, input), plain) != OutputType::Plain;
+}
+
 // One selection through the chain; answers its exit status.
 int runSelection(const Plan& plan, const std::optional<std::string>& input, Selection selection) {
   // Only messages name the input: the translation is not looked up otherwise.
@@ -231,6 +250,16 @@ int runSelection(const Plan& plan, const std::optional<std::string>& input, Sele
   // bytes, not as a re-encoding of them.
   std::optional<Data> original;
   if (selection.decoded && plan.encoding) original = std::move(selection.bytes);
+  // A chain that ends in plain text, written as a styled document: the
+  // document keeps the input's page set-up and \info texts. Read only then,
+  // since it costs a second parse.
+  std::optional<DocumentAttributes> inputDocument;
+  if (styledInput && endsInPlainText(plan.services) && mayWriteStyled(plan, input)) {
+    DocumentAttributes document;
+    const bool read = selection.type == SelectionType::RTF ? initWithRTF(selection.bytes, &document).has_value()
+                                                           : initWithRTFD(selection.bytes, &document).has_value();
+    if (read) inputDocument = std::move(document);
+  }
   Pasteboard pb("quillora-run");
   pb.setLendsText(true);  // one text handed from service to service, never copied
   declareSelection(pb, std::move(selection));
@@ -299,7 +328,8 @@ int runSelection(const Plan& plan, const std::optional<std::string>& input, Sele
   if (plan.inPlace && !plan.outType && type == OutputType::Plain &&
       (pb.hasType(NSRTFPboardType) || pb.hasType(NSRTFDPboardType)))
     type = OutputType::RTF;
-  if (std::optional<OutputProblem> wrong = writeOutput(pb, type, to)) return report(*wrong);
+  if (std::optional<OutputProblem> wrong = writeOutput(pb, type, to, inputDocument ? &*inputDocument : nullptr))
+    return report(*wrong);
   return status;
 }
 

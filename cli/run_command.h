@@ -11,6 +11,11 @@
 // written once (output_writer.h). A service that writes nothing leaves the
 // selection as it was, as on the desktop: it is printed unchanged, and a file
 // named with --out or -i is left alone. Exit statuses: exit_status.h.
+//
+// The document of styled input (page set-up, \info texts) rides with styled
+// results; a chain that ends in plain text written as RTF or RTFD gets it
+// from the input, which is then parsed once more (time and memory linear in
+// the input, paid only in that case).
 #pragma once
 
 #include <string_view>

@@ -181,11 +181,12 @@ void copyToPasteboard(std::u16string_view text, Pasteboard& pboard) {
   pboard.setString(std::u16string(text), NSStringPboardType);
 }
 
-void copyToPasteboard(const AttributedText& text, Pasteboard& pboard) {
+void copyToPasteboard(const AttributedText& text, Pasteboard& pboard, const DocumentAttributes* documentAttributes) {
   const bool attachments = text.containsAttachments();
   std::optional<Data> data;
   try {
-    data = attachments ? RTFDFromRange(text, {0, text.length()}) : RTFFromRange(text, {0, text.length()});
+    data = attachments ? RTFDFromRange(text, {0, text.length()}, documentAttributes)
+                       : RTFFromRange(text, {0, text.length()}, documentAttributes);
   } catch (const PlatformException&) {
     data.reset();  // an attribute the writer cannot express: nothing to offer
   }
@@ -209,7 +210,8 @@ std::optional<std::u16string> stringFromPasteboard(const Pasteboard* pboard) {
   return textOfFirst(*pboard, kTypes);
 }
 
-std::optional<AttributedText> attributedStringFromPasteboard(const Pasteboard* pboard) {
+std::optional<AttributedText> attributedStringFromPasteboard(const Pasteboard* pboard,
+                                                             DocumentAttributes* documentAttributes) {
   if (!pboard) return std::nullopt;
   static constexpr std::array<std::string_view, 2> kTypes = {NSRTFDPboardType, NSRTFPboardType};
   const std::optional<std::string_view> type = availableTypeFromArray(*pboard, kTypes);
@@ -217,7 +219,7 @@ std::optional<AttributedText> attributedStringFromPasteboard(const Pasteboard* p
   try {
     std::optional<Data> data = pboard->dataForType(*type);
     if (!data) return std::nullopt;
-    return *type == NSRTFDPboardType ? initWithRTFD(*data) : initWithRTF(*data);
+    return *type == NSRTFDPboardType ? initWithRTFD(*data, documentAttributes) : initWithRTF(*data, documentAttributes);
   } catch (const PlatformException& e) {
     std::u16string stack;
     for (const std::string& frame : e.callStackSymbols()) {

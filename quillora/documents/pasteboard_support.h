@@ -28,6 +28,7 @@
 #include "quillora/platform/base/export.h"
 #include "quillora/platform/desktop/pasteboard.h"
 #include "quillora/platform/rich/image.h"
+#include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/system/url.h"
 #include "quillora/platform/text/attributed_text.h"
@@ -93,9 +94,11 @@ QUILLORA_API void copyToPasteboard(const URL& url, Pasteboard& pboard, std::opti
                       const std::optional<PropertyList>& bookmark);
 // Declares plain text only and stores the text.
 QUILLORA_API void copyToPasteboard(std::u16string_view text, Pasteboard& pboard);
-// RTFD when the text holds attachments, else RTF, as the only type; nothing
-// when the text cannot be written so.
-QUILLORA_API void copyToPasteboard(const AttributedText& text, Pasteboard& pboard);
+// RTFD when the text holds attachments, else RTF, as the only type, with the
+// document's attributes when given (the page set-up and `\info` texts a
+// reader reported); nothing when the text cannot be written so.
+QUILLORA_API void copyToPasteboard(const AttributedText& text, Pasteboard& pboard,
+                                   const DocumentAttributes* documentAttributes = nullptr);
 // The image as TIFF with LZW compression, the only type; nothing when no
 // TIFF can be made.
 QUILLORA_API void copyToPasteboard(const Image& image, Pasteboard& pboard);
@@ -104,9 +107,11 @@ QUILLORA_API void copyToPasteboard(const Image& image, Pasteboard& pboard);
 // for no pasteboard or none of them.
 [[nodiscard]] QUILLORA_API std::optional<std::u16string> stringFromPasteboard(const Pasteboard* pboard);
 // The styled text of RTFD, else RTF data; none for no pasteboard, no such
-// data or data that does not read. A platform exception on the way is
-// logged ("%@ (%@):\n%@\n%@\n%@") and answers none.
-[[nodiscard]] QUILLORA_API std::optional<AttributedText> attributedStringFromPasteboard(const Pasteboard* pboard);
+// data or data that does not read. `documentAttributes`, when given, gets
+// the document's attributes as the reader reports them. A platform
+// exception on the way is logged ("%@ (%@):\n%@\n%@\n%@") and answers none.
+[[nodiscard]] QUILLORA_API std::optional<AttributedText> attributedStringFromPasteboard(
+    const Pasteboard* pboard, DocumentAttributes* documentAttributes = nullptr);
 
 // The file-name extension for data of a pasteboard type: "tiff", "png",
 // "jp2", "jpeg", "pdf", "ps", "html", "rtf", "rtfd", "txt", "csv", "vcf",

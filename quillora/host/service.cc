@@ -38,11 +38,12 @@ void Service::_writeString(PasteboardText text, Pasteboard& pboard) {
     std::string_view type;
     try {
       Range whole{0, styled->length()};
+      const DocumentAttributes* document = selectionDocumentAttributes(pboard);
       if (styled->containsAttachments()) {
-        data = RTFDFromRange(*styled, whole);
+        data = RTFDFromRange(*styled, whole, document);
         type = NSRTFDPboardType;
       } else {
-        data = RTFFromRange(*styled, whole);
+        data = RTFFromRange(*styled, whole, document);
         type = NSRTFPboardType;
       }
     } catch (const PlatformException& e) {
@@ -73,8 +74,24 @@ bool Service::alsoToGeneralPasteboard(const Pasteboard& pboard) {
 
 void Service::writeString(PasteboardText text, Pasteboard& pboard) {
   didPerformService();
-  if (alsoToGeneralPasteboard(pboard)) _writeString(text, desktop().generalPasteboard());
+  if (alsoToGeneralPasteboard(pboard)) {
+    // The copy is of the same result: it gets the selection's document too.
+    writingGeneralCopy_ = selectionDocumentAttributes(pboard) != nullptr;
+    _writeString(text, desktop().generalPasteboard());
+    writingGeneralCopy_ = false;
+  }
   _writeString(std::move(text), pboard);
+  read_.reset();  // the request is answered
+}
+
+void Service::keepDocumentAttributes(const Pasteboard& pboard, DocumentAttributes attributes) {
+  read_ = ReadSelection{&pboard, pboard.changeCount(), std::move(attributes)};
+}
+
+const DocumentAttributes* Service::selectionDocumentAttributes(const Pasteboard& pboard) const {
+  if (!read_) return nullptr;
+  if (&pboard == read_->from) return pboard.changeCount() == read_->changeCount ? &read_->attributes : nullptr;
+  return writingGeneralCopy_ ? &read_->attributes : nullptr;
 }
 
 void Service::writeUtf8String(Data bytes, Pasteboard& pboard) {
@@ -94,19 +111,22 @@ PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed) {
 PasteboardText Service::getStringOfPboard(Pasteboard& pboard, bool attributed,
                                           DocumentAttributes* documentAttributes) {
   didPerformService();
-  if (documentAttributes) documentAttributes->clear();
+  read_.reset();
+  DocumentAttributes document;
   std::optional<AttributedText> styled;
   bool parsed = false;
   if (pboard.hasType(NSRTFDPboardType)) {
     if (auto data = pboard.dataForType(NSRTFDPboardType)) {
-      styled = initWithRTFD(*data, documentAttributes);
+      styled = initWithRTFD(*data, &document);
       parsed = true;  // a failed RTFD parse does not try the RTF
     }
   }
   if (!parsed && pboard.hasType(NSRTFPboardType)) {
-    if (auto data = pboard.dataForType(NSRTFPboardType)) styled = initWithRTF(*data, documentAttributes);
+    if (auto data = pboard.dataForType(NSRTFPboardType)) styled = initWithRTF(*data, &document);
   }
+  if (documentAttributes) *documentAttributes = styled ? document : DocumentAttributes();
   if (styled) {
+    read_ = ReadSelection{&pboard, pboard.changeCount(), std::move(document)};
     if (attributed) return std::move(*styled);
     return styled->string();
   }
@@ -122,6 +142,7 @@ PasteboardText Service::takeStringOfPboard(Pasteboard& pboard, bool attributed) 
   if (pboard.lendsText() && !pboard.hasType(NSRTFDPboardType) && !pboard.hasType(NSRTFPboardType)) {
     if (std::optional<std::u16string> text = pboard.takeString(NSStringPboardType)) {
       didPerformService();
+      read_.reset();  // plain text: no document
       return std::move(*text);
     }
   }
@@ -132,6 +153,7 @@ const std::u16string* Service::readStringOfPboard(Pasteboard& pboard, Pasteboard
   if (!pboard.hasType(NSRTFDPboardType) && !pboard.hasType(NSRTFPboardType)) {
     if (const std::u16string* stored = pboard.storedString(NSStringPboardType)) {
       didPerformService();
+      read_.reset();  // plain text: no document
       return stored;
     }
   }

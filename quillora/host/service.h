@@ -9,6 +9,16 @@
 // All operations are virtual and reach one another through the object, so an
 // override takes effect in the others. didPerformService turns true on the
 // first pasteboard access and never resets.
+//
+// Document attributes (page set-up, `\info` title and author, ...) belong to
+// the document, not to its characters, so styled text does not carry them.
+// The provider keeps those of the styled selection it read last, with the
+// pasteboard it came from, and writes them with a styled result to that
+// pasteboard (and to the general pasteboard's copy): every handler that
+// reads styled text and writes styled text back keeps them without doing
+// anything, and no handler's text type changes. They hold for one request:
+// a write, a read of plain text, or a change to the pasteboard since the read
+// drops them, so a result never gets another selection's page set-up.
 #pragma once
 
 #include <optional>
@@ -91,6 +101,15 @@ class QUILLORA_API Service : public ServicesProvider {
   // A new copy of the same kind; none for none. Takes its argument by value so
   // that a caller handing over a temporary pays for no second copy.
   virtual PasteboardText mutableCopyOfPboardString(PasteboardText text);
+  // The document attributes of the styled selection read from `pboard` for
+  // this request, which a styled result written there gets; null when the
+  // selection read last was plain, came from another pasteboard, or the
+  // pasteboard was written since.
+  [[nodiscard]] const DocumentAttributes* selectionDocumentAttributes(const Pasteboard& pboard) const;
+  // Makes `attributes` the document of the selection just read from
+  // `pboard`, for a handler that reads a document kind of its own (HTML):
+  // its styled result gets them as selectionDocumentAttributes says.
+  void keepDocumentAttributes(const Pasteboard& pboard, DocumentAttributes attributes);
 
   // Whether a request was served; the desktop the provider runs on.
   [[nodiscard]] bool hasPerformedService() const { return didPerformService_; }
@@ -102,8 +121,18 @@ class QUILLORA_API Service : public ServicesProvider {
   // Whether the result goes to the general pasteboard too, as Mail wants.
   [[nodiscard]] bool alsoToGeneralPasteboard(const Pasteboard& pboard);
 
+  // The styled selection read last: where from, that pasteboard's change
+  // count then, and its document attributes.
+  struct ReadSelection {
+    const Pasteboard* from = nullptr;
+    int changeCount = 0;
+    DocumentAttributes attributes;
+  };
+
   Desktop& desktop_;
   bool didPerformService_ = false;
+  std::optional<ReadSelection> read_;
+  bool writingGeneralCopy_ = false;  // writeString's copy for the general pasteboard is being written
 };
 
 }  // namespace quillora

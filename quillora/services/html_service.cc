@@ -8,6 +8,7 @@ namespace quillora {
 
 void Quillora::doConvertHTMLService(Pasteboard& pboard, std::u16string_view, Error& error) {
   std::optional<AttributedText> styled;
+  DocumentAttributes document;  // the page's <title> and the like, for the RTF's \info
   // The run's pasteboard lends its text: it goes, once in UTF-8, before the
   // parse, which holds the source and the result besides.
   PasteboardText holder;
@@ -15,7 +16,7 @@ void Quillora::doConvertHTMLService(Pasteboard& pboard, std::u16string_view, Err
   // HTML source as bytes (a file, as the command line hands it over): the
   // reader finds the encoding from a byte-order mark or a <meta> charset.
   if (std::optional<Data> bytes = pboard.hasType(NSHTMLPboardType) ? pboard.dataForType(NSHTMLPboardType) : std::nullopt)
-    styled = initWithOwnedHTML(std::move(*bytes), HTMLImportOptions());
+    styled = initWithOwnedHTML(std::move(*bytes), HTMLImportOptions(), &document);
   else
     html = pboard.lendsText() ? std::get_if<std::u16string>(&(holder = takeStringOfPboard(pboard, false)))
                               : readStringOfPboard(pboard, holder);
@@ -28,12 +29,13 @@ void Quillora::doConvertHTMLService(Pasteboard& pboard, std::u16string_view, Err
     options.textEncodingName = "UTF-8";
     std::string utf8 = utf8FromUtf16(*html);
     holder = PasteboardText();
-    styled = initWithOwnedHTML(std::move(utf8), options);
+    styled = initWithOwnedHTML(std::move(utf8), options, &document);
   }
   if (!styled) {
     error = u"Error: Couldn't convert HTML string.";
     return;
   }
+  keepDocumentAttributes(pboard, std::move(document));
   writeString(PasteboardText(std::move(*styled)), pboard);
 }
 

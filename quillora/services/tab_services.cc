@@ -74,6 +74,9 @@ void Quillora::tabService(Pasteboard& pboard, std::u16string_view, Error& error,
     return;
   }
   if (auto* styled = std::get_if<AttributedText>(&text)) {
+    // A TAB between cells is no indentation: tables become TAB-separated
+    // lines first, so that no cell loses its separator to spaces.
+    removeTables(*styled);
     // Each line is its own copy to convert.
     std::vector<AttributedText> list = lines(*styled);
     text = std::monostate{};

@@ -63,6 +63,36 @@ void removeAttachments(AttributedText& text) {
   text.endEditing();
 }
 
+bool removeTables(AttributedText& text) {
+  auto inTable = [](const Attributes& a) {
+    const ParagraphStyle* style = a.get<ParagraphStyle>(NSParagraphStyleAttributeName);
+    return style && !style->textBlocks.empty();
+  };
+  bool any = false;
+  for (std::size_t k = 0; k < text.runCount() && !any; ++k) any = inTable(*text.run(k).attributes);
+  if (!any) return false;
+  // Cells lie in many short runs: one pass that copies every run, rather
+  // than an edit per run.
+  AttributedText out;
+  out.reserve(text.length());
+  const std::u16string_view chars = text.string();
+  for (std::size_t k = 0; k < text.runCount(); ++k) {
+    const AttributedText::Run run = text.run(k);
+    const std::u16string_view piece = chars.substr(run.range.location, run.range.length);
+    if (!inTable(*run.attributes)) {
+      out.appendWithRunAttributes(piece, text, k);
+      continue;
+    }
+    Attributes flat = *run.attributes;
+    ParagraphStyle style = *flat.get<ParagraphStyle>(NSParagraphStyleAttributeName);
+    style.textBlocks.clear();
+    flat.set(NSParagraphStyleAttributeName, std::move(style));
+    out.append(piece, flat);
+  }
+  text = std::move(out);
+  return true;
+}
+
 void removeLinks(AttributedText& text) {
   text.beginEditing();
   const std::size_t n = text.length();

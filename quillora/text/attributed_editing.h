@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// In-place edits of styled text: attachments, links, one attribute, appends.
+// In-place edits of styled text: attachments, links, tables, one attribute, appends.
 //
 //   removeAttachments(text);                 // every attachment character goes
 //   removeLinks(text);                       // link, underline and colour of link runs go
+//   removeTables(text);                      // cells become TAB-separated lines
 //   setAttribute(text, ParagraphStyle{}, NSParagraphStyleAttributeName, {0, 4});
 //   appendString(text, u"xyz");              // takes the attributes of the last unit
 //   appendFormat(text, u"%d lines", {12});
@@ -44,6 +45,17 @@ inline void removeAttachments(std::u16string&) {}
 // colour outside link runs stay. Plain text: nothing.
 QUILLORA_API void removeLinks(AttributedText& text);
 inline void removeLinks(std::u16string&) {}
+
+// Takes every table out of the paragraph styles (ParagraphStyle::textBlocks
+// emptied): a table becomes its rows as lines of TAB-separated cells, as its
+// plain text reads, and every character and other attribute stays. For the
+// services that rewrite lines, blanks or tabs, which would otherwise leave
+// cells whose blocks no longer match their rows and columns. Text without a
+// table is left exactly as it was. Answers whether there was one. Cost: one
+// pass over the runs, and one copy of the text when there is a table.
+// Plain text: nothing.
+QUILLORA_API bool removeTables(AttributedText& text);
+inline bool removeTables(std::u16string&) { return false; }
 
 // Removes the attribute from the whole text; an absent name does nothing.
 QUILLORA_API void removeAttribute(AttributedText& text, std::optional<std::string_view> name);

@@ -13,6 +13,13 @@
 // unit for unit; there is never an empty line, not even after a final
 // terminator.
 //
+// A table in styled text (attributes.h) is lines too: each row ends with a
+// line end, its cells TAB-separated inside, and a cell of several
+// paragraphs spans as many lines. Lines keep their characters' cell blocks,
+// so code that rebuilds styled text from changed lines takes the tables out
+// first (removeTables, attributed_editing.h) rather than leave blocks that
+// no longer match their rows.
+//
 // Plain text uses isFeedCharacter, attributed text isAttributedFeedCharacter
 // (U+FFFC, an attachment, stays inside its line there). The plain forms take
 // a view; results that are part of the receiver are views into it and live as

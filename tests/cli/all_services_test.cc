@@ -281,6 +281,32 @@ TEST_F(AllServices, ConvertHtmlReadsThePageInItsOwnCharset) {
   }
 }
 
+// Tables and lists come out as word processors copy them: cells split by
+// TAB, a line per row (a nested table's rows on the line of its cell), the
+// caption on a line of its own, and each item's marker before a TAB.
+TEST_F(AllServices, ConvertHtmlTablesAndLists) {
+  const std::string page =
+      "<table border=1><caption>Tides</caption>"
+      "<thead><tr><th>Day<th>High<th>Low</thead>"
+      "<tr><td rowspan=2>Mon<td>05:12<td>11:30"
+      "<tr><td colspan=2><table><tr><td>a<td>b</table>"
+      "</table>"
+      "<ol start=3><li>Pier<li value=7>Board<ul><li>hood</ul><li>Walk</ol>";
+  const std::string want =
+      "Tides\nDay\tHigh\tLow\nMon\t05:12\t11:30\na\tb\n"
+      "3.\tPier\n7.\tBoard\n\xE2\x97\xA6\thood\n8.\tWalk";
+  const Outcome plain = run({"run", "convert-html", "--out-type", "plain"}, page);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  std::string got = plain.out;
+  while (!got.empty() && got.back() == '\n') got.pop_back();
+  EXPECT_EQ(got, want);
+  // Styled, and kept through the next service of the chain.
+  const Outcome styled = run({"run", "convert-html,upper"}, page);
+  EXPECT_EQ(styled.status, 0) << styled.err;
+  EXPECT_EQ(kindOf(styled), Kind::Rtf);
+  EXPECT_NE(styled.out.find("BOARD"), std::string::npos) << styled.out;
+}
+
 TEST_F(AllServices, SummaryLengthFromTheDefaults) {
   ASSERT_EQ(run({"defaults", "write", "SummarySentences", "1"}).status, 0);
   Outcome r = run({"run", "summarize"}, "Rain fell. Rain fell on the town. The town slept.");

@@ -150,7 +150,7 @@ TEST_F(CleanupDocuments, StyledResultWithAPictureIsRTFForOtherPrograms) {
   const fs::path out = serve("doUpperService", in, "out.rtf");
   const std::string rtf = readBytes(out);
   ASSERT_TRUE(rtf.starts_with("{\\rtf1")) << rtf.substr(0, 16);
-  EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6\\picwgoal90\\pichgoal90"), std::string::npos);
+  EXPECT_NE(rtf.find("\\pngblip\\picw6\\pich6\\picwgoal120\\pichgoal120"), std::string::npos);  // 90 twips at 133 %
   const std::optional<AttributedText> result = readRTF(out);
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->containsAttachments());

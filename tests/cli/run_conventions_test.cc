@@ -293,7 +293,8 @@ TEST_F(RunConventions, ListAsJsonAndNames) {
             0u)
       << r.out;
   EXPECT_NE(r.out.find("{\"handler\": \"doTrimService\", \"alias\": \"trim\", \"title\": \"Trim Both Sides\", "
-                       "\"description\": \"Removes the blanks at both ends of every line.\", \"group\": \"Trimming\", "
+                       "\"description\": \"Removes the blanks at both ends of every line. Tables become lines of "
+                       "TAB-separated cells.\", \"group\": \"Trimming\", "
                        "\"keepsStyles\": false, \"catalogue\": \"services\"}"),
             std::string::npos)
       << r.out;

@@ -200,6 +200,17 @@ TEST(PasteboardSupport, TextStyledTextAndImages) {
   both.setData("{\\rtf1 broken", NSRTFDPboardType);
   EXPECT_EQ(attributedStringFromPasteboard(&both), std::nullopt);
 
+  // The document goes with the text both ways, in RTF and in RTFD.
+  const DocumentAttributes page{{"PaperWidth", "595.3"}, {"Title", "Tide tables"}};
+  for (const AttributedText* text : {&styled, &withImage}) {
+    Pasteboard document("document");
+    copyToPasteboard(*text, document, &page);
+    DocumentAttributes back;
+    ASSERT_TRUE(attributedStringFromPasteboard(&document, &back));
+    EXPECT_EQ(back.at("PaperWidth"), "595.3");
+    EXPECT_EQ(back.at("Title"), "Tide tables");
+  }
+
   // Text the writer cannot express leaves the pasteboard alone.
   AttributedText bad(u"x", Attributes{{std::string(NSFontAttributeName), Color{}}});
   const int changes = pb.changeCount();

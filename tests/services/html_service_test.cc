@@ -38,6 +38,26 @@ TEST_F(HTMLService, SourceBecomesStyledText) {
   EXPECT_EQ(std::get<Link>(*link).url, u"https://example.org/");
 }
 
+// The page's title becomes the RTF's \info title, from source as text and as bytes.
+TEST_F(HTMLService, ThePagesTitleIsTheDocuments) {
+  const std::string page = "<html><head><title> Tide tables </title></head><body><b>x</b></body></html>";
+  Pasteboard text("service");
+  text.declareTypes({std::string(NSStringPboardType)});
+  text.setString(utf16FromUtf8(page), NSStringPboardType);
+  Pasteboard bytes("service");
+  bytes.declareTypes({std::string(NSHTMLPboardType)});
+  bytes.setData(page, NSHTMLPboardType);
+  for (Pasteboard* pb : {&text, &bytes}) {
+    ServiceResult r = run("doConvertHTMLService", *pb);
+    EXPECT_FALSE(r.error);
+    std::optional<Data> rtf = pb->dataForType(NSRTFPboardType);
+    ASSERT_TRUE(rtf);
+    DocumentAttributes doc;
+    ASSERT_TRUE(initWithRTF(*rtf, &doc));
+    EXPECT_EQ(doc["Title"], "Tide tables");
+  }
+}
+
 // The characters are the selection's: a charset the page names does not
 // read them again, and nothing outside the selection is read.
 TEST_F(HTMLService, OnlyTheSelectionIsRead) {

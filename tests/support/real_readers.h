@@ -69,15 +69,21 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
 
 // LibreOffice converts `in` into `format` ("html", "txt:Text (encoded):UTF8",
 // ...), into `work`/lo, with a profile of its own in `work` that keeps
-// parallel tests apart. A first start on a new profile now and then ends at
-// once with status 1 on a loaded machine, so a failed run is tried again
-// before the test fails with LibreOffice's own messages.
+// parallel tests apart. `inputFilter` names the reader when LibreOffice's
+// own guess would be wrong: "HTML (StarWriter)" opens a page as a text
+// document, which can then be written as RTF. A first start on a new profile
+// now and then ends at once with status 1 on a loaded machine, so a failed
+// run is tried again before the test fails with LibreOffice's own messages.
 inline std::filesystem::path convertWithLibreOffice(const std::filesystem::path& work,
                                                     const std::vector<std::filesystem::path>& in,
-                                                    const std::string& format) {
+                                                    const std::string& format,
+                                                    const std::string& inputFilter = {}) {
   const std::filesystem::path out = work / "lo";
   std::vector<std::string> args = {"soffice", "-env:UserInstallation=file://" + (work / "profile").string(),
-                                   "--headless", "--convert-to", format, "--outdir", out.string()};
+                                   "--headless"};
+  if (!inputFilter.empty()) args.push_back("--infilter=" + inputFilter);
+  for (const std::string& a : {std::string("--convert-to"), format, std::string("--outdir"), out.string()})
+    args.push_back(a);
   for (const std::filesystem::path& p : in) args.push_back(p.string());
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {

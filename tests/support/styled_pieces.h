@@ -26,6 +26,26 @@ inline AttributedText pieces(std::initializer_list<std::pair<std::u16string_view
   return t;
 }
 
+// The attributes of a character in cell (row, column) of table 1: its
+// paragraph style names that one block.
+inline Attributes inTableCell(std::int64_t row, std::int64_t column) {
+  TextTableBlock block;
+  block.table.identity = 1;
+  block.row = row;
+  block.column = column;
+  ParagraphStyle style;
+  style.textBlocks = {block};
+  return {{std::string(NSParagraphStyleAttributeName), style}};
+}
+
+// Two rows of two cells as the model holds them: "Port\tHigh\nKiel\t06:10\n".
+inline AttributedText tideTable() {
+  return pieces({{u"Port\t", inTableCell(0, 0)},
+                 {u"High\n", inTableCell(0, 1)},
+                 {u"Kiel\t", inTableCell(1, 0)},
+                 {u"06:10\n", inTableCell(1, 1)}});
+}
+
 // `units` characters drawn from `alphabet` with a new run of one of four
 // styles at about one unit in `runEvery`; some runs are empty (the reader
 // drops them) and neighbours may repeat a style (the reader joins them).

@@ -226,9 +226,10 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
   std::optional<std::u16string> plain;
   if (pboard.hasType(NSRTFDPboardType)) {
     if (auto data = pboard.dataForType(NSRTFDPboardType)) {
-      if (auto styled = initWithRTFD(*data)) {
+      DocumentAttributes document;
+      if (auto styled = initWithRTFD(*data, &document)) {
         try {
-          rtf = RTFFromRange(*styled, {0, styled->length()});
+          rtf = RTFFromRange(*styled, {0, styled->length()}, &document);
         } catch (const PlatformException&) {
           rtf.reset();  // the plain characters still go on
         }
@@ -239,7 +240,10 @@ std::vector<std::pair<std::string, Data>> selectionContents(const Pasteboard& pb
   }
   if (!rtf && !plain && pboard.hasType(NSRTFPboardType)) {
     if (auto data = pboard.dataForType(NSRTFPboardType)) {
-      if (auto styled = initWithRTF(*data)) plain = styled->string();
+      if (auto styled = initWithRTF(*data)) {
+        plain = styled->string();
+        std::erase(*plain, u'\uFFFC');  // as for RTFD: a picture has no plain form
+      }
       rtf = std::move(*data);
     }
   }

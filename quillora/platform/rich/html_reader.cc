@@ -17,8 +17,10 @@
 #include "quillora/platform/rich/detail/html_charset.h"
 #include "quillora/platform/rich/detail/html_gumbo.h"
 #include "quillora/platform/rich/detail/html_list_markers.h"
+#include "quillora/platform/rich/detail/html_lists.h"
 #include "quillora/platform/rich/detail/html_prescan.h"
 #include "quillora/platform/rich/detail/html_style.h"
+#include "quillora/platform/rich/detail/html_tables.h"
 #include "quillora/platform/rich/detail/html_text_builder.h"
 #include "quillora/platform/rich/detail/html_urls.h"
 #include "quillora/platform/system/url.h"
@@ -162,8 +164,12 @@ const HTMLTagRule* ruleOf(const GumboElement& e) {
 
 class Converter {
  public:
-  // The text's length is about that of the source's characters.
-  void reserveText(std::size_t units) { builder_.reserve(units); }
+  // The text's length is about that of the source's characters; so is the
+  // room for the cells' blocks.
+  void reserveText(std::size_t units) {
+    builder_.reserve(units);
+    tables_.setBudget(units);
+  }
   Converter(const HTMLImportOptions& options, Clock::time_point deadline) : options_(options), deadline_(deadline) {
     if (!options.baseURL) return;
     base_ = URL::URLWithString(utf16FromUtf8(*options.baseURL));
@@ -185,7 +191,7 @@ class Converter {
   // None when the deadline passed.
   std::optional<AttributedText> convert(const GumboNode* root, DocumentAttributes* info) {
     readHead(root, info);
-    frames_.push_back(Frame{root, 0, Style{}, nullptr, {}, false});
+    frames_.push_back(Frame{root, 0, Style{}, nullptr, {}});
     std::size_t steps = 0;
     while (!frames_.empty()) {
       if ((++steps & 0xFFF) == 0 && Clock::now() > deadline_) return std::nullopt;
@@ -212,7 +218,8 @@ class Converter {
     Style style;
     const HTMLTagRule* rule;
     std::shared_ptr<const Attributes> attributes;  // made on first use, shared with an equal parent
-    bool list = false;                     // ol or ul: its counter is on lists_
+    bool list = false;   // ol or ul: open on lists_
+    bool table = false;  // a table: open on tables_
   };
 
   const Attributes& attributesOf(Frame& f) {
@@ -229,11 +236,13 @@ class Converter {
     if (s.strike) a.set(NSStrikethroughStyleAttributeName, NSUnderlineStyleSingle);
     if (s.script) a.set(NSSuperscriptAttributeName, std::int64_t{s.script});
     if (s.link) a.set(NSLinkAttributeName, Link{*s.link});
-    if (s.alignment != TextAlignment::Natural || s.indent > 0) {
+    if (s.alignment != TextAlignment::Natural || s.indent > 0 || s.blocks || s.lists) {
       ParagraphStyle p;
       p.alignment = s.alignment;
       p.headIndent = p.firstLineHeadIndent = s.indent;
-      a.set(NSParagraphStyleAttributeName, p);
+      if (s.blocks) p.textBlocks = *s.blocks;
+      if (s.lists) p.textLists = *s.lists;
+      a.set(NSParagraphStyleAttributeName, std::move(p));
     }
     return a;
   }
@@ -275,7 +284,7 @@ class Converter {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA:
-        builder_.text(node->v.text.text, attributesOf(parent), parent.style.preformatted);
+        builder_.text(node->v.text.text, attributesOf(parent), parent.style.preformatted, &parent.attributes);
         return;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE:
@@ -286,72 +295,86 @@ class Converter {
     }
   }
 
-  void enter(const GumboNode* node, Frame& parent) {
-    const GumboElement& e = node->v.element;
-    const HTMLTagRule* rule = ruleOf(e);
-    if (rule && rule->display == HTMLDisplay::Hidden) return;
-    if (e.tag == GUMBO_TAG_UNKNOWN && e.tag_namespace != GUMBO_NAMESPACE_HTML) return;
-    if (gumbo_get_attribute(&e.attributes, "hidden")) return;
+  static bool isList(const GumboElement& e) {
+    return e.tag == GUMBO_TAG_OL || e.tag == GUMBO_TAG_UL || e.tag == GUMBO_TAG_MENU || e.tag == GUMBO_TAG_DIR;
+  }
 
-    Style style = parent.style;
-    style.listType = e.tag == GUMBO_TAG_UL || e.tag == GUMBO_TAG_MENU || e.tag == GUMBO_TAG_DIR
-                         ? bulletForDepth()
-                         : parent.style.listType;
+  // The style an element draws its contents with; none when it shows nothing.
+  std::optional<Style> styleOf(const GumboElement& e, const HTMLTagRule* rule, const Style& parent) const {
+    if (rule && rule->display == HTMLDisplay::Hidden) return std::nullopt;
+    if (e.tag == GUMBO_TAG_UNKNOWN && e.tag_namespace != GUMBO_NAMESPACE_HTML) return std::nullopt;
+    if (gumbo_get_attribute(&e.attributes, "hidden")) return std::nullopt;
+    Style style = parent;
+    style.listType = isList(e) && e.tag != GUMBO_TAG_OL ? lists_.defaultBullet() : parent.listType;
     if (rule) {
-      applyDeclarations(style, rule->css, parent.style);
+      applyDeclarations(style, rule->css, parent);
       for (const HTMLAttributeStyle& a : rule->attributes)
         if (const char* value = attributeOf(e, std::string(a.attribute).c_str()))
           if (const StyleProperty* p = findProperty(a.property))
-            p->apply(style, value, parent.style);
+            p->apply(style, value, parent);
     }
-    if (const char* css = attributeOf(e, "style")) applyDeclarations(style, css, parent.style);
-    if (style.hidden) return;
+    if (const char* css = attributeOf(e, "style")) applyDeclarations(style, css, parent);
+    if (style.hidden) return std::nullopt;
     if (e.tag == GUMBO_TAG_A) {
       if (const char* href = attributeOf(e, "href")) style.link = utf16FromUtf8(resolveURL(href, base_));
     }
+    return style;
+  }
 
+  void enter(const GumboNode* node, Frame& parent) {
+    const GumboElement& e = node->v.element;
+    const HTMLTagRule* rule = ruleOf(e);
+    std::optional<Style> style = styleOf(e, rule, parent.style);
+    if (!style) return;
     const HTMLDisplay display = rule ? rule->display : HTMLDisplay::Inline;
     if (display == HTMLDisplay::LineBreak) {
       builder_.lineBreak(attributesOf(parent));
       return;
     }
     if (display == HTMLDisplay::Image) {
-      image(e, style);
+      image(e, *style);
       return;
+    }
+    // What the element opens: a list, a table, an item of a list, a cell.
+    const bool list = isList(e), table = e.tag == GUMBO_TAG_TABLE;
+    if (list) lists_.enterList(style->listType, attributeOf(e, "start"));
+    if (table) tables_.enterTable(*node, style->size);
+    long number = 0;
+    if (display == HTMLDisplay::ListItem) {
+      if (!lists_.inList()) style->listType = ListType::Disc;
+      ListTracker::Item item = lists_.enterItem(attributeOf(e, "value"), style->lists);
+      number = item.number;
+      style->lists = std::move(item.lists);
+    } else if (display == HTMLDisplay::TableCell) {
+      style->blocks = tables_.cellBlocks(*node, style->blocks);
     }
 
     // Most elements draw their text as their parent does: one set serves all.
     std::shared_ptr<const Attributes> shared;
-    if (style == parent.style) {
+    if (*style == parent.style) {
       attributesOf(parent);
       shared = parent.attributes;
     }
-    frames_.push_back(Frame{node, 0, std::move(style), rule, std::move(shared), false});
+    frames_.push_back(Frame{node, 0, std::move(*style), rule, std::move(shared), list, table});
     Frame& f = frames_.back();
     switch (display) {
       case HTMLDisplay::Block:
-      case HTMLDisplay::TableRow:
         builder_.blockBoundary();
-        if (display == HTMLDisplay::TableRow) cells_.push_back(0);
-        if (e.tag == GUMBO_TAG_OL || e.tag == GUMBO_TAG_UL || e.tag == GUMBO_TAG_MENU || e.tag == GUMBO_TAG_DIR) {
-          long start = 1;
-          if (const char* s = attributeOf(e, "start")) start = std::strtol(s, nullptr, 10);
-          lists_.push_back(start);
-          f.list = true;
-        }
+        break;
+      case HTMLDisplay::TableRow:
+        builder_.rowStart();
+        tables_.enterRow(builder_.length());
         break;
       case HTMLDisplay::ListItem: {
         builder_.blockBoundary();
-        if (lists_.empty()) f.style.listType = ListType::Disc;
-        long counter = lists_.empty() ? 1 : lists_.back();
-        if (const char* v = attributeOf(e, "value")) counter = std::strtol(v, nullptr, 10);
-        if (!lists_.empty()) lists_.back() = counter + 1;
-        std::u16string marker = listMarker(f.style.listType, counter);
+        std::u16string marker = listMarker(f.style.listType, number);
         if (!marker.empty()) builder_.put(marker + u"\t", attributesOf(f), true);
         break;
       }
       case HTMLDisplay::TableCell:
-        if (!cells_.empty() && cells_.back()++ > 0) builder_.cellSeparator(attributesOf(f));
+        // The TAB ends the cell before: it carries that cell's blocks.
+        if (std::optional<TextBlocks> before = tables_.nextCell())
+          builder_.cellSeparator(withTextBlocks(attributesOf(f), *before));
         break;
       default:
         break;
@@ -359,6 +382,8 @@ class Converter {
   }
 
   void leave(Frame& f) {
+    if (f.list) lists_.leaveList();
+    if (f.table) tables_.leaveTable();
     if (!f.rule) return;
     switch (f.rule->display) {
       case HTMLDisplay::Block:
@@ -367,18 +392,16 @@ class Converter {
         break;
       case HTMLDisplay::TableRow:
         builder_.rowBoundary();
-        if (!cells_.empty()) cells_.pop_back();
+        // The row's line end ends its last cell, empty or not.
+        if (std::optional<TextBlocks> last = tables_.leaveRow(builder_.length()))
+          if (Attributes* lineEnd = builder_.pendingLineEnd()) *lineEnd = withTextBlocks(*lineEnd, *last);
+        break;
+      case HTMLDisplay::TableCell:
+        tables_.leaveCell(f.style.blocks);
         break;
       default:
         break;
     }
-    if (f.list && !lists_.empty()) lists_.pop_back();
-  }
-
-  ListType bulletForDepth() const {
-    std::size_t depth = 0;
-    for (const Frame& f : frames_) depth += f.list;
-    return depth == 0 ? ListType::Disc : depth == 1 ? ListType::Circle : ListType::Square;
   }
 
   void image(const GumboElement& e, const Style& style) {
@@ -395,6 +418,14 @@ class Converter {
     }
     Attributes a = makeAttributes(style);
     if (attachment) {
+      // The size the page shows it at; with one side only, the file's own
+      // size still decides, as it does without either.
+      const std::optional<double> width = pixelAttribute(attributeOf(e, "width"));
+      const std::optional<double> height = pixelAttribute(attributeOf(e, "height"));
+      if (width && height && *width > 0 && *height > 0) {
+        attachment->displayWidth = *width;
+        attachment->displayHeight = *height;
+      }
       a.set(NSAttachmentAttributeName, std::move(*attachment));
       builder_.put(u"\uFFFC", a);
     } else if (const char* alt = attributeOf(e, "alt")) {
@@ -407,8 +438,8 @@ class Converter {
   std::optional<std::filesystem::path> imageFolder_;
   Clock::time_point deadline_;
   std::vector<Frame> frames_;
-  std::vector<long> lists_;    // the next number of each open list
-  std::vector<unsigned> cells_;  // cells so far in each open table row
+  ListTracker lists_;
+  TableTracker tables_;
   TextBuilder builder_;
 };
 

@@ -37,6 +37,19 @@
 // checked through the scan before the parse and through the conversion; the
 // parse between them is linear in the input. Time and memory grow linearly
 // with the input.
+//
+// Tables and lists (detail/html_tables.h, detail/html_lists.h): each cell's
+// characters, the TAB or line end that ends it included, carry the cell in
+// their paragraph style's textBlocks, placed as HTML's table model places it
+// (rows, columns, colspan and rowspan, header rows, nesting) with its box
+// where the document gives one; each list element is a TextList its items'
+// paragraphs carry in textLists. Spans are clamped as browsers clamp them
+// (colspan to 1000, rowspan to 65534), and tables or lists nested deeper
+// than 16 are kept as text of the cell or item around them, as is a table
+// whose cells would carry more blocks than one per 2 bytes of input in all.
+// A cell's style is its own, some 400 bytes per table it sits in; placing a
+// cell costs the logarithm of the row spans open, so a table stays linear in
+// its cells.
 #pragma once
 
 #include <chrono>
@@ -82,7 +95,8 @@ inline constexpr std::size_t kHTMLMaxImageFileSize = std::size_t{64} << 20;
 
 // Styled text of the document's body: paragraphs end in U+000A, <br> is
 // U+2028, table cells are separated by TAB and rows end in U+000A, list items
-// begin with their bullet or number and a TAB. Head content, scripts, styles
+// begin with their bullet or number and a TAB; cells and items name their
+// tables and lists in their paragraph style (above). Head content, scripts, styles
 // and display:none elements are left out. `documentAttributes`, when given,
 // gets "DocumentType" = "NSHTML", "CharacterEncoding" (the encoding used) and
 // "Title" (when the document has one). None when the timeout passes, or when

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <vector>
@@ -18,9 +19,6 @@
 
 namespace quillora::html_internal {
 
-namespace {
-
-// CSS lengths in points (1px = 0.75pt); `relative` is what 1em is.
 std::optional<double> parseLength(std::string_view v, double relative) {
   v = trimmed(v);
   std::size_t i = 0;
@@ -48,6 +46,8 @@ std::optional<double> parseLength(std::string_view v, double relative) {
   return std::nullopt;
 }
 
+namespace {
+
 struct NamedColor {
   std::string_view name;
   std::uint32_t rgb;
@@ -69,9 +69,8 @@ Color colorOf(std::uint32_t rgb, double alpha = 1) {
   return Color{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
 }
 
-// "#rgb", "#rrggbb", "rgb(r, g, b)", "rgba(...)", a keyword; "transparent"
-// gives a colour with alpha 0. Legacy attributes (<font color=ff0000>) may
-// leave out the "#".
+}  // namespace
+
 std::optional<Color> parseColor(std::string_view value, bool legacy) {
   std::string v = lowerCase(trimmed(value));
   if (v == "transparent") return Color{0, 0, 0, 0};
@@ -117,6 +116,8 @@ std::optional<Color> parseColor(std::string_view value, bool legacy) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 std::u16string familyOf(std::string_view value) {
   std::string_view first = value.substr(0, value.find(','));
@@ -295,8 +296,7 @@ const StyleProperty* findProperty(std::string_view name) {
   return nullptr;
 }
 
-// Applies a style attribute's declarations ("a: b; c: d !important").
-void applyDeclarations(Style& s, std::string_view css, const Style& parent) {
+void forEachDeclaration(std::string_view css, const std::function<void(std::string_view, std::string_view)>& use) {
   while (!css.empty()) {
     std::size_t semicolon = css.find(';');
     std::string_view declaration = css.substr(0, semicolon);
@@ -306,9 +306,44 @@ void applyDeclarations(Style& s, std::string_view css, const Style& parent) {
     const std::string name = lowerCase(trimmed(declaration.substr(0, colon)));
     std::string_view value = trimmed(declaration.substr(colon + 1));
     if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) value = trimmed(value.substr(0, bang));
-    if (name.starts_with("-html-")) continue;  // not for documents to set
-    if (const StyleProperty* p = findProperty(name)) p->apply(s, value, parent);
+    use(name, value);
   }
+}
+
+void applyDeclarations(Style& s, std::string_view css, const Style& parent) {
+  forEachDeclaration(css, [&](std::string_view name, std::string_view value) {
+    if (name.starts_with("-html-")) return;  // not for documents to set
+    if (const StyleProperty* p = findProperty(name)) p->apply(s, value, parent);
+  });
+}
+
+// HTML's non-negative integers: white space, an optional "+", digits; what
+// follows them is ignored. Large values stop at a billion.
+std::optional<std::int64_t> nonNegativeInteger(const char* value, const char** rest) {
+  if (!value) return std::nullopt;
+  std::string_view v = value;
+  while (!v.empty() && isHTMLSpace(v.front())) v.remove_prefix(1);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty() || !std::isdigit(static_cast<unsigned char>(v.front()))) return std::nullopt;
+  std::int64_t n = 0;
+  while (!v.empty() && std::isdigit(static_cast<unsigned char>(v.front()))) {
+    n = std::min<std::int64_t>(n * 10 + (v.front() - '0'), 1'000'000'000);
+    v.remove_prefix(1);
+  }
+  if (rest) *rest = v.data();
+  return n;
+}
+
+// A presentational length ("120" is pixels); a percentage says nothing.
+std::optional<double> pixelAttribute(const char* value) {
+  const char* rest = nullptr;
+  const std::optional<std::int64_t> n = nonNegativeInteger(value, &rest);
+  if (!n) return std::nullopt;
+  std::string_view tail = rest;
+  while (!tail.empty() && (std::isdigit(static_cast<unsigned char>(tail.front())) || tail.front() == '.'))
+    tail.remove_prefix(1);
+  if (!tail.empty() && tail.front() == '%') return std::nullopt;
+  return static_cast<double>(*n) * 0.75;
 }
 
 }  // namespace quillora::html_internal

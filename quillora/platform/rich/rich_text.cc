@@ -26,11 +26,15 @@ std::optional<AttributedText> initWithRTFD(std::string_view data, DocumentAttrib
   return text;
 }
 
-std::optional<Data> RTFFromRange(const AttributedText& text, Range range) { return writeRTF(text, range); }
+std::optional<Data> RTFFromRange(const AttributedText& text, Range range,
+                                 const DocumentAttributes* documentAttributes) {
+  return writeRTF(text, range, nullptr, documentAttributes);
+}
 
-std::optional<Data> RTFDFromRange(const AttributedText& text, Range range) {
+std::optional<Data> RTFDFromRange(const AttributedText& text, Range range,
+                                  const DocumentAttributes* documentAttributes) {
   RTFDPackage package;
-  package.rtf = writeRTF(text, range, &package.files);
+  package.rtf = writeRTF(text, range, &package.files, documentAttributes);
   return encodeRTFD(package);
 }
 

@@ -27,8 +27,10 @@ using DocumentAttributes = std::map<std::string, std::string>;
                                                         DocumentAttributes* documentAttributes = nullptr);
 [[nodiscard]] QUILLORA_API std::optional<AttributedText> initWithRTFD(std::string_view data,
                                                          DocumentAttributes* documentAttributes = nullptr);
-// text[range] as stand-alone RTF (its attachments as pictures or OLE objects), or as an RTFD package with the attachments as files.
-[[nodiscard]] QUILLORA_API std::optional<Data> RTFFromRange(const AttributedText& text, Range range);
-[[nodiscard]] QUILLORA_API std::optional<Data> RTFDFromRange(const AttributedText& text, Range range);
+// text[range] as stand-alone RTF (its attachments as pictures or OLE objects), or as an RTFD package with the attachments as files; with the document's attributes (the page set-up and `\info` texts a reader reported) when given.
+[[nodiscard]] QUILLORA_API std::optional<Data> RTFFromRange(const AttributedText& text, Range range,
+                                                            const DocumentAttributes* documentAttributes = nullptr);
+[[nodiscard]] QUILLORA_API std::optional<Data> RTFDFromRange(const AttributedText& text, Range range,
+                                                             const DocumentAttributes* documentAttributes = nullptr);
 
 }  // namespace quillora

@@ -162,6 +162,8 @@ void Picture::word(const KwInfo& k, int n) {
     case Kw::PicHeight: height = n; break;
     case Kw::PicGoalWidth: goalWidth = n; break;
     case Kw::PicGoalHeight: goalHeight = n; break;
+    case Kw::PicScaleX: scaleX = n; break;
+    case Kw::PicScaleY: scaleY = n; break;
     default: break;
   }
 }
@@ -181,12 +183,16 @@ std::optional<Attachment> RTFAttachments::ofPicture(Picture& pic) {
   } while (!names_.insert(name).second);
   // A goal that is the pixel size at 15 twips a pixel, the size a picture
   // is shown at anyway, says nothing of its own.
+  // The scale (LibreOffice writes a small goal scaled up) is part of the
+  // size shown; a scale of nothing or below is no scale.
   Attachment a{name, std::make_shared<const std::string>(std::move(pic.bytes))};
-  if (pic.goalWidth > 0 && pic.goalHeight > 0 &&
-      (std::int64_t(pic.goalWidth) != std::int64_t(pic.width) * 15 ||
-       std::int64_t(pic.goalHeight) != std::int64_t(pic.height) * 15)) {
-    a.displayWidth = pic.goalWidth / 20.0;
-    a.displayHeight = pic.goalHeight / 20.0;
+  const std::int64_t scaleX = pic.scaleX > 0 ? pic.scaleX : 100, scaleY = pic.scaleY > 0 ? pic.scaleY : 100;
+  const std::int64_t shownWidth = (std::int64_t(pic.goalWidth) * scaleX + 50) / 100;
+  const std::int64_t shownHeight = (std::int64_t(pic.goalHeight) * scaleY + 50) / 100;
+  if (shownWidth > 0 && shownHeight > 0 &&
+      (shownWidth != std::int64_t(pic.width) * 15 || shownHeight != std::int64_t(pic.height) * 15)) {
+    a.displayWidth = double(shownWidth) / 20.0;
+    a.displayHeight = double(shownHeight) / 20.0;
   }
   return a;
 }

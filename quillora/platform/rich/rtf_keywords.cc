@@ -162,6 +162,7 @@ constexpr KeywordEntry kPictures[] = {
     {"wmetafile", {Kw::OtherBlip}}, {"macpict", {Kw::OtherBlip}}, {"pmmetafile", {Kw::OtherBlip}},
     {"dibitmap", {Kw::OtherBlip}}, {"wbitmap", {Kw::OtherBlip}}, {"picw", {Kw::PicWidth}},
     {"pich", {Kw::PicHeight}}, {"picwgoal", {Kw::PicGoalWidth}}, {"pichgoal", {Kw::PicGoalHeight}},
+    {"picscalex", {Kw::PicScaleX}}, {"picscaley", {Kw::PicScaleY}},
 };
 
 }  // namespace

@@ -394,8 +394,7 @@ class RTFWriter {
         open = true;
       }
       symbol("{");
-      word(control);
-      literal(' ');
+      word(control);  // its delimiting blank is all that separates the value
       escaped(utf16FromUtf8(it->second), Context::Name);
       symbol("}");
     }

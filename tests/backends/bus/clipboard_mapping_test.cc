@@ -12,9 +12,11 @@
 
 #include "quillora/backends/bus/system_clipboard.h"
 #include "quillora/platform/rich/image.h"
+#include "quillora/platform/rich/rich_text.h"
 #include "quillora/platform/system/property_list.h"
 #include "quillora/platform/text/utf.h"
 #include "tests/support/desktop_session.h"
+#include "tests/support/styled_pieces.h"
 
 namespace quillora::bus {
 namespace {
@@ -201,6 +203,48 @@ TEST(ClipboardMapping, OtherClientsPasteTheLink) {
   ASSERT_TRUE(back.dataForType(NSFilenamesPboardType));
   EXPECT_EQ(*propertyListWithData(*back.dataForType(NSFilenamesPboardType)).objectAtIndex(0).asText(),
             u"/tmp/tide table.txt");
+}
+
+}  // namespace
+}  // namespace quillora::bus
+
+namespace quillora::bus {
+namespace {
+
+// A styled selection offered beside its RTF as plain text: a table's cells
+// TAB-separated and its rows as lines, pictures left out; and RTFD offered
+// as RTF keeps the page set-up and `\info` texts.
+TEST(ClipboardMapping, PlainTextOfStyledSelections) {
+  const AttributedText table = testing::tideTable();
+  AttributedText withPicture = table;
+  withPicture.append(u"\uFFFC", Attributes{{std::string(NSAttachmentAttributeName),
+                                            Attachment{"dot.png", std::make_shared<const std::string>(
+                                                                      fixtureImage("alpha.png"))}}});
+  const DocumentAttributes doc{{"PaperWidth", "595.3"}, {"Title", "Tide tables"}};
+  struct Case {
+    std::string_view type;
+    std::optional<Data> data;
+  };
+  const Case cases[] = {
+      {NSRTFPboardType, RTFFromRange(table, {0, table.length()})},
+      {NSRTFPboardType, RTFFromRange(withPicture, {0, withPicture.length()})},  // a \pict picture
+      {NSRTFDPboardType, RTFDFromRange(withPicture, {0, withPicture.length()}, &doc)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.data);
+    Pasteboard pb("styled");
+    pb.declareTypes({std::string(c.type)});
+    pb.setData(*c.data, c.type);
+    auto offered = asMap(selectionContents(pb, true));
+    EXPECT_EQ(offered["UTF8_STRING"], "Port\tHigh\nKiel\t06:10\n") << c.type;
+    EXPECT_EQ(offered["text/plain;charset=utf-8"], "Port\tHigh\nKiel\t06:10\n") << c.type;
+    if (c.type == NSRTFDPboardType) {
+      DocumentAttributes back;
+      ASSERT_TRUE(initWithRTF(offered["text/rtf"], &back));
+      EXPECT_EQ(back.at("Title"), "Tide tables");
+      EXPECT_EQ(back.at("PaperWidth"), "595.3");
+    }
+  }
 }
 
 }  // namespace

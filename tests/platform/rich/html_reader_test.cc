@@ -367,6 +367,21 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
     AttributedText jpeg = load("<img src='data:image/png,%FF%D8%FF%E0'>");
     ASSERT_TRUE(attachmentOf(jpeg));
     EXPECT_EQ(attachmentOf(jpeg)->fileName, "image.jpg");
+    // The size the page shows it at, in points; a side alone or a
+    // percentage leaves it to the file.
+    struct Size {
+      const char* attributes;
+      double width, height;
+    } sizes[] = {{"width=32 height='16'", 24, 12}, {"width=32", 0, 0}, {"width='50%' height=10", 0, 0},
+                 {"width=0 height=10", 0, 0}};
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(size.attributes);
+      auto shown = attachmentOf(load(std::string("<img src='data:image/png;base64,iVBORw0KGgo=' ") +
+                                     size.attributes + ">"));
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->displayWidth, size.width);
+      EXPECT_EQ(shown->displayHeight, size.height);
+    }
   }
   struct Refused {
     const char* name;

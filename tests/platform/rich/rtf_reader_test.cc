@@ -405,6 +405,30 @@ TEST(RTFReaderAttachments, PicturesBecomeAttachments) {
   }
 }
 
+// The size a picture is shown at: its goal, scaled; none when that is its
+// pixel size at 15 twips a pixel.
+TEST(RTFReaderAttachments, PictureSizeIsTheGoalScaled) {
+  struct Case {
+    const char* words;
+    double width, height;
+  } cases[] = {
+      {"\\picw8\\pich8\\picwgoal640\\pichgoal320", 32, 16},
+      {"\\picw8\\pich8\\picwgoal120\\pichgoal120\\picscalex400\\picscaley400", 24, 24},  // as LibreOffice writes
+      {"\\picw8\\pich8\\picwgoal130\\pichgoal120\\picscalex50", 3.25, 6},  // 65 twips
+      {"\\picw8\\pich8\\picwgoal120\\pichgoal120", 0, 0},
+      {"\\picw8\\pich8\\picwgoal60\\pichgoal60\\picscalex200\\picscaley200", 0, 0},
+      {"\\picw8\\pich8\\picwgoal120\\pichgoal120\\picscalex0\\picscaley-5", 0, 0},  // no scale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    auto t = readRTF(std::string("{\\rtf1 {\\pict\\pngblip") + c.words + " 89504e47}}");
+    ASSERT_TRUE(t);
+    auto a = std::get<Attachment>(*t->attribute(NSAttachmentAttributeName, 0));
+    EXPECT_EQ(a.displayWidth, c.width);
+    EXPECT_EQ(a.displayHeight, c.height);
+  }
+}
+
 TEST(RTFReaderAttachments, NeXTGraphicTakesItsCharacterAndFileBytes) {
   AttachmentFiles files{{"dot.png", std::make_shared<const std::string>("PNGBYTES")},
                         {"café.pdf", std::make_shared<const std::string>("PDF")}};

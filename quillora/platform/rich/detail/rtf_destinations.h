@@ -140,6 +140,7 @@ struct Picture {
   int nibble = -1;  // the high half of a byte whose low half is still to come
   int width = 0, height = 0;          // \picw \pich: pixels
   int goalWidth = 0, goalHeight = 0;  // \picwgoal \pichgoal: twips
+  int scaleX = 100, scaleY = 100;     // \picscalex \picscaley: percent of the goal
   // A word inside \pict (but \bin, which the reader reads into `bytes`).
   void word(const KwInfo& k, int n);
 };

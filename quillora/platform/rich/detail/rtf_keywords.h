@@ -37,7 +37,7 @@ enum class Kw : std::uint8_t {
   // tables
   Charset, CodePage, Family, Red, Green, Blue, Alpha,
   // pictures
-  PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight,
+  PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight, PicScaleX, PicScaleY,
   // lists (rtf_lists.h): their destinations, the words inside them, a paragraph's \ls and \ilvl
   ListGroup, ListWord, ListNumber, ListLevelNumber,
 };
