@@ -9,7 +9,6 @@
 
 #include "quillora/platform/rich/detail/rtf_lists.h"
 #include "quillora/platform/rich/rtf_code_pages.h"
-#include "quillora/platform/text/exception.h"
 
 namespace quillora::rtf_internal {
 
@@ -144,11 +143,6 @@ std::size_t RTFListWriter::ChainHash::operator()(const std::vector<TextList>& li
 RTFListWriter::Item RTFListWriter::add(const std::vector<TextList>& lists) {
   if (lists.empty()) return {};
   if (lastItem_.list && lists == last_) return lastItem_;
-  for (const TextList& l : lists) {
-    if (l.startingItemNumber > INT_MAX || l.startingItemNumber < -INT_MAX) {
-      throw PlatformException("NSInvalidArgumentException", u"RTF cannot write a list: its first number is out of range");
-    }
-  }
   const std::size_t count = std::min<std::size_t>(lists.size(), kListLevels);
   const int list = listFor(lists, count);
   last_ = lists;
@@ -218,7 +212,9 @@ std::string RTFListWriter::tables() const {
       appendNumber(out, "levelnfc", nfc);
       appendNumber(out, "levelnfcn", nfc);
       out += "\\leveljc0\\leveljcn0\\levelfollow0";
-      appendNumber(out, "levelstartat", lists_[i].levels[level].startingItemNumber);
+      // RTF's numbers are 32 bits; the items' markers are in the text anyway.
+      appendNumber(out, "levelstartat",
+                   std::clamp<std::int64_t>(lists_[i].levels[level].startingItemNumber, -INT_MAX, INT_MAX));
       out += "{\\leveltext";
       appendLevelText(out, text);
       out += ";}{\\levelnumbers";

@@ -20,7 +20,8 @@
 // in the header for the lists the text uses, `\ls N\ilvl L` on each item,
 // and an item's leading marker, up to and including its TAB, as the
 // `{\listtext ...}` fallback where the level's format could have made it
-// (rtf_list_writer.h); a marker edited into other text is written as text.
+// (rtf_list_writer.h); a marker edited into other text is written as text,
+// a list's first number beyond 32 bits as the nearest RTF has.
 // Constant work per item and nine levels per list in the header.
 //
 // Characters with a Note (NoteAttributeName) are written where they stand as
@@ -48,8 +49,7 @@
 // carry: a value of the wrong type under a known name (a note that is no
 // Note, a note kind it does not know), an attribute name it
 // does not know, a number out of range (a font size that is not positive, a
-// colour component outside 0 to 1, an unknown underline style, a list's
-// first number beyond 32 bits), an embedded
+// colour component outside 0 to 1, an unknown underline style), an embedded
 // file of 4 GiB or more, a negative display size, a paper size or margin
 // that is no number; NSRangeException for a range outside the text.
 // Nothing is written then.

@@ -16,7 +16,6 @@
 
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
-#include "quillora/platform/text/exception.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/rtf_test_support.h"
 
@@ -296,9 +295,17 @@ TEST(RTFListWriter, ListsOfOtherReadersAndDeepNesting) {
   EXPECT_EQ(read[2].text, u"\u2022\tdeep");
 }
 
-TEST(RTFListWriter, RefusesAFirstNumberRTFCannotSay) {
-  const AttributedText t = listParagraphs({{u"x\n", {{u"{decimal}.", std::int64_t(INT_MAX) + 1, false, 1}}}});
-  EXPECT_THROW((void)writeRTF(t, {0, t.length()}), PlatformException);
+// Other readers (HTML's start="...") may give more than RTF's 32 bits.
+TEST(RTFListWriter, FirstNumbersBeyondRTFsRangeAreTheNearestItHas) {
+  const AttributedText t = listParagraphs({{u"x\n", {{u"{decimal}.", std::int64_t(1) << 40, false, 1}}},
+                                           {u"y\n", {{u"{decimal}.", -(std::int64_t(1) << 40), false, 2}}}});
+  std::optional<AttributedText> back = readRTF(writeRTF(t, {0, t.length()}));
+  ASSERT_TRUE(back);
+  const std::vector<Paragraph> read = paragraphs(*back);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].lists, std::vector<std::string>{"{decimal}. " + std::to_string(INT_MAX)});
+  EXPECT_EQ(read[1].lists, std::vector<std::string>{"{decimal}. " + std::to_string(-INT_MAX)});
+  EXPECT_EQ(back->string(), t.string());
 }
 
 // More items and lists than any table or window holds: a long list, many

@@ -45,8 +45,8 @@ class RTFListWriter {
     int level = 0;
   };
 
-  // The item that a paragraph whose style has `lists` is. Raises
-  // PlatformException for a starting number out of RTF's range.
+  // The item that a paragraph whose style has `lists` is. A first number
+  // beyond RTF's 32 bits is written as the nearest it has.
   Item add(const std::vector<TextList>& lists);
   [[nodiscard]] bool empty() const { return lists_.empty(); }
   // The list table and the override table, each a group on a line of its own.
