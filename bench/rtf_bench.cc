@@ -13,6 +13,7 @@
 
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
+#include "bench/rtf_timing.h"
 
 namespace quillora {
 namespace {
@@ -60,26 +61,11 @@ const Data& cachedRTF(std::size_t runs) {
 
 void BM_RTFRead(benchmark::State& state) {
   const Data& rtf = cachedRTF(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    auto t = readRTF(rtf);
-    benchmark::DoNotOptimize(t);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
-  state.SetComplexityN(static_cast<std::int64_t>(rtf.size()));
-  state.counters["MB"] = double(rtf.size()) / 1e6;
+  bench::timeRTFRead(state, rtf, static_cast<std::int64_t>(rtf.size()));
 }
 
 void BM_RTFWrite(benchmark::State& state) {
-  const AttributedText& t = cachedDocument(static_cast<std::size_t>(state.range(0)));
-  std::size_t size = 0;
-  for (auto _ : state) {
-    Data rtf = writeRTF(t, {0, t.length()});
-    size = rtf.size();
-    benchmark::DoNotOptimize(rtf);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-  state.SetComplexityN(static_cast<std::int64_t>(size));
-  state.counters["MB"] = double(size) / 1e6;
+  bench::timeRTFWrite(state, cachedDocument(static_cast<std::size_t>(state.range(0))), true);
 }
 
 BENCHMARK(BM_RTFRead)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

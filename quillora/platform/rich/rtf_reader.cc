@@ -239,6 +239,9 @@ class RTFReader {
       case Kw::ShapePicture:
       case Kw::Ud: break;  // their contents are read as they stand
       case Kw::Upr: s.upr = true; break;
+      case Kw::ListGroup:
+        if (!lists_.word(s, k)) skipRest();
+        break;
       case Kw::SkipDestination: skipRest(); break;
       case Kw::Note:
       case Kw::NoteIsEndnote:
@@ -292,7 +295,7 @@ class RTFReader {
         if (k.kw == Kw::Row) s.nestedRowEnded = true;
         if (k.kw == Kw::Bin) tok_.binary(n, nullptr);
         return true;
-      default: return false;
+      default: return isListDestination(s.dest) && lists_.wordInside(s, k, param);
     }
   }
 
@@ -397,6 +400,7 @@ class RTFReader {
   RTFFontTable& fonts_ = content_.fonts();
   RTFColorTable& colors_ = content_.colors();
   RTFNotes& notes_ = content_.notes();
+  RTFLists& lists_ = content_.lists();
   RTFStyledText& styled_ = content_.styled();
   std::vector<Picture>& pictures_ = content_.pictures();
   std::vector<EmbeddedObject>& objects_ = content_.objects();

@@ -24,6 +24,7 @@
 
 #include "quillora/platform/rich/detail/rtf_destinations.h"
 #include "quillora/platform/rich/detail/rtf_keywords.h"
+#include "quillora/platform/rich/detail/rtf_lists.h"
 #include "quillora/platform/rich/detail/rtf_notes.h"
 #include "quillora/platform/rich/detail/rtf_state.h"
 #include "quillora/platform/rich/detail/rtf_tokenizer.h"
@@ -34,7 +35,7 @@ namespace quillora::rtf_internal {
 
 class RTFContent {
  public:
-  explicit RTFContent(const AttachmentFiles* files) : attachments_(files) {}
+  explicit RTFContent(const AttachmentFiles* files) : attachments_(files) { styled_.useLists(&lists_); }
 
   // ---- characters ----
 
@@ -88,6 +89,7 @@ class RTFContent {
   RTFFontTable& fonts() { return fonts_; }
   RTFColorTable& colors() { return colors_; }
   RTFNotes& notes() { return notes_; }
+  RTFLists& lists() { return lists_; }
   RTFStyledText& styled() { return styled_; }
   [[nodiscard]] int defaultFont() const { return defaultFont_; }
   std::vector<Picture>& pictures() { return pictures_; }
@@ -125,6 +127,7 @@ class RTFContent {
   RTFFontTable fonts_;
   RTFColorTable colors_;
   RTFNotes notes_;
+  RTFLists lists_;
   RTFInfo info_;
   std::vector<std::u16string> links_;
   std::vector<std::u16string> fields_;  // instructions

@@ -38,6 +38,8 @@ enum class Kw : std::uint8_t {
   Charset, CodePage, Family, Red, Green, Blue, Alpha,
   // pictures
   PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight, PicScaleX, PicScaleY,
+  // lists (rtf_lists.h): their destinations, the words inside them, a paragraph's \ls and \ilvl
+  ListGroup, ListWord, ListNumber, ListLevelNumber,
 };
 
 struct KwInfo {

@@ -30,6 +30,8 @@
 
 namespace quillora::rtf_internal {
 
+class RTFLists;
+
 // Where the characters of a group go.
 enum class Dest : std::uint8_t {
   Text,              // the document
@@ -49,6 +51,9 @@ enum class Dest : std::uint8_t {
   NestedRowProps,    // \nesttableprops: drops its text; its \nestrow ends a nested row
   CommentAuthor,     // \atnauthor, for the next \annotation
   CommentInitials,   // \atnid
+  // lists (rtf_lists.h): the tables and their parts, and the old \pn numbering
+  ListTable, List, ListLevel, ListLevelText, ListOverrideTable, ListOverride, ListOverrideLevel,
+  OldNumbering, OldNumberingBefore, OldNumberingAfter,
 };
 
 struct CharProps {
@@ -80,6 +85,9 @@ struct ParaProps {
   int spaceBefore = 0, spaceAfter = 0;
   int leftIndent = 0, rightIndent = 0, firstIndent = 0, tailIndent = 0;
   int tabs = -1;  // the last tab stop so far, an index into TabChains
+  // Lists (rtf_lists.h): \ls and \ilvl, the \pn numbering, and what they
+  // come to at the paragraph mark.
+  int listOverride = 0, listLevel = 0, oldList = -1, listChain = -1;
   friend bool operator==(const ParaProps&, const ParaProps&) = default;
 };
 
@@ -159,6 +167,7 @@ struct PropsHash {
                            std::int64_t(p.tabs), std::int64_t(p.tabKind) << 8 | std::int64_t(p.tabLeader)}) {
       h = mix(h, v);
     }
+    h = mix(mix(h, p.listChain), p.oldList);
     return static_cast<std::size_t>(h);
   }
 };
@@ -215,6 +224,8 @@ class RTFStyledText {
   // Ends the paragraph of the runs since paragraphFirstRun() with `para`;
   // runs that have a paragraph (a note's) keep theirs.
   void finishParagraph(const ParaProps& para);
+  // The lists whose items the paragraphs are, asked at each paragraph mark.
+  void useLists(RTFLists* lists) { lists_ = lists; }
 
   // Joins each run's character and paragraph styles; the characters move
   // into the answer whole.
@@ -233,6 +244,7 @@ class RTFStyledText {
   bool haveBuilt_ = false;
   CharProps built_;
   ParaProps lastPara_;
+  RTFLists* lists_ = nullptr;
 
   [[nodiscard]] ParagraphStyle paragraphStyleOf(const ParaProps& p) const;
 };
