@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "quillora/platform/text/unicode.h"
 #include "quillora/text/character_classes.h"
 
 namespace quillora {
@@ -382,6 +384,14 @@ inline __m128i below(__m128i v, Byte from, Byte count) {  // from <= v < from + 
   const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(from)));
   return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(count - 1))), t);
 }
+
+// Sixteen ASCII bytes capitalised, `before` holding the byte before each.
+inline __m128i capitalized16(__m128i v, __m128i before) {
+  const __m128i delimiter = _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(' ')), below(before, 9, 5));
+  const __m128i lower = _mm_add_epi8(v, _mm_and_si128(below(v, 'A', 26), _mm_set1_epi8(0x20)));
+  const __m128i up = _mm_and_si128(_mm_and_si128(below(lower, 'a', 26), delimiter), _mm_set1_epi8(0x20));
+  return _mm_sub_epi8(lower, up);
+}
 #endif
 
 }  // namespace
@@ -399,11 +409,7 @@ std::size_t asciiCapitalizeWords(char* data, std::size_t size) {
     const __m128i v = load16(data + i);
     const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(previous, 15));
     previous = v;
-    const __m128i delimiter =
-        _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(' ')), below(before, 9, 5));
-    const __m128i lower = _mm_add_epi8(v, _mm_and_si128(below(v, 'A', 26), _mm_set1_epi8(0x20)));
-    const __m128i up = _mm_and_si128(_mm_and_si128(below(lower, 'a', 26), delimiter), _mm_set1_epi8(0x20));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_sub_epi8(lower, up));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), capitalized16(v, before));
   }
   if (i > 0) afterDelimiter = isWordDelimiter(d[i - 1]);
 #endif
@@ -413,6 +419,123 @@ std::size_t asciiCapitalizeWords(char* data, std::size_t size) {
     afterDelimiter = isWordDelimiter(c);
   }
   return size;
+}
+
+namespace {
+
+// What capitalise words does with one character of the Basic Multilingual
+// Plane beyond ASCII, read off the UTF-16 path itself (capitalizedString) on
+// the character alone, between two letters and after one: whether it ends a
+// word, and its UTF-8 when it opens one (title case) or not (lower case).
+// Either is missing (size 0) where the result is not one character of the
+// plane, or where the lower case depends on what follows (final sigma).
+struct CapitalEntry {
+  bool delimiter = false;
+  std::uint8_t titleSize = 0, lowerSize = 0;
+  char title[3] = {}, lower[3] = {};
+};
+// 64 code points a block, built when a piece first holds one of them.
+using CapitalBlock = std::array<CapitalEntry, 64>;
+constexpr std::size_t kCapitalBlocks = 0x10000 / 64;
+
+// Writes the UTF-8 of `u`, one unit that is no surrogate, at `out`; answers its size.
+std::uint8_t putUtf8(char16_t u, char* out) {
+  if (u < 0x80) {
+    out[0] = static_cast<char>(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    out[0] = static_cast<char>(0xC0 | u >> 6);
+    out[1] = static_cast<char>(0x80 | (u & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | u >> 12);
+  out[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (u & 0x3F));
+  return 3;
+}
+
+bool isOneUnit(std::u16string_view s) { return s.size() == 1 && (s[0] < 0xD800 || s[0] >= 0xE000); }
+
+CapitalEntry capitalEntry(char16_t c) {
+  CapitalEntry e;
+  const std::u16string one(1, c);
+  const std::u16string between = capitalizedString(u"a" + one + u"a");
+  const std::u16string last = capitalizedString(u"a" + one);
+  // "aXa" gives "AXA" exactly when X ends a word.
+  if (between.size() >= 2 && between.back() == u'A') {
+    e.delimiter = true;
+    return e;
+  }
+  if (const std::u16string title = capitalizedString(one); isOneUnit(title)) e.titleSize = putUtf8(title[0], e.title);
+  const std::u16string_view lower = std::u16string_view(between).substr(1, between.size() - 2);
+  if (isOneUnit(lower) && std::u16string_view(last).substr(1) == lower) e.lowerSize = putUtf8(lower[0], e.lower);
+  return e;
+}
+
+const CapitalEntry& capitalEntryOf(char32_t c) {
+  static std::array<std::atomic<const CapitalBlock*>, kCapitalBlocks> blocks{};
+  std::atomic<const CapitalBlock*>& slot = blocks[c >> 6];
+  const CapitalBlock* block = slot.load(std::memory_order_acquire);
+  if (!block) {
+    auto* built = new CapitalBlock;
+    for (char32_t k = 0; k < 64; ++k) {
+      const char32_t u = (c & ~char32_t{63}) | k;
+      if (u >= 0x80 && (u < 0xD800 || u >= 0xE000)) (*built)[k] = capitalEntry(static_cast<char16_t>(u));
+    }
+    // Kept for the process; another thread may have built the same block first.
+    if (slot.compare_exchange_strong(block, built, std::memory_order_acq_rel)) block = built;
+    else delete built;
+  }
+  return (*block)[c & 63];
+}
+
+}  // namespace
+
+std::size_t capitalizeWordsUtf8Room(std::size_t size) { return size + size / 2 + 16; }
+
+std::optional<std::size_t> capitalizeWordsUtf8(std::string_view text, char* out) {
+  const auto* p = reinterpret_cast<const Byte*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0, o = 0;
+  bool afterDelimiter = true;  // the text's start opens a word
+  while (i < n) {
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16, o += 16) {
+      const __m128i v = load16(text.data() + i);
+      if (_mm_movemask_epi8(v) != 0) break;
+      const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(afterDelimiter ? ' ' : 'x'));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), capitalized16(v, before));
+      afterDelimiter = isWordDelimiter(p[i + 15]);
+    }
+    if (i == n) break;
+#endif
+    const Byte c = p[i];
+    if (c < 0x80) {
+      out[o++] = static_cast<char>(capitalized(c, afterDelimiter));
+      afterDelimiter = isWordDelimiter(c);
+      ++i;
+      continue;
+    }
+    // Valid UTF-8: a lead below 0xE0 opens two bytes, below 0xF0 three.
+    if (c >= 0xF0) return std::nullopt;
+    const std::size_t length = c < 0xE0 ? 2 : 3;
+    const char32_t u = length == 2 ? char32_t(c & 0x1F) << 6 | (p[i + 1] & 0x3F)
+                                   : char32_t(c & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+    const CapitalEntry& e = capitalEntryOf(u);
+    if (e.delimiter) {
+      std::memcpy(out + o, p + i, length);
+      o += length;
+    } else {
+      const std::uint8_t size = afterDelimiter ? e.titleSize : e.lowerSize;
+      if (size == 0) return std::nullopt;
+      std::memcpy(out + o, afterDelimiter ? e.title : e.lower, size);
+      o += size;
+    }
+    afterDelimiter = e.delimiter;
+    i += length;
+  }
+  return o;
 }
 
 std::size_t asciiNoGrowthRoom(const char*, std::size_t size) { return size + kSlack; }

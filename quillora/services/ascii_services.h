@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "quillora/platform/base/export.h"
@@ -61,6 +62,23 @@ QUILLORA_API std::size_t asciiRotate13(char* data, std::size_t size);
 // Capitalise words: a letter after a space, TAB to CR or the text's start
 // upper case, every other letter lower case.
 QUILLORA_API std::size_t asciiCapitalizeWords(char* data, std::size_t size);
+
+// Capitalise words on UTF-8 beyond ASCII, into a buffer of
+// capitalizeWordsUtf8Room(size) bytes; the same result as the service
+// through UTF-16. A word there is mapped character by character: its first
+// character title-cased, the others lower-cased, and that holds for every
+// character whose mapping is one character and needs no context. So each
+// character of the Basic Multilingual Plane beyond ASCII is looked up in a
+// table read off the UTF-16 path itself, 64 code points at a time on first
+// use: whether it ends a word (U+0085, U+00A0, the Unicode spaces, U+2028,
+// U+2029), and its title and lower case. The ASCII between goes 16 bytes at
+// a time. The form gives up (none) on a piece that needs a mapping the
+// table lacks, which the caller then maps through UTF-16: a character
+// beyond the plane, one whose case grows where it stands (ß opening a word,
+// İ inside one) or Σ inside a word (final sigma). One pass; the result is
+// at most 1.5 times the input (a two-byte letter whose case takes three).
+[[nodiscard]] QUILLORA_API std::size_t capitalizeWordsUtf8Room(std::size_t size);
+[[nodiscard]] QUILLORA_API std::optional<std::size_t> capitalizeWordsUtf8(std::string_view text, char* out);
 
 // The room of the out-of-place forms whose result is never longer than
 // their input: line ends replaced, trims, runs of spaces and feeds, entab.
