@@ -925,4 +925,38 @@ std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* ou
   return editMarked<Feeds>(data, size, Crlf{{data, size, out}});
 }
 
+
+namespace {
+
+// The bytes that open a line: the text's first, and each after a
+// terminator (the LF of CR LF is inside its terminator).
+struct LineStarts {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    const __m128i b = before(d, i, v, '\n');
+    return bitsOf(_mm_andnot_si128(_mm_and_si128(equals(b, '\r'), equals(v, '\n')), feeds(b)));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    return i == 0 || (kFeed[static_cast<Byte>(d[i - 1])] && !(d[i - 1] == '\r' && d[i] == '\n'));
+  }
+};
+
+}  // namespace
+
+std::size_t asciiShiftRightRoom(const char* data, std::size_t size) {
+  return size + countMarked<LineStarts>(data, size) + kSlack;
+}
+
+std::size_t asciiShiftRight(const char* data, std::size_t size, char* out) {
+  struct Indent : Copier {
+    void operator()(std::size_t k) {
+      upTo(k);
+      out[o++] = '\t';
+    }
+  };
+  return editMarked<LineStarts>(data, size, Indent{{data, size, out}});
+}
+
 }  // namespace quillora

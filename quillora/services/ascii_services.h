@@ -17,8 +17,9 @@
 // line terminators of plain text (U+0003, LF, FF, CR; CR LF is one), spaces
 // the ASCII members of the space set (TAB, U+0000, space).
 //
-// Which bytes they take: the case forms, all ASCII. The others (line ends,
-// trims, runs of spaces and feeds, tabs, ROT13) any valid UTF-8 whose
+// Which bytes they take: the case forms, all ASCII (capitalise words also
+// has a form beyond ASCII, below). The others (line ends, trims, runs of
+// spaces and feeds, tabs, shift right, ROT13) any valid UTF-8 whose
 // characters beyond ASCII are none of the white set (whiteCharacterSetRep:
 // the Unicode spaces, U+0085, U+00A0, U+2028, U+2029, U+FEFF, U+FFFC), as
 // tr does: every sequence beyond ASCII is copied through as it is, and where
@@ -97,6 +98,10 @@ QUILLORA_API std::size_t asciiRemoveMultipleFeeds(const char* data, std::size_t 
 // Every terminator becomes CR LF.
 [[nodiscard]] QUILLORA_API std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size);
 QUILLORA_API std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out);
+
+// Shift right: a TAB before every line.
+[[nodiscard]] QUILLORA_API std::size_t asciiShiftRightRoom(const char* data, std::size_t size);
+QUILLORA_API std::size_t asciiShiftRight(const char* data, std::size_t size, char* out);
 
 // Detab and entab with stops at the multiples of `width` (0 is taken as 1),
 // the column restarting after every feed: as decodeTabs and encodeTabs

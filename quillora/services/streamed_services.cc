@@ -33,7 +33,7 @@ constexpr std::array kTable = {
                     .utf8Room = capitalizeWordsUtf8Room,
                     .utf8Into = capitalizeWordsUtf8},
     StreamedService{"doShiftLeftService"},
-    StreamedService{"doShiftRightService"},
+    StreamedService{.handler = "doShiftRightService", .asciiRoom = asciiShiftRightRoom, .asciiInto = asciiShiftRight},
     StreamedService{.handler = "doEntabService",
                     .asciiRoom = asciiNoGrowthRoom,
                     .asciiInto = [](const char* d, std::size_t n, char* out) { return asciiEntab(d, n, tabWidth(), out); }},
