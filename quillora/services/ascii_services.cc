@@ -808,81 +808,70 @@ inline std::uint64_t bitsEqual(const __m128i (&v)[4], char c) {
   return bits;
 }
 
+// The bytes whose bit is set in `m`, sixteen bits, as a byte mask.
+inline __m128i bytesOfBits(unsigned m) {
+  const __m128i spread = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(m & 0xFF)), _mm_set1_epi8(static_cast<char>(m >> 8)));
+  const __m128i bit = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
+}
+
 // Bits [lo, hi) of a word, 0 <= lo <= hi <= 64.
 inline std::uint64_t bitRange(std::size_t lo, std::size_t hi) {
   const std::uint64_t below = hi >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hi) - 1;
   return lo >= 64 ? 0 : below & ~((std::uint64_t{1} << lo) - 1);
 }
 
-// Entab 64 bytes at a time. In a stretch without TABs and feeds the column
-// is the index less a fixed base (bytes beyond ASCII move it as feeds and
-// TABs do), so the blanks that end on a stop are the
-// blank mask under a periodic one; each such blank ends a run to replace,
-// from its run's start or the stop before, whichever is later. Single
-// blanks that end on no stop, most blanks of text, then cost nothing.
+// Entab 64 bytes at a time, as masks. In a stretch without TABs and feeds
+// the column is the index less a fixed base (bytes beyond ASCII move it as
+// feeds and TABs do), so the blanks that end on a stop are the blank mask
+// under a periodic one; with the TABs they are the bytes that become a TAB
+// (`ends`). The blanks before each of them back to the stop before, as far
+// as the run of blanks goes, are dropped: `ends` shifted back one byte at a
+// time through the blanks that end no stop, a step or two for most text.
+// A block that drops nothing is stored whole, TABs in; the others copy
+// their kept runs. Dropped blanks that open a block belong to a run that
+// the block before left pending: those are taken back from the result.
 std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops, char* out) {
   const unsigned w = stops.width();
   std::uint64_t stopBits = 0;  // bits 0, w, 2w, ...
   for (unsigned k = 0; k < 64; k += w) stopBits |= std::uint64_t{1} << k;
-  const char* const end = data + size;
-  std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
+  std::size_t o = 0;
   std::size_t base = 0;
-  std::size_t carried = 0;  // where the run of blanks reaching the block began, else the block's start
-  auto replace = [&](std::size_t r, std::size_t e) {
-    copyShort(out + o, data + last, r - last, end);
-    o += r - last;
-    out[o++] = '\t';
-    last = e + 1;
-  };
+  std::size_t pending = 0;  // blanks that end the result so far and no stop yet
   for (std::size_t blk = 0; blk < size; blk += 64) {
     const std::size_t n = std::min<std::size_t>(64, size - blk);
+    alignas(16) char bytes[64];
     __m128i v[4];
     if (n == 64) {
       for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + blk + 16 * k));
     } else {
       // The tail, padded with a byte that is neither blank nor feed.
-      alignas(16) char tail[64];
-      std::memset(tail, 'x', sizeof tail);
-      std::memcpy(tail, data + blk, n);
-      for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(tail + 16 * k));
+      std::memset(bytes, 'x', sizeof bytes);
+      std::memcpy(bytes, data + blk, n);
+      for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
     }
     const std::uint64_t tabs = bitsEqual(v, '\t');
     const std::uint64_t blank = bitsEqual(v, ' ') | bitsEqual(v, '\0') | tabs;
-    const std::uint64_t notBlank = ~blank;
     std::uint64_t beyond = 0;  // bytes beyond ASCII, where the column stops following the index
     for (int k = 0; k < 4; ++k) beyond |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[k]))) << (16 * k);
     const std::uint64_t special =
         tabs | beyond | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
-    // The start of the run of blanks that holds byte blk + k.
-    auto runStart = [&](unsigned k) {
-      const std::uint64_t before = notBlank & ((std::uint64_t{1} << k) - 1);
-      return before ? blk + 64 - static_cast<unsigned>(__builtin_clzll(before)) : carried;
-    };
+    std::uint64_t ends = tabs;
     std::size_t from = blk;
-    std::uint64_t rest = special;
-    for (;;) {
+    for (std::uint64_t rest = special;;) {
       const std::size_t to = rest ? blk + static_cast<unsigned>(__builtin_ctzll(rest)) : blk + n;
       if (from < to) {
         // The first byte at or after `from` whose column + 1 is a stop.
         const unsigned phase = stops.rem(from + 1 - base);
         const std::size_t first = from - blk + (phase == 0 ? 0 : w - phase);
-        if (first < 64) {
-          for (std::uint64_t ends = (stopBits << first) & blank & bitRange(first, to - blk); ends; ends &= ends - 1) {
-            const unsigned k = static_cast<unsigned>(__builtin_ctzll(ends));
-            replace(std::max(runStart(k), blk + k + 1 - w), blk + k);
-          }
-        }
+        if (first < 64) ends |= (stopBits << first) & blank & bitRange(first, to - blk);
       }
       if (!rest) break;
-      const unsigned k = static_cast<unsigned>(__builtin_ctzll(rest));
-      const std::size_t t = blk + k;
+      const std::size_t t = blk + static_cast<unsigned>(__builtin_ctzll(rest));
       if (data[t] == '\t') {
-        // A TAB always ends on a stop: it and the blanks since the last stop
-        // become one TAB.
         const std::size_t column = t - base;
-        replace(std::max(runStart(k), t - stops.rem(column)), t);
-        base = t + 1 - (column + stops.toNextStop(column));
-      } else if ((beyond >> k) & 1) {
+        base = t + 1 - (column + stops.toNextStop(column));  // a TAB ends on a stop
+      } else if ((beyond >> (t - blk)) & 1) {
         base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
       } else {
         base = t + 1;
@@ -890,11 +879,38 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
       from = t + 1;
       rest &= rest - 1;
     }
-    if (!(blank >> 63)) carried = blk + 64;
-    else if (notBlank) carried = blk + 64 - static_cast<unsigned>(__builtin_clzll(notBlank));
+    const std::uint64_t through = blank & ~ends;  // blanks a dropped run may pass
+    std::uint64_t dropped = 0;
+    bool reachesBefore = false;  // a dropped run goes on into the block before
+    for (std::uint64_t x = ends; x != 0;) {
+      reachesBefore = reachesBefore || (x & 1);
+      x = (x >> 1) & through;
+      dropped |= x;
+    }
+    if (reachesBefore) o -= pending;
+    // The blanks that end the block past its last end stay pending for the next.
+    const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    const std::uint64_t stays = ~through & valid;
+    pending = stays == 0 ? pending + n : n - 1 - (63 - static_cast<unsigned>(__builtin_clzll(stays)));
+    for (int k = 0; k < 4; ++k) {
+      if (const auto m = static_cast<unsigned>(ends >> (16 * k)) & 0xFFFFu) v[k] = replaced(v[k], bytesOfBits(m), '\t');
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16 * k), v[k]);
+    }
+    if (dropped == 0) {
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 16 * k), v[k]);
+      o += n;
+      continue;
+    }
+    for (std::uint64_t kept = ~dropped & valid; kept != 0;) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctzll(kept));
+      const std::uint64_t rest = ~(kept >> at);
+      const unsigned length = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
+      std::memcpy(out + o, bytes + at, length);
+      o += length;
+      kept &= length + at >= 64 ? 0 : ~std::uint64_t{0} << (at + length);
+    }
   }
-  std::memcpy(out + o, data + last, size - last);
-  return o + (size - last);
+  return o;
 }
 #endif
 

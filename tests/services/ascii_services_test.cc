@@ -110,6 +110,29 @@ TEST_F(AsciiForms, TabFormsFollowTheTabWidth) {
   }
 }
 
+// Entab drops the blanks before a stop back to the stop before, across the
+// 64-byte blocks and into the result of the block before: runs of spaces
+// (and a TAB ending some) of every length from every offset, a byte beyond
+// ASCII before some, at widths that divide the block and that do not.
+TEST_F(AsciiForms, EntabRunsAcrossBlockEdges) {
+  struct RestoreWidth {
+    ~RestoreWidth() { Quillora::overrideTabs(4); }
+  } restore;
+  for (const int width : {1, 2, 3, 4, 8, 13, 64}) {
+    Quillora::overrideTabs(width);
+    const StreamedService* s = streamedService("doEntabService");
+    ASSERT_TRUE(s && s->asciiInto);
+    for (std::size_t at = 0; at <= 70; ++at) {
+      for (std::size_t run = 1; run <= 140; run += run < 10 ? 1 : 7) {
+        std::string text = std::string(at, 'a') + std::string(run, ' ') + (run % 3 == 0 ? "\tb" : "b") + "\n";
+        if (at % 5 == 1) text.replace(0, 1, "\u00E9");
+        ASSERT_EQ(applyForm(*s, text), throughUtf16("doEntabService", text))
+            << "width " << width << " on " << ::testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 // The forms that edit ASCII alone take UTF-8 beyond ASCII as tr does; the
 // sequences must pass whole, and the tab forms must count their columns in
 // UTF-16 units, four-byte ones as two.
