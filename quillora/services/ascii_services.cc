@@ -192,17 +192,6 @@ struct BlanksToTrim {
   }
 };
 
-template <class Mark>
-std::size_t countMarked(const char* data, std::size_t size) {
-  std::size_t n = 0, i = 0;
-#if defined(__SSE2__)
-  for (; i + 32 <= size; i += 32)
-    n += static_cast<std::size_t>(__builtin_popcount(Mark::bits(data, i) | Mark::bits(data, i + 16) << 16));
-#endif
-  for (; i < size; ++i) n += Mark::is(data, i, size);
-  return n;
-}
-
 // Column arithmetic modulo the tab width; the usual powers of two take a
 // mask instead of a division.
 class Stops {
@@ -258,12 +247,15 @@ inline void putSpaces(char* out, unsigned k) {
 std::size_t countTabs(const char* data, std::size_t size) {
   std::size_t n = 0, i = 0;
 #if defined(__SSE2__)
+  // Each byte lane counts down by one per TAB (a match is -1), for at most
+  // 255 blocks of 16 before the lanes are summed.
   const __m128i tab = _mm_set1_epi8('\t');
-  for (; i + 32 <= size; i += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-    n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, tab))) |
-                                                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, tab))) << 16));
+  while (i + 16 <= size) {
+    __m128i lanes = _mm_setzero_si128();
+    for (std::size_t blocks = 0; blocks < 255 && i + 16 <= size; ++blocks, i += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(load16(data + i), tab));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
   }
 #endif
   for (; i < size; ++i) n += data[i] == '\t';
@@ -924,9 +916,8 @@ std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char*
   return entabByBytes(data, size, stops, out);
 }
 
-std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size) {
-  return size + countMarked<Feeds>(data, size) + kSlack;
-}
+// No count: at most every byte is a feed that becomes two.
+std::size_t asciiWindowsLineEndingsRoom(const char*, std::size_t size) { return 2 * size + kSlack; }
 
 std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
   struct Crlf : Copier {
@@ -961,9 +952,8 @@ struct LineStarts {
 
 }  // namespace
 
-std::size_t asciiShiftRightRoom(const char* data, std::size_t size) {
-  return size + countMarked<LineStarts>(data, size) + kSlack;
-}
+// No count: at most every byte opens a line.
+std::size_t asciiShiftRightRoom(const char*, std::size_t size) { return 2 * size + kSlack; }
 
 std::size_t asciiShiftRight(const char* data, std::size_t size, char* out) {
   struct Indent : Copier {

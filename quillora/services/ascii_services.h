@@ -10,8 +10,9 @@
 // The in-place forms (case, ROT13) rewrite `size` bytes at `data` and
 // answer the size of the result. The out-of-place forms (the others, which
 // copy the text with edits, 32 bytes at a time between them) come in two
-// steps: the room they need (the result's size or a little more, from a
-// quick count), then the result written to `out`, which holds that room and
+// steps: the room they need (a bound on the result's size: twice the input
+// where a line end may double, a count of the TABs for detab), then the
+// result written to `out`, which holds that room and
 // does not overlap the input; they answer the result's size. So a caller
 // sizes one buffer and reuses it from piece to piece. Feeds are the ASCII
 // line terminators of plain text (U+0003, LF, FF, CR; CR LF is one), spaces

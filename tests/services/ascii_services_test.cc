@@ -110,6 +110,21 @@ TEST_F(AsciiForms, TabFormsFollowTheTabWidth) {
   }
 }
 
+// Detab counts its TABs 16 lanes at a time, summing the lanes every 255
+// blocks: texts of TABs around those sums get all the room they need, and
+// no more than the slack beyond it.
+TEST_F(AsciiForms, DetabRoomCountsEveryTab) {
+  for (const std::size_t tabs : {4079, 4080, 4081, 8160, 8161, 20000}) {
+    for (const std::string& text : {std::string(tabs, '\t'), std::string(tabs, '\t') + "ab\n"}) {
+      const std::size_t room = asciiDetabRoom(text.data(), text.size(), 4);
+      std::string out(room, '\0');
+      const std::size_t n = asciiDetab(text.data(), text.size(), 4, out.data());
+      EXPECT_EQ(n, 4 * tabs + text.size() - tabs) << tabs;
+      EXPECT_LE(room, n + 64) << tabs;
+    }
+  }
+}
+
 // Entab drops the blanks before a stop back to the stop before, across the
 // 64-byte blocks and into the result of the block before: runs of spaces
 // (and a TAB ending some) of every length from every offset, a byte beyond
