@@ -791,15 +791,6 @@ std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops,
 }
 
 #if defined(__SSE2__)
-// Bits of the bytes at p[0, 64) equal to c.
-inline std::uint64_t bitsEqual(const __m128i (&v)[4], char c) {
-  const __m128i m = _mm_set1_epi8(c);
-  std::uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k)
-    bits |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], m)))) << (16 * k);
-  return bits;
-}
-
 // The bytes whose bit is set in `m`, sixteen bits, as a byte mask.
 inline __m128i bytesOfBits(unsigned m) {
   const __m128i spread = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(m & 0xFF)), _mm_set1_epi8(static_cast<char>(m >> 8)));
@@ -842,12 +833,16 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
       std::memcpy(bytes, data + blk, n);
       for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
     }
-    const std::uint64_t tabs = bitsEqual(v, '\t');
-    const std::uint64_t blank = bitsEqual(v, ' ') | bitsEqual(v, '\0') | tabs;
-    std::uint64_t beyond = 0;  // bytes beyond ASCII, where the column stops following the index
-    for (int k = 0; k < 4; ++k) beyond |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[k]))) << (16 * k);
-    const std::uint64_t special =
-        tabs | beyond | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
+    std::uint64_t tabs = 0, blank = 0, beyond = 0, special = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i tab = equals(v[k], '\t');
+      const auto at = [k](__m128i m) { return std::uint64_t(bitsOf(m)) << (16 * k); };
+      tabs |= at(tab);
+      blank |= at(_mm_or_si128(tab, _mm_or_si128(equals(v[k], ' '), equals(v[k], '\0'))));
+      // Bytes beyond ASCII, where the column stops following the index.
+      beyond |= at(v[k]);
+      special |= at(_mm_or_si128(_mm_or_si128(tab, v[k]), feeds(v[k])));
+    }
     std::uint64_t ends = tabs;
     std::size_t from = blk;
     for (std::uint64_t rest = special;;) {
@@ -860,14 +855,10 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
       }
       if (!rest) break;
       const std::size_t t = blk + static_cast<unsigned>(__builtin_ctzll(rest));
-      if (data[t] == '\t') {
-        const std::size_t column = t - base;
-        base = t + 1 - (column + stops.toNextStop(column));  // a TAB ends on a stop
-      } else if ((beyond >> (t - blk)) & 1) {
-        base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
-      } else {
-        base = t + 1;
-      }
+      // Only the column modulo the width counts here, and a TAB ends on a
+      // stop: past it, as past a feed, the column is 0 modulo the width.
+      if ((beyond >> (t - blk)) & 1) base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
+      else base = t + 1;
       from = t + 1;
       rest &= rest - 1;
     }
