@@ -818,6 +818,10 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
   const unsigned w = stops.width();
   std::uint64_t stopBits = 0;  // bits 0, w, 2w, ...
   for (unsigned k = 0; k < 64; k += w) stopBits |= std::uint64_t{1} << k;
+  // The usual widths, powers of two up to 8, take the stops of a block
+  // within ASCII by classes, below, without a step per special byte; the
+  // others, and blocks with bytes beyond ASCII, a step per special.
+  const bool byClasses = (w & (w - 1)) == 0 && w <= 8;
   std::size_t o = 0;
   std::size_t base = 0;
   std::size_t pending = 0;  // blanks that end the result so far and no stop yet
@@ -844,23 +848,44 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
       special |= at(_mm_or_si128(_mm_or_si128(tab, v[k]), feeds(v[k])));
     }
     std::uint64_t ends = tabs;
-    std::size_t from = blk;
-    for (std::uint64_t rest = special;;) {
-      const std::size_t to = rest ? blk + static_cast<unsigned>(__builtin_ctzll(rest)) : blk + n;
-      if (from < to) {
-        // The first byte at or after `from` whose column + 1 is a stop.
-        const unsigned phase = stops.rem(from + 1 - base);
-        const std::size_t first = from - blk + (phase == 0 ? 0 : w - phase);
-        if (first < 64) ends |= (stopBits << first) & blank & bitRange(first, to - blk);
+    if (byClasses && beyond == 0) {
+      // Each stretch between special bytes (feeds and TABs only here) has
+      // its stops where the index is the special's modulo the width: the
+      // stretches that follow the specials of one class, filled by one
+      // subtraction (each borrow runs from the byte after a special to the
+      // next special), under that class's periodic mask. The stretch that
+      // opens the block goes on from the one before, of the class base - 1.
+      const unsigned opening = static_cast<unsigned>(base - 1 - blk) & (w - 1);
+      std::uint64_t periodic = 0;
+      for (unsigned r = 0; r < w; ++r) {
+        const std::uint64_t q = stopBits << r;
+        const std::uint64_t after = (special & q) << 1 | (r == opening ? 1 : 0);
+        periodic |= (special - after) & ~special & q;
       }
-      if (!rest) break;
-      const std::size_t t = blk + static_cast<unsigned>(__builtin_ctzll(rest));
-      // Only the column modulo the width counts here, and a TAB ends on a
-      // stop: past it, as past a feed, the column is 0 modulo the width.
-      if ((beyond >> (t - blk)) & 1) base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
-      else base = t + 1;
-      from = t + 1;
-      rest &= rest - 1;
+      ends |= periodic & blank;
+      if (special) base = blk + 64 - static_cast<unsigned>(__builtin_clzll(special));
+    } else {
+      std::size_t from = blk;
+      for (std::uint64_t rest = special;;) {
+        const std::size_t to = rest ? blk + static_cast<unsigned>(__builtin_ctzll(rest)) : blk + n;
+        if (from < to) {
+          // The first byte at or after `from` whose column + 1 is a stop.
+          const unsigned phase = stops.rem(from + 1 - base);
+          const std::size_t first = from - blk + (phase == 0 ? 0 : w - phase);
+          if (first < 64) ends |= (stopBits << first) & blank & bitRange(first, to - blk);
+        }
+        if (!rest) break;
+        const std::size_t t = blk + static_cast<unsigned>(__builtin_ctzll(rest));
+        // Only the column modulo the width counts here, and a TAB ends on a
+        // stop: past it, as past a feed, the column is 0 modulo the width.
+        if ((beyond >> (t - blk)) & 1) {
+          base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
+        } else {
+          base = t + 1;
+        }
+        from = t + 1;
+        rest &= rest - 1;
+      }
     }
     const std::uint64_t through = blank & ~ends;  // blanks a dropped run may pass
     std::uint64_t dropped = 0;
