@@ -827,13 +827,13 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
   std::size_t pending = 0;  // blanks that end the result so far and no stop yet
   for (std::size_t blk = 0; blk < size; blk += 64) {
     const std::size_t n = std::min<std::size_t>(64, size - blk);
-    alignas(16) char bytes[64];
+    alignas(16) char bytes[128];  // the tail, then the block with its TABs
     __m128i v[4];
     if (n == 64) {
       for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + blk + 16 * k));
     } else {
       // The tail, padded with a byte that is neither blank nor feed.
-      std::memset(bytes, 'x', sizeof bytes);
+      std::memset(bytes, 'x', 64);
       std::memcpy(bytes, data + blk, n);
       for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
     }
@@ -888,32 +888,32 @@ std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops
       }
     }
     const std::uint64_t through = blank & ~ends;  // blanks a dropped run may pass
+    // A run to drop ends a stop after the one before: w - 1 steps back at most.
     std::uint64_t dropped = 0;
-    bool reachesBefore = false;  // a dropped run goes on into the block before
-    for (std::uint64_t x = ends; x != 0;) {
-      reachesBefore = reachesBefore || (x & 1);
+    for (std::uint64_t x = ends, step = 1; step < w; ++step) {
       x = (x >> 1) & through;
       dropped |= x;
     }
-    if (reachesBefore) o -= pending;
+    if ((ends | dropped) & 1) o -= pending;  // the run goes on into the block before
     // The blanks that end the block past its last end stay pending for the next.
     const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
     const std::uint64_t stays = ~through & valid;
     pending = stays == 0 ? pending + n : n - 1 - (63 - static_cast<unsigned>(__builtin_clzll(stays)));
-    for (int k = 0; k < 4; ++k) {
-      if (const auto m = static_cast<unsigned>(ends >> (16 * k)) & 0xFFFFu) v[k] = replaced(v[k], bytesOfBits(m), '\t');
-      _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16 * k), v[k]);
-    }
+    for (int k = 0; k < 4; ++k) v[k] = replaced(v[k], bytesOfBits(static_cast<unsigned>(ends >> (16 * k)) & 0xFFFFu), '\t');
     if (dropped == 0) {
       for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 16 * k), v[k]);
       o += n;
       continue;
     }
+    // Each kept run as 64 bytes from where it starts: the room holds 64
+    // bytes past the result, and the block's copy 64 past the block.
+    for (int k = 0; k < 4; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16 * k), v[k]);
     for (std::uint64_t kept = ~dropped & valid; kept != 0;) {
       const unsigned at = static_cast<unsigned>(__builtin_ctzll(kept));
       const std::uint64_t rest = ~(kept >> at);
       const unsigned length = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
-      std::memcpy(out + o, bytes + at, length);
+      for (unsigned p = 0; p < 64; p += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + p)));
       o += length;
       kept &= length + at >= 64 ? 0 : ~std::uint64_t{0} << (at + length);
     }
