@@ -319,6 +319,23 @@ TEST(AsciiText, PiecesWithWhiteCharactersBeyondAsciiGoThroughUtf16) {
   EXPECT_EQ(classifyPiece(""), PieceBytes::Ascii);
 }
 
+// The scan skips 64 ASCII bytes a step, then 16: a white character, or one
+// that is not, at every place of texts around those steps.
+TEST(AsciiText, ClassifiesACharacterAtEveryPlaceAroundTheSteps) {
+  for (const std::size_t size : {15, 16, 17, 63, 64, 65, 80, 127, 128, 129, 200}) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      for (const auto& [one, want] : {std::pair{"\u00A0", PieceBytes::WhiteBeyondAscii},
+                                      std::pair{"\u3000", PieceBytes::WhiteBeyondAscii},
+                                      std::pair{"\u00E9", PieceBytes::NoWhiteBeyondAscii}}) {
+        std::string text(size, 'a');
+        text.insert(at, one);
+        ASSERT_EQ(classifyPiece(text), want) << size << " " << at << " " << one;
+      }
+    }
+    EXPECT_EQ(classifyPiece(std::string(size, 'a')), PieceBytes::Ascii) << size;
+  }
+}
+
 TEST(AsciiText, AnyByteFromTheHighHalfAnywhereIsNotAscii) {
   for (std::size_t size = 1; size <= 40; ++size) {
     std::string s(size, 'a');
