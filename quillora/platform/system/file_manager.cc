@@ -176,7 +176,9 @@ class Walker {
       return;
     }
     const Entries entries = readEntries(folder->fd);
-    path_.push_back(folder->id);
+    const FolderId id = folder->id;
+    folder.reset();  // closed before the walk goes deeper: one descriptor at a time, however deep the tree
+    path_.push_back(id);
     const std::size_t byteLength = bytes.size(), textLength = text.size();
     for (const Entries::Entry& e : entries.entries) {
       const std::string_view name = entries.name(e);
