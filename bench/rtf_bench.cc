@@ -20,6 +20,7 @@
 
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
+#include "bench/rtf_timing.h"
 
 namespace quillora {
 namespace {
@@ -112,27 +113,13 @@ const AttributedText& cachedTable(std::size_t rows, bool table) {
   return it->second;
 }
 
-// Reading `rtf` and writing `t`, with their sizes as N.
-void measureRead(benchmark::State& state, const Data& rtf) {
-  for (auto _ : state) {
-    auto t = readRTF(rtf);
-    benchmark::DoNotOptimize(t);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
-  state.SetComplexityN(static_cast<std::int64_t>(rtf.size()));
-  state.counters["MB"] = double(rtf.size()) / 1e6;
+void BM_RTFRead(benchmark::State& state) {
+  const Data& rtf = cachedRTF(static_cast<std::size_t>(state.range(0)));
+  bench::timeRTFRead(state, rtf, static_cast<std::int64_t>(rtf.size()));
 }
 
-void measureWrite(benchmark::State& state, const AttributedText& t) {
-  std::size_t size = 0;
-  for (auto _ : state) {
-    Data rtf = writeRTF(t, {0, t.length()});
-    size = rtf.size();
-    benchmark::DoNotOptimize(rtf);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-  state.SetComplexityN(static_cast<std::int64_t>(size));
-  state.counters["MB"] = double(size) / 1e6;
+void BM_RTFWrite(benchmark::State& state) {
+  bench::timeRTFWrite(state, cachedDocument(static_cast<std::size_t>(state.range(0))), true);
 }
 
 void BM_RTFTableRead(benchmark::State& state, bool table) {
@@ -143,17 +130,11 @@ void BM_RTFTableRead(benchmark::State& state, bool table) {
     const AttributedText& t = cachedTable(rows, table);
     it = cache.emplace(std::make_pair(rows, table), writeRTF(t, {0, t.length()})).first;
   }
-  measureRead(state, it->second);
+  bench::timeRTFRead(state, it->second, static_cast<std::int64_t>(it->second.size()));
 }
 
 void BM_RTFTableWrite(benchmark::State& state, bool table) {
-  measureWrite(state, cachedTable(static_cast<std::size_t>(state.range(0)), table));
-}
-
-void BM_RTFRead(benchmark::State& state) { measureRead(state, cachedRTF(static_cast<std::size_t>(state.range(0)))); }
-
-void BM_RTFWrite(benchmark::State& state) {
-  measureWrite(state, cachedDocument(static_cast<std::size_t>(state.range(0))));
+  bench::timeRTFWrite(state, cachedTable(static_cast<std::size_t>(state.range(0)), table), true);
 }
 
 BENCHMARK(BM_RTFRead)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

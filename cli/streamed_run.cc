@@ -254,8 +254,11 @@ std::variant<int, Selection> runStreamed(const StreamedRequest& request) {
         status = kExitBadInput;
         return false;
       }
-      // Told once here, not again by the chain.
-      auto result = chain.run(reader.data(), size, ascii ? PieceBytes::Ascii : classifyPiece(piece));
+      // Told once here, not again by the chain, and only when it matters.
+      const PieceBytes bytes = ascii                     ? PieceBytes::Ascii
+                               : chain.tellsWhiteApart() ? classifyPiece(piece)
+                                                         : PieceBytes::WhiteBeyondAscii;
+      auto result = chain.run(reader.data(), size, bytes);
       if (auto* error = std::get_if<std::u16string>(&result)) {
         printError(utf8FromUtf16(*error));
         status = kExitServiceFailed;

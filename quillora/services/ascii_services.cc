@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "quillora/platform/text/unicode.h"
 #include "quillora/text/character_classes.h"
 
 namespace quillora {
@@ -190,17 +192,6 @@ struct BlanksToTrim {
   }
 };
 
-template <class Mark>
-std::size_t countMarked(const char* data, std::size_t size) {
-  std::size_t n = 0, i = 0;
-#if defined(__SSE2__)
-  for (; i + 32 <= size; i += 32)
-    n += static_cast<std::size_t>(__builtin_popcount(Mark::bits(data, i) | Mark::bits(data, i + 16) << 16));
-#endif
-  for (; i < size; ++i) n += Mark::is(data, i, size);
-  return n;
-}
-
 // Column arithmetic modulo the tab width; the usual powers of two take a
 // mask instead of a division.
 class Stops {
@@ -256,12 +247,15 @@ inline void putSpaces(char* out, unsigned k) {
 std::size_t countTabs(const char* data, std::size_t size) {
   std::size_t n = 0, i = 0;
 #if defined(__SSE2__)
+  // Each byte lane counts down by one per TAB (a match is -1), for at most
+  // 255 blocks of 16 before the lanes are summed.
   const __m128i tab = _mm_set1_epi8('\t');
-  for (; i + 32 <= size; i += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-    n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, tab))) |
-                                                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, tab))) << 16));
+  while (i + 16 <= size) {
+    __m128i lanes = _mm_setzero_si128();
+    for (std::size_t blocks = 0; blocks < 255 && i + 16 <= size; ++blocks, i += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(load16(data + i), tab));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
   }
 #endif
   for (; i < size; ++i) n += data[i] == '\t';
@@ -382,6 +376,14 @@ inline __m128i below(__m128i v, Byte from, Byte count) {  // from <= v < from + 
   const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(from)));
   return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(count - 1))), t);
 }
+
+// Sixteen ASCII bytes capitalised, `before` holding the byte before each.
+inline __m128i capitalized16(__m128i v, __m128i before) {
+  const __m128i delimiter = _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(' ')), below(before, 9, 5));
+  const __m128i lower = _mm_add_epi8(v, _mm_and_si128(below(v, 'A', 26), _mm_set1_epi8(0x20)));
+  const __m128i up = _mm_and_si128(_mm_and_si128(below(lower, 'a', 26), delimiter), _mm_set1_epi8(0x20));
+  return _mm_sub_epi8(lower, up);
+}
 #endif
 
 }  // namespace
@@ -399,11 +401,7 @@ std::size_t asciiCapitalizeWords(char* data, std::size_t size) {
     const __m128i v = load16(data + i);
     const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(previous, 15));
     previous = v;
-    const __m128i delimiter =
-        _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(' ')), below(before, 9, 5));
-    const __m128i lower = _mm_add_epi8(v, _mm_and_si128(below(v, 'A', 26), _mm_set1_epi8(0x20)));
-    const __m128i up = _mm_and_si128(_mm_and_si128(below(lower, 'a', 26), delimiter), _mm_set1_epi8(0x20));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_sub_epi8(lower, up));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), capitalized16(v, before));
   }
   if (i > 0) afterDelimiter = isWordDelimiter(d[i - 1]);
 #endif
@@ -413,6 +411,123 @@ std::size_t asciiCapitalizeWords(char* data, std::size_t size) {
     afterDelimiter = isWordDelimiter(c);
   }
   return size;
+}
+
+namespace {
+
+// What capitalise words does with one character of the Basic Multilingual
+// Plane beyond ASCII, read off the UTF-16 path itself (capitalizedString) on
+// the character alone, between two letters and after one: whether it ends a
+// word, and its UTF-8 when it opens one (title case) or not (lower case).
+// Either is missing (size 0) where the result is not one character of the
+// plane, or where the lower case depends on what follows (final sigma).
+struct CapitalEntry {
+  bool delimiter = false;
+  std::uint8_t titleSize = 0, lowerSize = 0;
+  char title[3] = {}, lower[3] = {};
+};
+// 64 code points a block, built when a piece first holds one of them.
+using CapitalBlock = std::array<CapitalEntry, 64>;
+constexpr std::size_t kCapitalBlocks = 0x10000 / 64;
+
+// Writes the UTF-8 of `u`, one unit that is no surrogate, at `out`; answers its size.
+std::uint8_t putUtf8(char16_t u, char* out) {
+  if (u < 0x80) {
+    out[0] = static_cast<char>(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    out[0] = static_cast<char>(0xC0 | u >> 6);
+    out[1] = static_cast<char>(0x80 | (u & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | u >> 12);
+  out[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (u & 0x3F));
+  return 3;
+}
+
+bool isOneUnit(std::u16string_view s) { return s.size() == 1 && (s[0] < 0xD800 || s[0] >= 0xE000); }
+
+CapitalEntry capitalEntry(char16_t c) {
+  CapitalEntry e;
+  const std::u16string one(1, c);
+  const std::u16string between = capitalizedString(u"a" + one + u"a");
+  const std::u16string last = capitalizedString(u"a" + one);
+  // "aXa" gives "AXA" exactly when X ends a word.
+  if (between.size() >= 2 && between.back() == u'A') {
+    e.delimiter = true;
+    return e;
+  }
+  if (const std::u16string title = capitalizedString(one); isOneUnit(title)) e.titleSize = putUtf8(title[0], e.title);
+  const std::u16string_view lower = std::u16string_view(between).substr(1, between.size() - 2);
+  if (isOneUnit(lower) && std::u16string_view(last).substr(1) == lower) e.lowerSize = putUtf8(lower[0], e.lower);
+  return e;
+}
+
+const CapitalEntry& capitalEntryOf(char32_t c) {
+  static std::array<std::atomic<const CapitalBlock*>, kCapitalBlocks> blocks{};
+  std::atomic<const CapitalBlock*>& slot = blocks[c >> 6];
+  const CapitalBlock* block = slot.load(std::memory_order_acquire);
+  if (!block) {
+    auto* built = new CapitalBlock;
+    for (char32_t k = 0; k < 64; ++k) {
+      const char32_t u = (c & ~char32_t{63}) | k;
+      if (u >= 0x80 && (u < 0xD800 || u >= 0xE000)) (*built)[k] = capitalEntry(static_cast<char16_t>(u));
+    }
+    // Kept for the process; another thread may have built the same block first.
+    if (slot.compare_exchange_strong(block, built, std::memory_order_acq_rel)) block = built;
+    else delete built;
+  }
+  return (*block)[c & 63];
+}
+
+}  // namespace
+
+std::size_t capitalizeWordsUtf8Room(std::size_t size) { return size + size / 2 + 16; }
+
+std::optional<std::size_t> capitalizeWordsUtf8(std::string_view text, char* out) {
+  const auto* p = reinterpret_cast<const Byte*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0, o = 0;
+  bool afterDelimiter = true;  // the text's start opens a word
+  while (i < n) {
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16, o += 16) {
+      const __m128i v = load16(text.data() + i);
+      if (_mm_movemask_epi8(v) != 0) break;
+      const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(afterDelimiter ? ' ' : 'x'));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), capitalized16(v, before));
+      afterDelimiter = isWordDelimiter(p[i + 15]);
+    }
+    if (i == n) break;
+#endif
+    const Byte c = p[i];
+    if (c < 0x80) {
+      out[o++] = static_cast<char>(capitalized(c, afterDelimiter));
+      afterDelimiter = isWordDelimiter(c);
+      ++i;
+      continue;
+    }
+    // Valid UTF-8: a lead below 0xE0 opens two bytes, below 0xF0 three.
+    if (c >= 0xF0) return std::nullopt;
+    const std::size_t length = c < 0xE0 ? 2 : 3;
+    const char32_t u = length == 2 ? char32_t(c & 0x1F) << 6 | (p[i + 1] & 0x3F)
+                                   : char32_t(c & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+    const CapitalEntry& e = capitalEntryOf(u);
+    if (e.delimiter) {
+      std::memcpy(out + o, p + i, length);
+      o += length;
+    } else {
+      const std::uint8_t size = afterDelimiter ? e.titleSize : e.lowerSize;
+      if (size == 0) return std::nullopt;
+      std::memcpy(out + o, afterDelimiter ? e.title : e.lower, size);
+      o += size;
+    }
+    afterDelimiter = e.delimiter;
+    i += length;
+  }
+  return o;
 }
 
 std::size_t asciiNoGrowthRoom(const char*, std::size_t size) { return size + kSlack; }
@@ -676,13 +791,11 @@ std::size_t entabByBytes(const char* data, std::size_t size, const Stops& stops,
 }
 
 #if defined(__SSE2__)
-// Bits of the bytes at p[0, 64) equal to c.
-inline std::uint64_t bitsEqual(const __m128i (&v)[4], char c) {
-  const __m128i m = _mm_set1_epi8(c);
-  std::uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k)
-    bits |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], m)))) << (16 * k);
-  return bits;
+// The bytes whose bit is set in `m`, sixteen bits, as a byte mask.
+inline __m128i bytesOfBits(unsigned m) {
+  const __m128i spread = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(m & 0xFF)), _mm_set1_epi8(static_cast<char>(m >> 8)));
+  const __m128i bit = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
 }
 
 // Bits [lo, hi) of a word, 0 <= lo <= hi <= 64.
@@ -691,87 +804,121 @@ inline std::uint64_t bitRange(std::size_t lo, std::size_t hi) {
   return lo >= 64 ? 0 : below & ~((std::uint64_t{1} << lo) - 1);
 }
 
-// Entab 64 bytes at a time. In a stretch without TABs and feeds the column
-// is the index less a fixed base (bytes beyond ASCII move it as feeds and
-// TABs do), so the blanks that end on a stop are the
-// blank mask under a periodic one; each such blank ends a run to replace,
-// from its run's start or the stop before, whichever is later. Single
-// blanks that end on no stop, most blanks of text, then cost nothing.
+// Entab 64 bytes at a time, as masks. In a stretch without TABs and feeds
+// the column is the index less a fixed base (bytes beyond ASCII move it as
+// feeds and TABs do), so the blanks that end on a stop are the blank mask
+// under a periodic one; with the TABs they are the bytes that become a TAB
+// (`ends`). The blanks before each of them back to the stop before, as far
+// as the run of blanks goes, are dropped: `ends` shifted back one byte at a
+// time through the blanks that end no stop, a step or two for most text.
+// A block that drops nothing is stored whole, TABs in; the others copy
+// their kept runs. Dropped blanks that open a block belong to a run that
+// the block before left pending: those are taken back from the result.
 std::size_t entabByBlocks(const char* data, std::size_t size, const Stops& stops, char* out) {
   const unsigned w = stops.width();
   std::uint64_t stopBits = 0;  // bits 0, w, 2w, ...
   for (unsigned k = 0; k < 64; k += w) stopBits |= std::uint64_t{1} << k;
-  const char* const end = data + size;
-  std::size_t o = 0, last = 0;  // bytes written; the first byte not yet copied
+  // The usual widths, powers of two up to 8, take the stops of a block
+  // within ASCII by classes, below, without a step per special byte; the
+  // others, and blocks with bytes beyond ASCII, a step per special.
+  const bool byClasses = (w & (w - 1)) == 0 && w <= 8;
+  std::size_t o = 0;
   std::size_t base = 0;
-  std::size_t carried = 0;  // where the run of blanks reaching the block began, else the block's start
-  auto replace = [&](std::size_t r, std::size_t e) {
-    copyShort(out + o, data + last, r - last, end);
-    o += r - last;
-    out[o++] = '\t';
-    last = e + 1;
-  };
+  std::size_t pending = 0;  // blanks that end the result so far and no stop yet
   for (std::size_t blk = 0; blk < size; blk += 64) {
     const std::size_t n = std::min<std::size_t>(64, size - blk);
+    alignas(16) char bytes[128];  // the tail, then the block with its TABs
     __m128i v[4];
     if (n == 64) {
       for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + blk + 16 * k));
     } else {
       // The tail, padded with a byte that is neither blank nor feed.
-      alignas(16) char tail[64];
-      std::memset(tail, 'x', sizeof tail);
-      std::memcpy(tail, data + blk, n);
-      for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(tail + 16 * k));
+      std::memset(bytes, 'x', 64);
+      std::memcpy(bytes, data + blk, n);
+      for (int k = 0; k < 4; ++k) v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
     }
-    const std::uint64_t tabs = bitsEqual(v, '\t');
-    const std::uint64_t blank = bitsEqual(v, ' ') | bitsEqual(v, '\0') | tabs;
-    const std::uint64_t notBlank = ~blank;
-    std::uint64_t beyond = 0;  // bytes beyond ASCII, where the column stops following the index
-    for (int k = 0; k < 4; ++k) beyond |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[k]))) << (16 * k);
-    const std::uint64_t special =
-        tabs | beyond | bitsEqual(v, '\n') | bitsEqual(v, '\r') | bitsEqual(v, '\f') | bitsEqual(v, '\x03');
-    // The start of the run of blanks that holds byte blk + k.
-    auto runStart = [&](unsigned k) {
-      const std::uint64_t before = notBlank & ((std::uint64_t{1} << k) - 1);
-      return before ? blk + 64 - static_cast<unsigned>(__builtin_clzll(before)) : carried;
-    };
-    std::size_t from = blk;
-    std::uint64_t rest = special;
-    for (;;) {
-      const std::size_t to = rest ? blk + static_cast<unsigned>(__builtin_ctzll(rest)) : blk + n;
-      if (from < to) {
-        // The first byte at or after `from` whose column + 1 is a stop.
-        const unsigned phase = stops.rem(from + 1 - base);
-        const std::size_t first = from - blk + (phase == 0 ? 0 : w - phase);
-        if (first < 64) {
-          for (std::uint64_t ends = (stopBits << first) & blank & bitRange(first, to - blk); ends; ends &= ends - 1) {
-            const unsigned k = static_cast<unsigned>(__builtin_ctzll(ends));
-            replace(std::max(runStart(k), blk + k + 1 - w), blk + k);
-          }
+    std::uint64_t tabs = 0, blank = 0, beyond = 0, special = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i tab = equals(v[k], '\t');
+      const auto at = [k](__m128i m) { return std::uint64_t(bitsOf(m)) << (16 * k); };
+      tabs |= at(tab);
+      blank |= at(_mm_or_si128(tab, _mm_or_si128(equals(v[k], ' '), equals(v[k], '\0'))));
+      // Bytes beyond ASCII, where the column stops following the index.
+      beyond |= at(v[k]);
+      special |= at(_mm_or_si128(_mm_or_si128(tab, v[k]), feeds(v[k])));
+    }
+    std::uint64_t ends = tabs;
+    if (byClasses && beyond == 0) {
+      // Each stretch between special bytes (feeds and TABs only here) has
+      // its stops where the index is the special's modulo the width: the
+      // stretches that follow the specials of one class, filled by one
+      // subtraction (each borrow runs from the byte after a special to the
+      // next special), under that class's periodic mask. The stretch that
+      // opens the block goes on from the one before, of the class base - 1.
+      const unsigned opening = static_cast<unsigned>(base - 1 - blk) & (w - 1);
+      std::uint64_t periodic = 0;
+      for (unsigned r = 0; r < w; ++r) {
+        const std::uint64_t q = stopBits << r;
+        const std::uint64_t after = (special & q) << 1 | (r == opening ? 1 : 0);
+        periodic |= (special - after) & ~special & q;
+      }
+      ends |= periodic & blank;
+      if (special) base = blk + 64 - static_cast<unsigned>(__builtin_clzll(special));
+    } else {
+      std::size_t from = blk;
+      for (std::uint64_t rest = special;;) {
+        const std::size_t to = rest ? blk + static_cast<unsigned>(__builtin_ctzll(rest)) : blk + n;
+        if (from < to) {
+          // The first byte at or after `from` whose column + 1 is a stop.
+          const unsigned phase = stops.rem(from + 1 - base);
+          const std::size_t first = from - blk + (phase == 0 ? 0 : w - phase);
+          if (first < 64) ends |= (stopBits << first) & blank & bitRange(first, to - blk);
         }
+        if (!rest) break;
+        const std::size_t t = blk + static_cast<unsigned>(__builtin_ctzll(rest));
+        // Only the column modulo the width counts here, and a TAB ends on a
+        // stop: past it, as past a feed, the column is 0 modulo the width.
+        if ((beyond >> (t - blk)) & 1) {
+          base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
+        } else {
+          base = t + 1;
+        }
+        from = t + 1;
+        rest &= rest - 1;
       }
-      if (!rest) break;
-      const unsigned k = static_cast<unsigned>(__builtin_ctzll(rest));
-      const std::size_t t = blk + k;
-      if (data[t] == '\t') {
-        // A TAB always ends on a stop: it and the blanks since the last stop
-        // become one TAB.
-        const std::size_t column = t - base;
-        replace(std::max(runStart(k), t - stops.rem(column)), t);
-        base = t + 1 - (column + stops.toNextStop(column));
-      } else if ((beyond >> k) & 1) {
-        base += static_cast<std::size_t>(unitsShort(static_cast<Byte>(data[t])));  // modulo 2^64, as above
-      } else {
-        base = t + 1;
-      }
-      from = t + 1;
-      rest &= rest - 1;
     }
-    if (!(blank >> 63)) carried = blk + 64;
-    else if (notBlank) carried = blk + 64 - static_cast<unsigned>(__builtin_clzll(notBlank));
+    const std::uint64_t through = blank & ~ends;  // blanks a dropped run may pass
+    // A run to drop ends a stop after the one before: w - 1 steps back at most.
+    std::uint64_t dropped = 0;
+    for (std::uint64_t x = ends, step = 1; step < w; ++step) {
+      x = (x >> 1) & through;
+      dropped |= x;
+    }
+    if ((ends | dropped) & 1) o -= pending;  // the run goes on into the block before
+    // The blanks that end the block past its last end stay pending for the next.
+    const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    const std::uint64_t stays = ~through & valid;
+    pending = stays == 0 ? pending + n : n - 1 - (63 - static_cast<unsigned>(__builtin_clzll(stays)));
+    for (int k = 0; k < 4; ++k) v[k] = replaced(v[k], bytesOfBits(static_cast<unsigned>(ends >> (16 * k)) & 0xFFFFu), '\t');
+    if (dropped == 0) {
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 16 * k), v[k]);
+      o += n;
+      continue;
+    }
+    // Each kept run as 64 bytes from where it starts: the room holds 64
+    // bytes past the result, and the block's copy 64 past the block.
+    for (int k = 0; k < 4; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16 * k), v[k]);
+    for (std::uint64_t kept = ~dropped & valid; kept != 0;) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctzll(kept));
+      const std::uint64_t rest = ~(kept >> at);
+      const unsigned length = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
+      for (unsigned p = 0; p < 64; p += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + p)));
+      o += length;
+      kept &= length + at >= 64 ? 0 : ~std::uint64_t{0} << (at + length);
+    }
   }
-  std::memcpy(out + o, data + last, size - last);
-  return o + (size - last);
+  return o;
 }
 #endif
 
@@ -785,9 +932,8 @@ std::size_t asciiEntab(const char* data, std::size_t size, unsigned width, char*
   return entabByBytes(data, size, stops, out);
 }
 
-std::size_t asciiWindowsLineEndingsRoom(const char* data, std::size_t size) {
-  return size + countMarked<Feeds>(data, size) + kSlack;
-}
+// No count: at most every byte is a feed that becomes two.
+std::size_t asciiWindowsLineEndingsRoom(const char*, std::size_t size) { return 2 * size + kSlack; }
 
 std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* out) {
   struct Crlf : Copier {
@@ -800,6 +946,39 @@ std::size_t asciiWindowsLineEndings(const char* data, std::size_t size, char* ou
     }
   };
   return editMarked<Feeds>(data, size, Crlf{{data, size, out}});
+}
+
+
+namespace {
+
+// The bytes that open a line: the text's first, and each after a
+// terminator (the LF of CR LF is inside its terminator).
+struct LineStarts {
+#if defined(__SSE2__)
+  static unsigned bits(const char* d, std::size_t i) {
+    const __m128i v = load16(d + i);
+    const __m128i b = before(d, i, v, '\n');
+    return bitsOf(_mm_andnot_si128(_mm_and_si128(equals(b, '\r'), equals(v, '\n')), feeds(b)));
+  }
+#endif
+  static bool is(const char* d, std::size_t i, std::size_t) {
+    return i == 0 || (kFeed[static_cast<Byte>(d[i - 1])] && !(d[i - 1] == '\r' && d[i] == '\n'));
+  }
+};
+
+}  // namespace
+
+// No count: at most every byte opens a line.
+std::size_t asciiShiftRightRoom(const char*, std::size_t size) { return 2 * size + kSlack; }
+
+std::size_t asciiShiftRight(const char* data, std::size_t size, char* out) {
+  struct Indent : Copier {
+    void operator()(std::size_t k) {
+      upTo(k);
+      out[o++] = '\t';
+    }
+  };
+  return editMarked<LineStarts>(data, size, Indent{{data, size, out}});
 }
 
 }  // namespace quillora

@@ -104,6 +104,11 @@ class QUILLORA_API StreamedChain {
   // The same for a piece whose bytes the caller has classified already.
   [[nodiscard]] std::variant<std::string_view, std::u16string> run(char* data, std::size_t size, PieceBytes bytes);
 
+  // Whether the chain serves a piece beyond ASCII differently by whether it
+  // holds white characters there; when not, a caller that knows a piece is
+  // not all ASCII may pass it as WhiteBeyondAscii without classifying it.
+  [[nodiscard]] bool tellsWhiteApart() const { return !withWhite_; }
+
   // Whether the handler at `stage` wrote its result for some piece; a
   // service that never wrote changed nothing.
   [[nodiscard]] bool wrote(std::size_t stage) const { return stages_[stage].wrote; }

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "quillora/platform/rich/rtf_reader.h"
+#include "quillora/platform/text/utf.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
 
@@ -132,6 +136,36 @@ TEST(Cli, DefaultsReadAndWrite) {
   EXPECT_EQ(runQuillora({"defaults", "write", "TabulatorWidth", "500"}, "", env).status, 0);
   EXPECT_EQ(runQuillora({"run", "upper"}, "x", env).status, 0);
   EXPECT_EQ(runQuillora({"defaults", "read", "TabulatorWidth"}, "", env).out, "99\n");
+}
+
+// A service changes the characters of a list's items, markers included,
+// and keeps the lists: their kinds, levels and which items share one.
+TEST(RunCommand, StyledListsStayLists) {
+  const std::string in =
+      "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}{\\*\\listtable{\\list{\\listlevel\\levelnfc4{\\leveltext\\'02\\'00.;}}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}\\listid5}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}}\n"
+      "{\\listtext a.\\tab}\\ls1\\ilvl0 first\\par\n"
+      "{\\listtext\\u8226\\'95\\tab}\\ls1\\ilvl1 inner\\par\n"
+      "\\pard after}";
+  auto r = runQuillora({"run", "upper", "--type", "rtf"}, in);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::optional<AttributedText> out = readRTF(r.out);
+  ASSERT_TRUE(out) << r.out;
+  EXPECT_EQ(out->string(), u"A.\tFIRST\n\u2022\tINNER\nAFTER");
+  auto listsAt = [&](std::u16string_view word) {
+    const auto* style = out->attributesAtIndex(out->string().find(word), nullptr)
+                            .get<ParagraphStyle>(NSParagraphStyleAttributeName);
+    std::vector<std::u16string> formats;
+    if (style)
+      for (const TextList& l : style->textLists) formats.push_back(l.markerFormat + u"#" + utf16FromUtf8(std::to_string(l.identity)));
+    return formats;
+  };
+  EXPECT_EQ(listsAt(u"FIRST"), (std::vector<std::u16string>{u"{lower-alpha}.#1"}));
+  EXPECT_EQ(listsAt(u"INNER"), (std::vector<std::u16string>{u"{lower-alpha}.#1", u"{disc}#1"}));
+  EXPECT_TRUE(listsAt(u"AFTER").empty());
+  // The upper-cased marker is still the fallback word processors draw again.
+  EXPECT_NE(r.out.find("{\\listtext A.\\tab}"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "quillora/platform/text/unicode.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/streamed_services.h"
 #include "quillora/text/character_classes.h"
@@ -108,6 +110,44 @@ TEST_F(AsciiForms, TabFormsFollowTheTabWidth) {
   }
 }
 
+// Detab counts its TABs 16 lanes at a time, summing the lanes every 255
+// blocks: texts of TABs around those sums get all the room they need, and
+// no more than the slack beyond it.
+TEST_F(AsciiForms, DetabRoomCountsEveryTab) {
+  for (const std::size_t tabs : {4079, 4080, 4081, 8160, 8161, 20000}) {
+    for (const std::string& text : {std::string(tabs, '\t'), std::string(tabs, '\t') + "ab\n"}) {
+      const std::size_t room = asciiDetabRoom(text.data(), text.size(), 4);
+      std::string out(room, '\0');
+      const std::size_t n = asciiDetab(text.data(), text.size(), 4, out.data());
+      EXPECT_EQ(n, 4 * tabs + text.size() - tabs) << tabs;
+      EXPECT_LE(room, n + 64) << tabs;
+    }
+  }
+}
+
+// Entab drops the blanks before a stop back to the stop before, across the
+// 64-byte blocks and into the result of the block before: runs of spaces
+// (and a TAB ending some) of every length from every offset, a byte beyond
+// ASCII before some, at widths that divide the block and that do not.
+TEST_F(AsciiForms, EntabRunsAcrossBlockEdges) {
+  struct RestoreWidth {
+    ~RestoreWidth() { Quillora::overrideTabs(4); }
+  } restore;
+  for (const int width : {1, 2, 3, 4, 8, 13, 64}) {
+    Quillora::overrideTabs(width);
+    const StreamedService* s = streamedService("doEntabService");
+    ASSERT_TRUE(s && s->asciiInto);
+    for (std::size_t at = 0; at <= 70; ++at) {
+      for (std::size_t run = 1; run <= 140; run += run < 10 ? 1 : 7) {
+        std::string text = std::string(at, 'a') + std::string(run, ' ') + (run % 3 == 0 ? "\tb" : "b") + "\n";
+        if (at % 5 == 1) text.replace(0, 1, "\u00E9");
+        ASSERT_EQ(applyForm(*s, text), throughUtf16("doEntabService", text))
+            << "width " << width << " on " << ::testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 // The forms that edit ASCII alone take UTF-8 beyond ASCII as tr does; the
 // sequences must pass whole, and the tab forms must count their columns in
 // UTF-16 units, four-byte ones as two.
@@ -177,6 +217,85 @@ TEST_F(AsciiForms, EditsThatPassOverBlocksNearTheEnd) {
   }
 }
 
+// Capitalise words beyond ASCII, against the service through UTF-16.
+struct CapitalizeUtf8 : AsciiForms {
+  // The form's result, or none when it gives the piece up; the input sits
+  // in a buffer of its exact size, so a read past it shows under ASan.
+  static std::optional<std::string> form(const std::string& text) {
+    std::unique_ptr<char[]> in(new char[text.size()]);
+    std::memcpy(in.get(), text.data(), text.size());
+    std::string out(capitalizeWordsUtf8Room(text.size()), '\0');
+    const std::optional<std::size_t> n = capitalizeWordsUtf8({in.get(), text.size()}, out.data());
+    if (!n) return std::nullopt;
+    EXPECT_LE(*n, out.size());
+    out.resize(*n);
+    return out;
+  }
+};
+
+// Every character of the plane at a word's start, inside, at its end, alone
+// between delimiters and after a delimiter beyond ASCII: wherever the form
+// answers, it answers what the UTF-16 path does.
+TEST_F(CapitalizeUtf8, EveryCharacterOfThePlaneInEveryPlaceOfAWord) {
+  std::size_t answered = 0;
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    const std::u16string one(1, static_cast<char16_t>(c));
+    for (const std::u16string& text : {one + u"AbC", u"xY" + one + u"Z", u"qR" + one, u"a " + one + u"\tB",
+                                       u"\u00A0" + one + u"b", one + one + u"\u2028" + one}) {
+      const std::string bytes = utf8FromUtf16(text);
+      if (const std::optional<std::string> got = form(bytes)) {
+        ++answered;
+        ASSERT_EQ(*got, utf8FromUtf16(capitalizedString(text))) << std::hex << static_cast<unsigned>(c);
+      }
+    }
+  }
+  // Most of the plane is answered: the give-ups are the few mappings that grow or need context.
+  EXPECT_GT(answered, 6u * 60000u);
+}
+
+// Words of real text take the form, and the characters it must give up on do make it give up.
+TEST_F(CapitalizeUtf8, RealWordsTakeTheFormAndGrowingCasesGiveUp) {
+  for (const char* text : {"\u00DCber na\u00EFve caf\u00E9 r\u00E9sum\u00E9 fa\u00E7ade Z\u00FCrich co\u00F6perate",
+                           "se\u00F1or \u2013 \u201Cquoted\u201D STRA\u00DFE \u00C9COLE \u0395\u039B\u039B\u0391\u0394\u0391",
+                           "\u041F\u0420\u0418\u0412\u0415\u0422 \u0434\u0436\u0443\u043D\u0433\u043B\u0438 \u01C4 \u01C6x",
+                           "a\u00A0b\u0085c\u3000d\u2009e \u4F60\u597D\u4E16\u754C \u20AC5", ""}) {
+    const std::optional<std::string> got = form(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    EXPECT_EQ(*got, throughUtf16("doCapitalizeWordsService", text));
+  }
+  for (const char* text : {"\u00DF", "a \u00DFb", "x\u0130", "\u03A3\u03A3", "ok \U0001F600", "\u0149", "\uFB01"})
+    EXPECT_FALSE(form(text).has_value()) << text;
+}
+
+// The ASCII goes 16 bytes at a time: every length around the blocks, a
+// character beyond ASCII (a letter, a delimiter, three bytes) cut by each
+// block edge and followed by letters, delimiters before and after it.
+TEST_F(CapitalizeUtf8, SequencesAtEveryBlockEdge) {
+  for (const std::string& beyond : {std::string("\u00E9"), std::string("\u00A0"), std::string("\u0416"),
+                                    std::string("\u2013"), std::string("\u1E9E"), std::string("\u3000")}) {
+    for (std::size_t length = 1; length <= 70; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string text(length, 'q');
+        for (std::size_t k = 5; k < length; k += 7) text[k] = k % 2 ? ' ' : '\t';
+        if (at % 3 == 0 && at < length) text[at] = 'Z';
+        text.insert(at, beyond);
+        const std::optional<std::string> got = form(text);
+        ASSERT_TRUE(got.has_value()) << ::testing::PrintToString(text);
+        ASSERT_EQ(*got, throughUtf16("doCapitalizeWordsService", text)) << ::testing::PrintToString(text);
+      }
+    }
+  }
+  // Random text of every kind the form takes.
+  std::mt19937 rng(41);
+  for (int round = 0; round < 400; ++round) {
+    const std::string text = randomBeyond(rng, rng() % 300);
+    if (const std::optional<std::string> got = form(text)) {
+      ASSERT_EQ(*got, throughUtf16("doCapitalizeWordsService", text)) << ::testing::PrintToString(text);
+    }
+  }
+}
+
 // Which characters beyond ASCII send a piece through UTF-16: every white
 // one, wherever it sits in the piece, and no other (the scan looks for the
 // leads of white characters only, so this holds the leads to the set).
@@ -198,6 +317,23 @@ TEST(AsciiText, PiecesWithWhiteCharactersBeyondAsciiGoThroughUtf16) {
   EXPECT_EQ(classifyPiece("\U0001F600 \u3042"), PieceBytes::NoWhiteBeyondAscii);
   EXPECT_EQ(classifyPiece(std::string(100, 'a')), PieceBytes::Ascii);
   EXPECT_EQ(classifyPiece(""), PieceBytes::Ascii);
+}
+
+// The scan skips 64 ASCII bytes a step, then 16: a white character, or one
+// that is not, at every place of texts around those steps.
+TEST(AsciiText, ClassifiesACharacterAtEveryPlaceAroundTheSteps) {
+  for (const std::size_t size : {15, 16, 17, 63, 64, 65, 80, 127, 128, 129, 200}) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      for (const auto& [one, want] : {std::pair{"\u00A0", PieceBytes::WhiteBeyondAscii},
+                                      std::pair{"\u3000", PieceBytes::WhiteBeyondAscii},
+                                      std::pair{"\u00E9", PieceBytes::NoWhiteBeyondAscii}}) {
+        std::string text(size, 'a');
+        text.insert(at, one);
+        ASSERT_EQ(classifyPiece(text), want) << size << " " << at << " " << one;
+      }
+    }
+    EXPECT_EQ(classifyPiece(std::string(size, 'a')), PieceBytes::Ascii) << size;
+  }
 }
 
 TEST(AsciiText, AnyByteFromTheHighHalfAnywhereIsNotAscii) {

@@ -43,7 +43,7 @@ void RTFContent::units(State& s, std::u16string_view u, bool replaceable) {
       return;
     case Dest::CommentAuthor: notes_.commentAuthor().append(u); return;
     case Dest::CommentInitials: notes_.commentInitials().append(u); return;
-    default: return;
+    default: lists_.units(s, u); return;
   }
 }
 
@@ -62,11 +62,19 @@ void RTFContent::textBytes(State& s, RTFTokenizer& tok) {
         return;
       }
       break;
+    case Dest::ListLevelText:
+      if (c == ';') {
+        tok.advance();
+        return lists_.endLevelText(s);
+      }
+      break;
     case Dest::AttachmentName:
     case Dest::InfoField:
     case Dest::FieldInstruction:
     case Dest::CommentAuthor:
     case Dest::CommentInitials:
+    case Dest::OldNumberingBefore:
+    case Dest::OldNumberingAfter:
       break;
     default:
       tok.advance();
@@ -93,6 +101,7 @@ void RTFContent::dataByte(State& s, unsigned char c) {
 }
 
 void RTFContent::byte(State& s, std::uint8_t b) {
+  if (lists_.byte(s, b)) return;  // a \leveltext's length and the places of its numbers
   int cp = codePageNow(s);
   if (cp != tableCodePage_) {
     tableCodePage_ = cp;
@@ -224,6 +233,7 @@ void RTFContent::endDestination(State& s, const State& closed, std::size_t close
       break;
   }
   if (closed.object >= 0 && closed.object != s.object) finishObject(s, closed.object);
+  lists_.end(closed, s);
   if (closed.dest == Dest::ShapeInstance && s.dest != Dest::ShapeInstance) s.shapeRead = true;
 }
 

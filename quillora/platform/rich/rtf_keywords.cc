@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/rich/detail/rtf_keywords.h"
 
+#include "quillora/platform/rich/detail/rtf_lists.h"
 #include "quillora/platform/text/attributes.h"
 #include "quillora/platform/text/text_attributes.h"
 
@@ -23,7 +24,6 @@ constexpr KeywordEntry kDestinations[] = {
 // Destinations whose text is not the document's.
 constexpr KeywordEntry kSkipped[] = {
     {"stylesheet", {Kw::SkipDestination}}, {"expandedcolortbl", {Kw::SkipDestination}},
-    {"listtable", {Kw::SkipDestination}}, {"listoverridetable", {Kw::SkipDestination}},
     {"revtbl", {Kw::SkipDestination}}, {"rsidtbl", {Kw::SkipDestination}},
 };
 
@@ -57,8 +57,7 @@ constexpr KeywordEntry kMoreDestinations[] = {
     {"filetbl", {Kw::SkipDestination}}, {"nonshppict", {Kw::SkipDestination}},
     {"object", {Kw::Object}}, {"objdata", {Kw::ObjectData}}, {"objclass", {Kw::ObjectClass}},
     {"result", {Kw::ObjectResult}},
-    {"objname", {Kw::SkipDestination}}, {"pn", {Kw::SkipDestination}},
-    {"pntxta", {Kw::SkipDestination}}, {"pntxtb", {Kw::SkipDestination}},
+    {"objname", {Kw::SkipDestination}},
     {"ftnsep", {Kw::SkipDestination}}, {"ftnsepc", {Kw::SkipDestination}},
     {"ftncn", {Kw::SkipDestination}}, {"aftnsep", {Kw::SkipDestination}},
     {"aftnsepc", {Kw::SkipDestination}}, {"aftncn", {Kw::SkipDestination}},
@@ -213,7 +212,8 @@ constexpr KeywordEntry kTableWords[] = {
 const KeywordTable& rtfKeywords() {
   static const auto* table = new KeywordTable{kDestinations, kSkipped,         kSideText, kMoreDestinations,
                                               kCharacters,   kCharacterFormatting, kParagraphFormatting,
-                                              kDocument,     kTables,          kPictures, kTableWords};
+                                              kDocument,     kTables,          kPictures, kTableWords,
+                                              listKeywords()};
   return *table;
 }
 

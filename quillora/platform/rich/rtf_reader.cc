@@ -240,6 +240,9 @@ class RTFReader {
       case Kw::ShapePicture:
       case Kw::Ud: break;  // their contents are read as they stand
       case Kw::Upr: s.upr = true; break;
+      case Kw::ListGroup:
+        if (!lists_.word(s, k)) skipRest();
+        break;
       case Kw::SkipDestination: skipRest(); break;
       case Kw::Note:
       case Kw::NoteIsEndnote:
@@ -294,7 +297,7 @@ class RTFReader {
         else if (k.kw == Kw::Bin) tok_.binary(n, nullptr);
         else content_.tableWord(s, k, param);
         return true;
-      default: return false;
+      default: return isListDestination(s.dest) && lists_.wordInside(s, k, param);
     }
   }
 
@@ -398,6 +401,7 @@ class RTFReader {
   RTFFontTable& fonts_ = content_.fonts();
   RTFColorTable& colors_ = content_.colors();
   RTFNotes& notes_ = content_.notes();
+  RTFLists& lists_ = content_.lists();
   RTFStyledText& styled_ = content_.styled();
   std::vector<Picture>& pictures_ = content_.pictures();
   std::vector<EmbeddedObject>& objects_ = content_.objects();

@@ -35,6 +35,11 @@
 // fallback is skipped. docs/rtf.md says what becomes of every destination
 // and table word.
 //
+// Lists (`\listtable`, `\listoverridetable`, a paragraph's `\ls` and
+// `\ilvl`, the old `{\*\pn ...}`) become the paragraphs' textLists
+// (attributes.h), one list per `\ls` numbered by first use; the marker stays
+// in the characters as `\listtext` or `\pntext` gives it (rtf_lists.h).
+//
 // Every character carries NSFont and NSParagraphStyle; the other attributes
 // appear where the document sets them (see text_attributes.h for the names
 // beyond the six). A paragraph style covers its whole paragraph, taken from
@@ -47,7 +52,8 @@
 // than the data ends it. Work and memory are linear in the input: a few
 // operations per input byte and per character made (a note's characters are
 // moved once more when it gains its leading SPACE), and memory for the text,
-// its runs and the distinct attribute sets; each note with characters is one
+// its runs and the distinct attribute sets, and a few dozen bytes per list,
+// level and override read (one TextList per level in use); each note with characters is one
 // of its own, about a kilobyte (1 MB of one-letter footnotes, 80,000 of
 // them, takes 0.1 s and 100 MB).
 #pragma once

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "quillora/platform/rich/detail/rtf_tables.h"
+#include "quillora/platform/rich/detail/rtf_lists.h"
 #include "quillora/platform/text/text_attributes.h"
 
 namespace quillora::rtf_internal {
@@ -100,6 +101,8 @@ bool applyParagraphWord(ParaProps& p, const KwInfo& k, std::optional<int> param,
     case Kw::BarTab:
       if (param) tabs.add(p, n, k.kw == Kw::BarTab ? TextTabKind::Bar : p.tabKind);
       break;
+    case Kw::ListNumber: p.listOverride = std::max(n, 0); break;
+    case Kw::ListLevelNumber: p.listLevel = std::clamp(n, 0, kListLevels - 1); break;
     default: return false;
   }
   return true;
@@ -129,14 +132,17 @@ ParagraphStyle RTFStyledText::paragraphStyleOf(const ParaProps& p) const {
     style.tailIndent = -p.rightIndent / 20.0;
   }
   tabs_.appendTo(p.tabs, style.tabStops);
+  if (lists_) lists_->appendTo(p.listChain, style.textLists);
   return style;
 }
 
 void RTFStyledText::finishParagraph(const ParaProps& para) {
   if (runs_.size() == paragraphFirstRun_) return;
-  auto [it, added] = paragraphIndexes_.try_emplace(para, static_cast<int>(paragraphs_.size()));
+  ParaProps key = para;
+  if (lists_) key.listChain = lists_->chainOf(para);
+  auto [it, added] = paragraphIndexes_.try_emplace(key, static_cast<int>(paragraphs_.size()));
   if (added) {
-    paragraphs_.push_back(paragraphStyleOf(para));
+    paragraphs_.push_back(paragraphStyleOf(key));
     if (para.cell >= 0) cellParagraphs_.emplace_back(it->second, para.cell);
   }
   for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i)

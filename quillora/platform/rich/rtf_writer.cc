@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "quillora/platform/rich/rtf_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "quillora/platform/rich/detail/rtf_list_writer.h"
 #include "quillora/platform/text/exception.h"
 #include "quillora/platform/rich/detail/rtf_table_writer.h"
 #include "quillora/platform/rich/ole_package.h"
@@ -50,6 +52,7 @@ struct ParaState {
   int leftIndent = 0, firstIndent = 0, rightIndent = 0, tailIndent = 0;  // twips
   int tabs = -1;  // index into the writer's tab lists; -1: none
   int depth = 0;  // the tables it is in: \intbl, \itap
+  int list = 0, listLevel = 0;  // \ls (0: none) and \ilvl
   friend bool operator==(const ParaState&, const ParaState&) = default;
 };
 
@@ -352,6 +355,9 @@ class RTFWriter {
     }
     if (!p.tabStops.empty()) s.tabs = tabsIndex(p.tabStops, name);
     if (!p.textBlocks.empty()) s.depth = tableDepthOf(p.textBlocks, name);
+    const rtf_internal::RTFListWriter::Item item = lists_.add(p.textLists);
+    s.list = item.list;
+    s.listLevel = item.level;
     return s;
   }
 
@@ -557,6 +563,12 @@ class RTFWriter {
         if (note) fields += 64 + 2 * (note->author.size() + note->initials.size());  // the group and its marks
       }
     }
+    // Each item may add its \listtext group and its \ls to its paragraph.
+    const std::string lists = lists_.empty() ? std::string() : lists_.tables();
+    if (!lists.empty()) {
+      const std::u16string_view chars = std::u16string_view(text_.string()).substr(range_.location, range_.length);
+      fields += lists.size() + 32 * static_cast<std::size_t>(std::count(chars.begin(), chars.end(), u'\n'));
+    }
     out_.reserve(charactersSize() + spans_.size() * 24 + fields + 256);
     symbol("{");
     word("rtf", 1);
@@ -590,6 +602,7 @@ class RTFWriter {
       }
       symbol("}\n");
     }
+    if (!lists.empty()) symbol(lists);
     documentInfo();
   }
 
@@ -625,6 +638,10 @@ class RTFWriter {
     bool paragraphStart = true;
     std::string words;
     for (std::size_t i = range_.location; i < end; ++i) {
+      if (i == listTextEnd_) {
+        endListText();
+        emittedSeg = SIZE_MAX;  // the group's end restored the formatting before it
+      }
       if (tables_ && spans_[seg].end <= i) paragraphStart |= endTableSpans(seg, i, words);
       while (spans_[seg].end <= i) ++seg;
       const Segment& s = segments_[spans_[seg].segment];
@@ -646,6 +663,7 @@ class RTFWriter {
           tableWords(words);
         }
       }
+      const bool itemStarts = paragraphStart || noteOpens;
       if (paragraphStart) {
         paragraphPara_ = openNote_ || !s.note ? s.para : flowParaFrom(seg);
         paragraphStart = false;
@@ -654,6 +672,7 @@ class RTFWriter {
         ensurePara();
       }
       if (noteOpens) openNote(*s.note, s.para);
+      if (itemStarts && paragraphPara_.list) beginListText(i, seg, end);
       if (segmentStart) {
         if (s.link && !openLink_) openField(s.link);
         charDeltas(s.chars);
@@ -720,6 +739,7 @@ class RTFWriter {
           }
       }
     }
+    if (listTextEnd_ != SIZE_MAX) endListText();
     if (tables_ && !spans_.empty()) endTableSpans(seg, end, words);
     closeField();
     closeNote();
@@ -733,6 +753,38 @@ class RTFWriter {
     }
     tableWords(words);
     return !words.empty();
+  }
+
+  // ---- list markers ----
+  //
+  // An item's marker is written as its \listtext, the text that readers
+  // which number lists themselves leave out: only text the level's format
+  // could have made, in no link, attachment or other note, so that such a
+  // reader loses nothing but a marker it draws again.
+
+  void beginListText(std::size_t i, std::size_t seg, std::size_t end) {
+    constexpr std::size_t kWindow = 64;
+    std::size_t limit = i;
+    for (std::size_t k = seg; k < spans_.size() && limit < i + kWindow; ++k) {
+      const Segment& t = segments_[spans_[k].segment];
+      if (t.link || t.attachment || !sameNote(t.note, openNote_)) break;
+      limit = spans_[k].end;
+    }
+    limit = std::min({limit, end, i + kWindow});
+    if (openLink_ || limit <= i) return;
+    const std::u16string_view start = std::u16string_view(text_.string()).substr(i, limit - i);
+    const std::size_t marker = lists_.markerLength(start, {paragraphPara_.list, paragraphPara_.listLevel});
+    if (!marker) return;
+    symbol("{");
+    word("listtext");
+    listTextSaved_ = chars_;
+    listTextEnd_ = i + marker;
+  }
+
+  void endListText() {
+    symbol("}");
+    chars_ = listTextSaved_;
+    listTextEnd_ = SIZE_MAX;
   }
 
   // ---- notes ----
@@ -899,6 +951,10 @@ class RTFWriter {
     }
     if (p.depth > 0) word("intbl");
     if (p.depth > 1) word("itap", p.depth);
+    if (p.list) {
+      word("ls", p.list);
+      word("ilvl", p.listLevel);
+    }
     para_ = p;
   }
 
@@ -1030,6 +1086,7 @@ class RTFWriter {
   std::vector<const std::vector<TabState>*> tabLists_;  // keys of tabIndexes_, by index
   std::vector<TextTab> lastTabStops_;
   int lastTabs_ = -1;
+  rtf_internal::RTFListWriter lists_;
   std::vector<std::uint32_t> colors_;  // red, green, blue, alpha bytes
   std::unordered_map<std::uint32_t, int> colorIndexes_;
   AttachmentNamer namer_;
@@ -1044,6 +1101,8 @@ class RTFWriter {
   const Link* openLink_ = nullptr;
   std::pair<CharState, ParaState> saved_;
   const Note* openNote_ = nullptr;
+  std::size_t listTextEnd_ = SIZE_MAX;  // where the open \listtext ends
+  CharState listTextSaved_;
   struct NoteSaved {
     CharState chars;
     ParaState para, paragraphPara;

@@ -16,6 +16,14 @@
 // FORM FEED `\page`.
 // A paragraph takes the style of its first character outside a note.
 //
+// Lists (ParagraphStyle::textLists): a `\listtable` and `\listoverridetable`
+// in the header for the lists the text uses, `\ls N\ilvl L` on each item,
+// and an item's leading marker, up to and including its TAB, as the
+// `{\listtext ...}` fallback where the level's format could have made it
+// (rtf_list_writer.h); a marker edited into other text is written as text,
+// a list's first number beyond 32 bits as the nearest RTF has.
+// Constant work per item and nine levels per list in the header.
+//
 // Characters with a Note (NoteAttributeName) are written where they stand as
 // that note again, each stretch of one Note one group: `{\super\chftn}
 // {\footnote{\super\chftn}...}` (`\ftnalt` for an endnote), a comment with its

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -78,7 +80,7 @@ struct Entries {
 
 // Opens the folder at path. None when it cannot be opened as a folder.
 struct OpenFolder {
-  DIR* dir;
+  UniqueFd fd;
   FolderId id;
 };
 
@@ -86,29 +88,46 @@ std::optional<OpenFolder> openFolder(const std::string& path) {
   UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
   if (!fd || fstat(fd.get(), &st) != 0) return std::nullopt;
-  DIR* dir = fdopendir(fd.get());
-  if (!dir) return std::nullopt;
-  (void)fd.release();  // the stream owns it now
-  return OpenFolder{dir, {st.st_dev, st.st_ino}};
+  return OpenFolder{std::move(fd), {st.st_dev, st.st_ino}};
 }
 
-// Reads and closes the folder; the names come back sorted bytewise.
-Entries readEntries(DIR* dir) {
+// The layout getdents64 writes, one record after another.
+struct LinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+// Reads the folder; the names come back sorted bytewise. The records are
+// read straight off getdents64 with a buffer that holds a large folder's
+// worth in a call or two (readdir's stream takes 32 KiB a call and two
+// fcntl calls to set up).
+Entries readEntries(const UniqueFd& fd) {
   Entries out;
-  while (const dirent* e = readdir(dir)) {
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-    const std::size_t length = std::strlen(n);
-    std::uint64_t key = 0, key2 = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-      key = (key << 8) | (k < length ? static_cast<unsigned char>(n[k]) : 0u);
-      key2 = (key2 << 8) | (k + 8 < length ? static_cast<unsigned char>(n[k + 8]) : 0u);
+  static constexpr std::size_t kBuffer = std::size_t{256} << 10;
+  // One per thread, kept: a fresh one per folder would map and fault in its pages each time.
+  thread_local const std::unique_ptr<char[]> buffer(new char[kBuffer]);
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, fd.get(), buffer.get(), kBuffer);
+    if (got <= 0) break;  // the end, or a folder that cannot be read further: what was read stands
+    for (long at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const LinuxDirent64*>(buffer.get() + at);
+      at += e->d_reclen;
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+      const std::size_t length = std::strlen(n);
+      std::uint64_t key = 0, key2 = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        key = (key << 8) | (k < length ? static_cast<unsigned char>(n[k]) : 0u);
+        key2 = (key2 << 8) | (k + 8 < length ? static_cast<unsigned char>(n[k + 8]) : 0u);
+      }
+      out.entries.push_back({key, key2, static_cast<std::uint32_t>(out.names.size()),
+                             static_cast<std::uint32_t>(length), e->d_type});
+      out.names.append(n, length);
     }
-    out.entries.push_back({key, key2, static_cast<std::uint32_t>(out.names.size()),
-                           static_cast<std::uint32_t>(length), e->d_type});
-    out.names.append(n, length);
   }
-  closedir(dir);
   // Names hold no NUL, so the zero padding orders a name before its extensions.
   std::sort(out.entries.begin(), out.entries.end(), [&out](const Entries::Entry& a, const Entries::Entry& b) {
     if (a.key != b.key) return a.key < b.key;
@@ -153,11 +172,13 @@ class Walker {
     std::optional<OpenFolder> folder = openFolder(bytes.empty() ? std::string("/") : bytes);
     if (!folder) return;  // unreadable: skipped silently
     if (std::find(path_.begin(), path_.end(), folder->id) != path_.end()) {
-      closedir(folder->dir);  // already being listed further up: a cycle
+      // already being listed further up: a cycle
       return;
     }
-    const Entries entries = readEntries(folder->dir);
-    path_.push_back(folder->id);
+    const Entries entries = readEntries(folder->fd);
+    const FolderId id = folder->id;
+    folder.reset();  // closed before the walk goes deeper: one descriptor at a time, however deep the tree
+    path_.push_back(id);
     const std::size_t byteLength = bytes.size(), textLength = text.size();
     for (const Entries::Entry& e : entries.entries) {
       const std::string_view name = entries.name(e);
@@ -233,7 +254,7 @@ std::vector<std::u16string> contentsOfDirectoryAtPath(std::u16string_view path) 
   if (!bytes) return {};
   std::optional<OpenFolder> folder = openFolder(*bytes);
   if (!folder) return {};
-  return entryTexts(readEntries(folder->dir));
+  return entryTexts(readEntries(folder->fd));
 }
 
 std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
@@ -241,10 +262,9 @@ std::vector<DirectoryEntry> directoryEntriesAtPath(std::u16string_view path) {
   if (!bytes) return {};
   std::optional<OpenFolder> folder = openFolder(*bytes);
   if (!folder) return {};
-  // The listing closes the folder; its twin stays open for the stats.
-  const UniqueFd twin(::dup(dirfd(folder->dir)));
-  const int at = twin.get();
-  const Entries entries = readEntries(folder->dir);
+  // The listing leaves the folder open for the stats.
+  const int at = folder->fd.get();
+  const Entries entries = readEntries(folder->fd);
   std::vector<std::u16string> names = entryTexts(entries);
   std::vector<DirectoryEntry> out;
   out.reserve(entries.entries.size());

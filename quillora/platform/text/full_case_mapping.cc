@@ -440,14 +440,18 @@ std::optional<std::size_t> mapUtf8(std::string_view in, char* out, bool upper) {
       const Bytes16 high = v >> 7;
       std::uint64_t w[2];
       std::memcpy(w, &high, sizeof w);
-      if ((w[0] | w[1]) == 0) {
-        const Bytes16 letter = static_cast<Bytes16>(v - first) < 26;  // all ones where true
-        v ^= letter & 0x20;
-        std::memcpy(o, &v, sizeof v);
-        o += 16;
-        i += 16;
-        continue;
-      }
+      // All sixteen mapped and stored; the ASCII among them up to the first
+      // byte beyond it kept (the room has the slack), so that the short
+      // runs of ASCII between words of other scripts take one step too.
+      const std::size_t ascii = w[0] != 0   ? static_cast<unsigned>(__builtin_ctzll(w[0])) / 8
+                                : w[1] != 0 ? 8 + static_cast<unsigned>(__builtin_ctzll(w[1])) / 8
+                                            : 16;
+      const Bytes16 letter = static_cast<Bytes16>(v - first) < 26;  // all ones where true
+      v ^= letter & 0x20;
+      std::memcpy(o, &v, sizeof v);
+      o += ascii;
+      i += ascii;
+      continue;
     }
     if (c < 0x80) {
       *o++ = static_cast<char>(c ^ (static_cast<unsigned char>(c - first) < 26 ? 0x20 : 0));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The writer's bytes for documents without notes, shapes or nested tables
+// The writer's bytes for documents without notes, shapes, nested tables or lists
 // stay what they were: every RTF fixture (and the RTFD album's TXT.rtf) read
 // and written again must equal its file under tests/fixtures/rtf/golden/,
 // and every input of the RTF fuzz corpus must give the output whose FNV-1a
@@ -51,6 +51,8 @@ constexpr std::string_view kNewFeatures[] = {
     "footnote", "chftn", "ftnalt", "shp", "shpinst", "shptxt", "nonesttables", "nesttableprops",
     "nestcell", "nestrow", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
     "annotation", "chatn", "atnid", "atnauthor", "atndate", "atnref",
+    // lists
+    "listtable", "listoverridetable", "ls", "ilvl", "pn", "listtext", "pntext",
 };
 
 // Whether `rtf` holds one of them as a whole control word.
@@ -80,7 +82,7 @@ TEST(RTFWriterGolden, FixturesAreWrittenAsBefore) {
     const fs::path& p = entry.path();
     if (!entry.is_regular_file() || p.extension() != ".rtf") continue;
     const std::string rtf = readBytes(p);
-    if (usesNewFeatures(rtf)) continue;  // the fixtures made for notes, shapes and nested tables
+    if (usesNewFeatures(rtf)) continue;  // the fixtures made for notes, shapes, nested tables and lists
     checkGolden(p.filename().string(), rewritten(rtf));
     ++checked;
   }

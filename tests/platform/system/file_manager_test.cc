@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,27 @@ std::vector<std::string> listingAsUnprivileged(const std::function<std::vector<s
   for (std::size_t start = 0, nl; (nl = got.find('\n', start)) != std::string::npos; start = nl + 1)
     out.push_back(got.substr(start, nl - start));
   return out;
+}
+
+// A folder is closed once its names are read, before the walk goes into
+// its subfolders: a tree far deeper than the descriptors a process may hold
+// is listed whole (in a child, whose limit is lowered to a few spare ones).
+TEST_F(DeepDirectoryContents, DepthNeedsNoDescriptorPerLevel) {
+  std::string rel = "d";
+  for (int depth = 0; depth < 60; ++depth, rel += "/d") folder(rel);
+  file(rel.substr(0, rel.size() - 2) + "/leaf");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int spare = ::dup(0);
+    if (spare < 0) _exit(2);
+    ::close(spare);
+    const rlimit few{static_cast<rlim_t>(spare + 8), static_cast<rlim_t>(spare + 8)};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(3);
+    _exit(deepDirectoryContentsAtPath(path()).size() == 61 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(DeepDirectoryContents, UnreadableFolderIsListedButAddsNothing) {

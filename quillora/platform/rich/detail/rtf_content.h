@@ -25,6 +25,7 @@
 
 #include "quillora/platform/rich/detail/rtf_destinations.h"
 #include "quillora/platform/rich/detail/rtf_keywords.h"
+#include "quillora/platform/rich/detail/rtf_lists.h"
 #include "quillora/platform/rich/detail/rtf_notes.h"
 #include "quillora/platform/rich/detail/rtf_state.h"
 #include "quillora/platform/rich/detail/rtf_tables.h"
@@ -36,7 +37,7 @@ namespace quillora::rtf_internal {
 
 class RTFContent {
  public:
-  explicit RTFContent(const AttachmentFiles* files) : attachments_(files) {}
+  explicit RTFContent(const AttachmentFiles* files) : attachments_(files) { styled_.useLists(&lists_); }
 
   // ---- characters ----
 
@@ -103,6 +104,7 @@ class RTFContent {
   RTFFontTable& fonts() { return fonts_; }
   RTFColorTable& colors() { return colors_; }
   RTFNotes& notes() { return notes_; }
+  RTFLists& lists() { return lists_; }
   RTFStyledText& styled() { return styled_; }
   [[nodiscard]] int defaultFont() const { return defaultFont_; }
   std::vector<Picture>& pictures() { return pictures_; }
@@ -141,6 +143,7 @@ class RTFContent {
   RTFColorTable colors_;
   RTFTables tables_{colors_};
   RTFNotes notes_;
+  RTFLists lists_;
   RTFInfo info_;
   std::vector<std::u16string> links_;
   std::vector<std::u16string> fields_;  // instructions

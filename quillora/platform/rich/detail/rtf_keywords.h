@@ -42,6 +42,8 @@ enum class Kw : std::uint8_t {
   InTable, TableDepth, RowDefaults, CellRight, RowGap, RowLeft, RowHeight, HeaderRow, CellMergeFirst,
   CellMerged, CellVerticalFirst, CellVerticalMerged, CellBorder, OtherBorder, BorderStyle, BorderWidth,
   BorderColor, CellBackground, CellPattern, CellShading, CellPadding, CellPaddingUnit, CellVerticalAlign,
+  // lists (rtf_lists.h): their destinations, the words inside them, a paragraph's \ls and \ilvl
+  ListGroup, ListWord, ListNumber, ListLevelNumber,
 };
 
 struct KwInfo {

@@ -32,6 +32,7 @@
 namespace quillora::rtf_internal {
 
 class RTFTables;
+class RTFLists;
 
 // Where the characters of a group go.
 enum class Dest : std::uint8_t {
@@ -52,6 +53,9 @@ enum class Dest : std::uint8_t {
   NestedRowProps,    // \nesttableprops: drops its text; its \nestrow ends a nested row
   CommentAuthor,     // \atnauthor, for the next \annotation
   CommentInitials,   // \atnid
+  // lists (rtf_lists.h): the tables and their parts, and the old \pn numbering
+  ListTable, List, ListLevel, ListLevelText, ListOverrideTable, ListOverride, ListOverrideLevel,
+  OldNumbering, OldNumberingBefore, OldNumberingAfter,
 };
 
 struct CharProps {
@@ -86,6 +90,9 @@ struct ParaProps {
   bool inTable = false;   // \intbl
   std::int8_t itap = 0;   // \itap: the depth of nested tables
   int cell = -1;          // the cell the paragraph ends in (rtf_tables.h); set at its end
+  // Lists (rtf_lists.h): \ls and \ilvl, the \pn numbering, and what they
+  // come to at the paragraph mark.
+  int listOverride = 0, listLevel = 0, oldList = -1, listChain = -1;
   friend bool operator==(const ParaProps&, const ParaProps&) = default;
 };
 
@@ -165,6 +172,7 @@ struct PropsHash {
                            std::int64_t(p.cell) << 16 | std::int64_t(p.itap) << 1 | std::int64_t(p.inTable)}) {
       h = mix(h, v);
     }
+    h = mix(mix(h, p.listChain), p.oldList);
     return static_cast<std::size_t>(h);
   }
 };
@@ -221,6 +229,8 @@ class RTFStyledText {
   // Ends the paragraph of the runs since paragraphFirstRun() with `para`;
   // runs that have a paragraph (a note's) keep theirs.
   void finishParagraph(const ParaProps& para);
+  // The lists whose items the paragraphs are, asked at each paragraph mark.
+  void useLists(RTFLists* lists) { lists_ = lists; }
 
   // Removes the units at `at` (ascending, all in finished paragraphs); the
   // runs after them move back. Work is the text after the first of them.
@@ -244,6 +254,7 @@ class RTFStyledText {
   bool haveBuilt_ = false;
   CharProps built_;
   ParaProps lastPara_;
+  RTFLists* lists_ = nullptr;
 
   [[nodiscard]] ParagraphStyle paragraphStyleOf(const ParaProps& p) const;
 };
