@@ -47,6 +47,22 @@ TEST(RunCommand, StyledInputComesBackStyled) {
   EXPECT_NE(r.out.find("\\b"), std::string::npos);
 }
 
+// A table comes back a table: its rows, cells and their looks, the text upper-cased.
+TEST(RunCommand, StyledTableComesBackATable) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}{\\colortbl;\\red255\\green0\\blue0;}\\f0 "
+      "\\trowd\\clmgf\\clcbpat1\\cellx2000\\clmrg\\cellx4000\\pard\\intbl wide\\cell\\cell\\row"
+      "\\trowd\\cellx2000\\clvmgf\\cellx4000\\pard\\intbl left\\cell tall\\cell\\row"
+      "\\trowd\\cellx2000\\clvmrg\\cellx4000\\pard\\intbl below\\cell\\cell\\row\\pard after\\par}";
+  auto r = runQuillora({"run", "upper", "--type", "rtf"}, rtf);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* want : {"\\trowd\\clcbpat1\\clmgf\\cellx2000\\clcbpat1\\clmrg\\cellx4000\\pard\\intbl WIDE\\cell\\cell\\row",
+                           "\\trowd\\cellx2000\\clvmgf\\cellx4000 LEFT\\cell TALL\\cell\\row",
+                           "\\trowd\\cellx2000\\clvmrg\\cellx4000 BELOW\\cell\\cell\\row\\pard AFTER"}) {
+    EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+  }
+}
+
 TEST(RunCommand, BadUsageAndInputWriteNothing) {
   struct Case {
     const char* name;

@@ -235,7 +235,40 @@ void RTFContent::endDestination(State& s, const State& closed, std::size_t close
   if (closed.object >= 0 && closed.object != s.object) finishObject(s, closed.object);
   lists_.end(closed, s);
   if (closed.dest == Dest::ShapeInstance && s.dest != Dest::ShapeInstance) s.shapeRead = true;
-  if (closed.dest == Dest::NestedRowProps && closed.nestedRowEnded && s.dest == Dest::Text) paragraphBreak(s);
+}
+
+// ---- tables ----
+
+void RTFContent::cellEnd(State& s, bool nested) {
+  if (s.dest != Dest::Text) return;
+  if (s.noteFrame < 0 && s.pendingGraphic < 0 && tables_.followsNestedRow(s.para, nested, styled_.text().size())) {
+    // The nested row's line end is this cell's TAB; a row end makes it a line end again.
+    styled_.text().back() = u'\t';
+    tables_.cellEnd(s.para, nested, styled_.text().size() - 1, false);
+    return;
+  }
+  units(s, u"\t", false);
+  if (s.noteFrame >= 0) return;
+  const std::size_t at = styled_.text().size() - 1;
+  const bool alone = styled_.runs()[styled_.paragraphFirstRun()].start == at;
+  styled_.finishParagraph(tables_.cellEnd(s.para, nested, at, alone));
+}
+
+// Also met in {\*\nesttableprops ...}, whose own text is dropped.
+void RTFContent::rowEnd(State& s, bool nested) {
+  if (s.dest != Dest::Text && s.dest != Dest::NestedRowProps) return;
+  if (s.noteFrame >= 0) {
+    if (s.dest == Dest::Text) paragraphBreak(s);
+    return;
+  }
+  if (styled_.runs().size() > styled_.paragraphFirstRun()) {
+    // A cell still open at the row's end ends with the row's line end.
+    State text = s;
+    text.dest = Dest::Text;
+    units(text, u"\n", false);
+    styled_.finishParagraph(tables_.cellEnd(s.para, nested, styled_.text().size() - 1, false));
+  }
+  tables_.rowEnd(s.para, nested, styled_);
 }
 
 // ---- runs and attachments ----
@@ -285,8 +318,8 @@ void RTFContent::finishPicture(State& s, int index) {
 AttributedText RTFContent::finish(State* s, DocumentAttributes* documentAttributes) {
   if (s) finishBytes(*s);
   while (notes_.anyOpen()) notes_.close(styled_);  // a document cut off inside a note
-  styled_.finishParagraph(styled_.lastPara());
-  AttributedText out = std::move(styled_).finish();
+  styled_.finishParagraph(tables_.paragraphEnd(styled_.lastPara()));
+  AttributedText out = std::move(styled_).finish(&tables_);
   if (documentAttributes) {
     info_.putInto(document_);
     *documentAttributes = std::move(document_);

@@ -78,8 +78,8 @@ constexpr KeywordEntry kMoreDestinations[] = {
 
 constexpr KeywordEntry kCharacters[] = {
     {"par", {Kw::Par}}, {"sect", {Kw::Par}}, {"line", {Kw::Line}}, {"tab", {Kw::Tab}},
-    {"page", {Kw::Page}}, {"cell", {Kw::Cell}}, {"nestcell", {Kw::Cell}}, {"row", {Kw::Row}},
-    {"nestrow", {Kw::Row}}, {"emdash", {Kw::Char, 0x2014}}, {"endash", {Kw::Char, 0x2013}},
+    {"page", {Kw::Page}}, {"cell", {Kw::Cell}}, {"nestcell", {Kw::Cell, 1}}, {"row", {Kw::Row}},
+    {"nestrow", {Kw::Row, 1}}, {"emdash", {Kw::Char, 0x2014}}, {"endash", {Kw::Char, 0x2013}},
     {"emspace", {Kw::Char, 0x2003}}, {"enspace", {Kw::Char, 0x2002}}, {"qmspace", {Kw::Char, 0x2005}},
     {"bullet", {Kw::Char, 0x2022}}, {"lquote", {Kw::Char, 0x2018}}, {"rquote", {Kw::Char, 0x2019}},
     {"ldblquote", {Kw::Char, 0x201C}}, {"rdblquote", {Kw::Char, 0x201D}}, {"zwj", {Kw::Char, 0x200D}},
@@ -165,12 +165,54 @@ constexpr KeywordEntry kPictures[] = {
     {"picscalex", {Kw::PicScaleX}}, {"picscaley", {Kw::PicScaleY}},
 };
 
+// Table rows and cells: the row definitions and the paragraphs in cells (rtf_tables.h).
+constexpr std::int64_t kLeft = std::int64_t(TextBlockEdge::Left), kTop = std::int64_t(TextBlockEdge::Top),
+                       kRight = std::int64_t(TextBlockEdge::Right), kBottom = std::int64_t(TextBlockEdge::Bottom);
+constexpr std::int64_t kOtherBorder = std::int64_t(TextBorderStyle::Other);
+constexpr KeywordEntry kTableWords[] = {
+    {"intbl", {Kw::InTable}}, {"itap", {Kw::TableDepth}}, {"trowd", {Kw::RowDefaults}},
+    {"cellx", {Kw::CellRight}}, {"trgaph", {Kw::RowGap}}, {"trleft", {Kw::RowLeft}}, {"trrh", {Kw::RowHeight}},
+    {"trhdr", {Kw::HeaderRow}}, {"clmgf", {Kw::CellMergeFirst}}, {"clmrg", {Kw::CellMerged}},
+    {"clvmgf", {Kw::CellVerticalFirst}}, {"clvmrg", {Kw::CellVerticalMerged}},
+    {"clbrdrl", {Kw::CellBorder, kLeft}}, {"clbrdrt", {Kw::CellBorder, kTop}},
+    {"clbrdrr", {Kw::CellBorder, kRight}}, {"clbrdrb", {Kw::CellBorder, kBottom}},
+    // Borders of rows, paragraphs and characters: their \brdr words are not a cell's.
+    {"trbrdrl", {Kw::OtherBorder}}, {"trbrdrt", {Kw::OtherBorder}}, {"trbrdrr", {Kw::OtherBorder}},
+    {"trbrdrb", {Kw::OtherBorder}}, {"trbrdrh", {Kw::OtherBorder}}, {"trbrdrv", {Kw::OtherBorder}},
+    {"brdrl", {Kw::OtherBorder}}, {"brdrt", {Kw::OtherBorder}}, {"brdrr", {Kw::OtherBorder}},
+    {"brdrb", {Kw::OtherBorder}}, {"box", {Kw::OtherBorder}}, {"brdrbar", {Kw::OtherBorder}},
+    {"brdrbtw", {Kw::OtherBorder}}, {"chbrdr", {Kw::OtherBorder}}, {"pgbrdrl", {Kw::OtherBorder}},
+    {"pgbrdrt", {Kw::OtherBorder}}, {"pgbrdrr", {Kw::OtherBorder}}, {"pgbrdrb", {Kw::OtherBorder}},
+    {"brdrnone", {Kw::BorderStyle, std::int64_t(TextBorderStyle::None)}},
+    {"brdrnil", {Kw::BorderStyle, std::int64_t(TextBorderStyle::None)}},
+    {"brdrs", {Kw::BorderStyle, std::int64_t(TextBorderStyle::Single)}},
+    {"brdrth", {Kw::BorderStyle, std::int64_t(TextBorderStyle::Thick)}},
+    {"brdrdb", {Kw::BorderStyle, std::int64_t(TextBorderStyle::Double)}},
+    {"brdrdot", {Kw::BorderStyle, std::int64_t(TextBorderStyle::Dotted)}},
+    {"brdrdash", {Kw::BorderStyle, std::int64_t(TextBorderStyle::Dashed)}},
+    {"brdrtriple", {Kw::BorderStyle, kOtherBorder}}, {"brdrhair", {Kw::BorderStyle, kOtherBorder}},
+    {"brdrsh", {Kw::BorderStyle, kOtherBorder}}, {"brdrdashsm", {Kw::BorderStyle, kOtherBorder}},
+    {"brdrdashd", {Kw::BorderStyle, kOtherBorder}}, {"brdrdashdd", {Kw::BorderStyle, kOtherBorder}},
+    {"brdrwavy", {Kw::BorderStyle, kOtherBorder}}, {"brdrwavydb", {Kw::BorderStyle, kOtherBorder}},
+    {"brdrinset", {Kw::BorderStyle, kOtherBorder}}, {"brdroutset", {Kw::BorderStyle, kOtherBorder}},
+    {"brdremboss", {Kw::BorderStyle, kOtherBorder}}, {"brdrengrave", {Kw::BorderStyle, kOtherBorder}},
+    {"brdrw", {Kw::BorderWidth}}, {"brdrcf", {Kw::BorderColor}}, {"clcbpat", {Kw::CellBackground}},
+    {"clcfpat", {Kw::CellPattern}}, {"clshdng", {Kw::CellShading}},
+    {"clpadl", {Kw::CellPadding, kLeft}}, {"clpadt", {Kw::CellPadding, kTop}},
+    {"clpadr", {Kw::CellPadding, kRight}}, {"clpadb", {Kw::CellPadding, kBottom}},
+    {"clpadfl", {Kw::CellPaddingUnit, kLeft}}, {"clpadft", {Kw::CellPaddingUnit, kTop}},
+    {"clpadfr", {Kw::CellPaddingUnit, kRight}}, {"clpadfb", {Kw::CellPaddingUnit, kBottom}},
+    {"clvertalt", {Kw::CellVerticalAlign, std::int64_t(TextBlockVerticalAlignment::Top)}},
+    {"clvertalc", {Kw::CellVerticalAlign, std::int64_t(TextBlockVerticalAlignment::Middle)}},
+    {"clvertalb", {Kw::CellVerticalAlign, std::int64_t(TextBlockVerticalAlignment::Bottom)}},
+};
+
 }  // namespace
 
 const KeywordTable& rtfKeywords() {
   static const auto* table = new KeywordTable{kDestinations, kSkipped,         kSideText, kMoreDestinations,
                                               kCharacters,   kCharacterFormatting, kParagraphFormatting,
-                                              kDocument,     kTables,          kPictures,
+                                              kDocument,     kTables,          kPictures, kTableWords,
                                               listKeywords()};
   return *table;
 }

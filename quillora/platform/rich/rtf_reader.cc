@@ -196,6 +196,7 @@ class RTFReader {
     if (star) return skipRest();  // an ignorable destination we do not read
     if (wordInDestination(k, param)) return;
     State& s = state();
+    if (content_.tableWord(s, k, param)) return;
     if (applyCharacterWord(s.chars, k, param, content_.defaultFont())) return;
     if (applyParagraphWord(s.para, k, param, styled_.tabs())) return;
     if (characterWord(k, param)) return;
@@ -292,8 +293,9 @@ class RTFReader {
         if (k.kw == Kw::Bin) tok_.binary(n, s.dest == Dest::ObjectData ? &objects_[s.object].data : nullptr);
         return true;
       case Dest::NestedRowProps:
-        if (k.kw == Kw::Row) s.nestedRowEnded = true;
-        if (k.kw == Kw::Bin) tok_.binary(n, nullptr);
+        if (k.kw == Kw::Row) content_.rowEnd(s, true);
+        else if (k.kw == Kw::Bin) tok_.binary(n, nullptr);
+        else content_.tableWord(s, k, param);
         return true;
       default: return isListDestination(s.dest) && lists_.wordInside(s, k, param);
     }
@@ -330,11 +332,11 @@ class RTFReader {
   // Words that stand for characters; false for any other word.
   bool characterWord(const KwInfo& k, std::optional<int> param) {
     switch (k.kw) {
-      case Kw::Par:
-      case Kw::Row: paragraphBreak(); break;
+      case Kw::Par: paragraphBreak(); break;
+      case Kw::Row: content_.rowEnd(state(), k.value != 0); break;
+      case Kw::Cell: content_.cellEnd(state(), k.value != 0); break;
       case Kw::Line: units(u"\u2028", false); break;
-      case Kw::Tab:
-      case Kw::Cell: units(u"\t", false); break;
+      case Kw::Tab: units(u"\t", false); break;
       case Kw::Page: units(u"\f", false); break;
       case Kw::Char: {
         char16_t u = static_cast<char16_t>(k.value);
@@ -355,9 +357,8 @@ class RTFReader {
   //
   // Text a document shows apart from its flow stays in the flow where it is
   // anchored, so that nothing of it is lost on the way through a service
-  // (rtf_notes.h). The cells of nested tables are read (\nestcell a TAB,
-  // \nestrow a line end, as outer cells and rows), so their \nonesttables
-  // fallback, which repeats their text, is skipped.
+  // (rtf_notes.h). The cells of nested tables are read (rtf_tables.h), so
+  // their \nonesttables fallback, which repeats their text, is skipped.
   void sideTextWord(const KwInfo& k) {
     State& s = state();
     switch (k.kw) {

@@ -26,8 +26,14 @@
 // paragraphs have their own styles, and a note begins and ends with a SPACE
 // of its own where it would touch the words around it. A shape's text box,
 // picture and WordArt text stay in the flow at the shape, its `\shprslt`
-// stand-in is skipped; nested table cells are read and their `\nonesttables`
-// fallback skipped. docs/rtf.md says what becomes of every destination.
+// stand-in is skipped. Tables (`\trowd` ... `\cell` ... `\row`, nested ones
+// with `\itap`, `\nestcell`, `\nestrow`) keep their characters, cells
+// separated by TAB and a row ended by a line end, and each character of a
+// cell has its cells in its paragraph style (ParagraphStyle::textBlocks):
+// place, spans, widths, borders, background, padding; each cell is a
+// paragraph style of its own, about half a kilobyte. The `\nonesttables`
+// fallback is skipped. docs/rtf.md says what becomes of every destination
+// and table word.
 //
 // Lists (`\listtable`, `\listoverridetable`, a paragraph's `\ls` and
 // `\ilvl`, the old `{\*\pn ...}`) become the paragraphs' textLists

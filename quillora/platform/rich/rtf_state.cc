@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "quillora/platform/rich/detail/rtf_tables.h"
 #include "quillora/platform/rich/detail/rtf_lists.h"
 #include "quillora/platform/text/text_attributes.h"
 
@@ -140,14 +141,37 @@ void RTFStyledText::finishParagraph(const ParaProps& para) {
   ParaProps key = para;
   if (lists_) key.listChain = lists_->chainOf(para);
   auto [it, added] = paragraphIndexes_.try_emplace(key, static_cast<int>(paragraphs_.size()));
-  if (added) paragraphs_.push_back(paragraphStyleOf(key));
+  if (added) {
+    paragraphs_.push_back(paragraphStyleOf(key));
+    if (para.cell >= 0) cellParagraphs_.emplace_back(it->second, para.cell);
+  }
   for (std::size_t i = paragraphFirstRun_; i < runs_.size(); ++i)
     if (runs_[i].paragraph < 0) runs_[i].paragraph = it->second;
   paragraphFirstRun_ = runs_.size();
   forceRun_ = true;
 }
 
-AttributedText RTFStyledText::finish() && {
+void RTFStyledText::eraseUnits(const std::vector<std::size_t>& at) {
+  if (at.empty()) return;
+  std::size_t w = at.front(), k = 0;
+  for (std::size_t r = at.front(); r < text_.size(); ++r) {
+    if (k < at.size() && at[k] == r) {
+      ++k;
+      continue;
+    }
+    text_[w++] = text_[r];
+  }
+  text_.resize(w);
+  for (std::size_t i = runs_.size(); i-- > 0 && runs_[i].start > at.front();) {
+    runs_[i].start -= static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), runs_[i].start) - at.begin());
+  }
+}
+
+AttributedText RTFStyledText::finish(const RTFTables* tables) && {
+  // A cell learns its place at its row's end, after its paragraphs ended.
+  if (tables) {
+    for (const auto& [paragraph, cell] : cellParagraphs_) tables->blocksOf(cell, paragraphs_[paragraph].textBlocks);
+  }
   // Character style and paragraph style joined, once per pair in use, one
   // run per span.
   std::unordered_map<std::uint64_t, std::size_t> joinedIndex;

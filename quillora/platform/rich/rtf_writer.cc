@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 
 #include "quillora/platform/rich/detail/rtf_list_writer.h"
 #include "quillora/platform/text/exception.h"
+#include "quillora/platform/rich/detail/rtf_table_writer.h"
 #include "quillora/platform/rich/ole_package.h"
 #include "quillora/platform/rich/rtf_code_pages.h"
 #include "quillora/platform/text/text_attributes.h"
@@ -49,6 +51,7 @@ struct ParaState {
   int spaceBefore = 0, spaceAfter = 0;
   int leftIndent = 0, firstIndent = 0, rightIndent = 0, tailIndent = 0;  // twips
   int tabs = -1;  // index into the writer's tab lists; -1: none
+  int depth = 0;  // the tables it is in: \intbl, \itap
   int list = 0, listLevel = 0;  // \ls (0: none) and \ilvl
   friend bool operator==(const ParaState&, const ParaState&) = default;
 };
@@ -67,6 +70,7 @@ struct Segment {
   const Link* link;
   const Attachment* attachment;
   const Note* note;
+  const std::vector<TextTableBlock>* blocks;  // null outside tables
 };
 
 [[noreturn]] void refuse(std::u16string reason) {
@@ -219,10 +223,35 @@ class RTFWriter {
       spans_.push_back({e, it->second});
     }
     if (fonts_.empty()) fontIndex(kDefaultFontName, FontFamily::Unknown);
+    collectTables();
+  }
+
+  // A writer of the tables, when the range holds one.
+  void collectTables() {
+    bool any = false;
+    std::vector<rtf_internal::RTFTableWriter::Span> spans;
+    spans.reserve(spans_.size());
+    for (const Span& span : spans_) {
+      const Segment& s = segments_[span.segment];
+      spans.push_back({span.end, s.blocks});
+      any = any || s.blocks;
+    }
+    if (!any) return;
+    tables_ = std::make_unique<rtf_internal::RTFTableWriter>(
+        text_.string(), range_.location, std::move(spans),
+        [this](const Color& c) { return colorIndex(AttributeValue(c), NSParagraphStyleAttributeName); });
+  }
+
+  // What the table writer says at this point.
+  void tableWords(const std::string& words) {
+    if (words.empty()) return;
+    out_ += words;
+    delimit_ = words.back() != '}';
+    if (tables_->depthChanged()) para_.depth = -1;  // the next paragraph says its depth again
   }
 
   Segment segmentOf(const Attributes& attributes) {
-    Segment seg{{}, {}, nullptr, nullptr, nullptr};
+    Segment seg{{}, {}, nullptr, nullptr, nullptr, nullptr};
     bool haveFont = false;
     for (const auto& [name, value] : attributes) {
       if (name == NSFontAttributeName) {
@@ -243,6 +272,7 @@ class RTFWriter {
         const ParagraphStyle* p = std::get_if<ParagraphStyle>(&value);
         if (!p) wrongType(name, u"a paragraph style");
         seg.para = paraStateOf(*p, name);
+        if (!p->textBlocks.empty()) seg.blocks = &p->textBlocks;
       } else if (name == NSLinkAttributeName) {
         seg.link = std::get_if<Link>(&value);
         if (!seg.link) wrongType(name, u"a link");
@@ -324,10 +354,37 @@ class RTFWriter {
       s.rightIndent = scaled(-p.tailIndent, 20, name);
     }
     if (!p.tabStops.empty()) s.tabs = tabsIndex(p.tabStops, name);
+    if (!p.textBlocks.empty()) s.depth = tableDepthOf(p.textBlocks, name);
     const rtf_internal::RTFListWriter::Item item = lists_.add(p.textLists);
     s.list = item.list;
     s.listLevel = item.level;
     return s;
+  }
+
+  // The blocks checked, their colours counted; their depth.
+  int tableDepthOf(const std::vector<TextTableBlock>& blocks, std::string_view name) {
+    if (blocks.size() > 32) refuse(u"RTF cannot write tables nested deeper than 32");
+    for (const TextTableBlock& b : blocks) {
+      if (b.row < 0 || b.column < 0 || b.rowSpan < 1 || b.columnSpan < 1 || b.columnSpan > 4096) {
+        refuse(u"RTF cannot write the table cell: its row, column or span is out of range");
+      }
+      for (double v : {b.width, b.rowLeft, b.cellGap, b.rowHeight}) scaled(v, 20, name);
+      for (double v : b.padding) scaled(v, 20, name);
+      // A span's cells share its width; each must stay a number RTF can say.
+      scaled(b.width * double(b.columnSpan), 20, name);
+      if (static_cast<unsigned>(b.verticalAlignment) > static_cast<unsigned>(TextBlockVerticalAlignment::Bottom)) {
+        refuse(u"RTF cannot write the table cell: unknown vertical alignment");
+      }
+      for (const TextBorder& border : b.borders) {
+        if (static_cast<unsigned>(border.style) > static_cast<unsigned>(TextBorderStyle::Other)) {
+          refuse(u"RTF cannot write the table cell: unknown border style");
+        }
+        scaled(border.width, 20, name);
+        if (border.color) colorIndex(AttributeValue(*border.color), name);
+      }
+      if (b.backgroundColor) colorIndex(AttributeValue(*b.backgroundColor), name);
+    }
+    return static_cast<int>(blocks.size());
   }
 
   // Runs in a row mostly share one list of stops: the last one converted is
@@ -579,11 +636,13 @@ class RTFWriter {
     std::size_t seg = 0;
     std::size_t emittedSeg = SIZE_MAX;
     bool paragraphStart = true;
+    std::string words;
     for (std::size_t i = range_.location; i < end; ++i) {
       if (i == listTextEnd_) {
         endListText();
         emittedSeg = SIZE_MAX;  // the group's end restored the formatting before it
       }
+      if (tables_ && spans_[seg].end <= i) paragraphStart |= endTableSpans(seg, i, words);
       while (spans_[seg].end <= i) ++seg;
       const Segment& s = segments_[spans_[seg].segment];
       // Not a test of the span's start: a CR LF pair may step over its first unit.
@@ -598,6 +657,11 @@ class RTFWriter {
           paragraphStart = false;  // the flow's paragraph goes on after the note
         }
         noteOpens = noteChanges && s.note;
+        if (tables_) {
+          words.clear();
+          tables_->beginSpan(seg, i, words);
+          tableWords(words);
+        }
       }
       const bool itemStarts = paragraphStart || noteOpens;
       if (paragraphStart) {
@@ -625,6 +689,14 @@ class RTFWriter {
         for (std::size_t k = i + 1; k < j; ++k) out_[old + (k - i - 1)] = static_cast<char>(chars[k]);
         i = j - 1;
         continue;
+      }
+      if ((u == u'\t' || u == u'\n') && tables_ && s.blocks) {
+        words.clear();
+        if (tables_->terminator(seg, i, words)) {
+          tableWords(words);
+          paragraphStart = true;  // the next cell's paragraph
+          continue;
+        }
       }
       switch (u) {
         case u'\r':
@@ -668,8 +740,19 @@ class RTFWriter {
       }
     }
     if (listTextEnd_ != SIZE_MAX) endListText();
+    if (tables_ && !spans_.empty()) endTableSpans(seg, end, words);
     closeField();
     closeNote();
+  }
+
+  // The ends of cells whose last characters, up to `at`, were written as text.
+  bool endTableSpans(std::size_t seg, std::size_t at, std::string& words) {
+    words.clear();
+    for (std::size_t k = seg; k < spans_.size() && spans_[k].end <= at; ++k) {
+      tables_->endSpan(k, spans_[k].end - 1, words);
+    }
+    tableWords(words);
+    return !words.empty();
   }
 
   // ---- list markers ----
@@ -866,6 +949,8 @@ class RTFWriter {
         word(t.kind == TextTabKind::Bar ? "tb" : "tx", t.position);
       }
     }
+    if (p.depth > 0) word("intbl");
+    if (p.depth > 1) word("itap", p.depth);
     if (p.list) {
       word("ls", p.list);
       word("ilvl", p.listLevel);
@@ -984,6 +1069,7 @@ class RTFWriter {
   Range range_;
   std::vector<RTFDFile>* files_;
   const DocumentAttributes* document_;
+  std::unique_ptr<rtf_internal::RTFTableWriter> tables_;  // null when the range holds no table
   std::vector<std::pair<std::string_view, int>> pageWords_;
   std::optional<int> cocoaVersion_;
 

@@ -32,6 +32,14 @@
 // goes on after it (docs/rtf.md). Work is linear in the text: each run is
 // looked at at most twice.
 //
+// Characters in tables (ParagraphStyle::textBlocks) are written as cells
+// again: each stretch of one block is a cell, its TAB or line end its
+// `\cell` (and `\row` at a line end), a row's `\trowd` and `\cellx` from the
+// blocks (an inch a cell for a row without widths), merges as `\clmgf`
+// `\clmrg` and `\clvmgf` `\clvmrg`, nested tables with `\itap`, `\nestcell`
+// and `{\*\nesttableprops ... \nestrow}`. Each run is looked at once more
+// per table depth it is in.
+//
 // Attachments (U+FFFC with NSAttachment): with `attachments` given, each
 // becomes the desktop's `{{\NeXTGraphic NAME\width W\height H}\'ac}` (the
 // size shown, when it has one) and its file is added there

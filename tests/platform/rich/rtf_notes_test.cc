@@ -185,7 +185,7 @@ TEST(RTFShapes, TextBoxesPicturesAndNestedTablesOnce) {
       // A property name longer than the name kept is no name we know.
       {"{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn " + std::string(100, 'g') + "}{\\sv hidden}}}}x}", u"x"},
       {R"({\rtf1 a\nestcell b\nestcell{\*\nesttableprops\trowd\nestrow}{\nonesttables a b\par}c\cell\row})",
-       u"a\tb\t\nc\t\n"},
+       u"a\tb\nc\n"},  // a row's last cell ends with the row's line end
       {R"({\rtf1 {\nonesttables fallback}})", u"fallback"},  // no nested table read: the fallback is the text
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "quillora/platform/rich/detail/rtf_lists.h"
 #include "quillora/platform/rich/detail/rtf_notes.h"
 #include "quillora/platform/rich/detail/rtf_state.h"
+#include "quillora/platform/rich/detail/rtf_tables.h"
 #include "quillora/platform/rich/detail/rtf_tokenizer.h"
 #include "quillora/platform/rich/rtf_code_pages.h"
 #include "quillora/platform/rich/rtf_reader.h"
@@ -57,7 +59,7 @@ class RTFContent {
   void paragraphBreak(State& s) {
     if (s.dest != Dest::Text) return;
     units(s, u"\n", false);
-    styled_.finishParagraph(s.para);
+    styled_.finishParagraph(s.noteFrame >= 0 ? s.para : tables_.paragraphEnd(s.para));
   }
   // A \NeXTGraphic whose group ends before its character comes stands on
   // nothing: its U+FFFC is made now.
@@ -70,6 +72,19 @@ class RTFContent {
     const std::u16string& text = styled_.text();
     if (!text.empty() && !separates(text.back())) units(s, u" ", false);
   }
+
+  // ---- tables (rtf_tables.h) ----
+
+  // A row-definition word, or \intbl or \itap; false for any other word.
+  // A note's text is no part of the tables around it: in a note, table
+  // words are not read and \cell and \row are a TAB and a paragraph end.
+  bool tableWord(State& s, const KwInfo& k, std::optional<int> param) {
+    return (s.dest == Dest::Text || s.dest == Dest::NestedRowProps) && s.noteFrame < 0 &&
+           tables_.word(s.para, k, param, s.dest == Dest::NestedRowProps);
+  }
+  // \cell and \row (`nested`: \nestcell, \nestrow).
+  void cellEnd(State& s, bool nested);
+  void rowEnd(State& s, bool nested);
 
   // ---- words ----
 
@@ -126,6 +141,7 @@ class RTFContent {
   RTFAttachments attachments_;
   RTFFontTable fonts_;
   RTFColorTable colors_;
+  RTFTables tables_{colors_};
   RTFNotes notes_;
   RTFLists lists_;
   RTFInfo info_;

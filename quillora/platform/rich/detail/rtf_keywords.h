@@ -38,6 +38,10 @@ enum class Kw : std::uint8_t {
   Charset, CodePage, Family, Red, Green, Blue, Alpha,
   // pictures
   PngBlip, JpegBlip, EmfBlip, OtherBlip, PicWidth, PicHeight, PicGoalWidth, PicGoalHeight, PicScaleX, PicScaleY,
+  // table rows and cells (rtf_tables.h); the value is the edge, border style or alignment
+  InTable, TableDepth, RowDefaults, CellRight, RowGap, RowLeft, RowHeight, HeaderRow, CellMergeFirst,
+  CellMerged, CellVerticalFirst, CellVerticalMerged, CellBorder, OtherBorder, BorderStyle, BorderWidth,
+  BorderColor, CellBackground, CellPattern, CellShading, CellPadding, CellPaddingUnit, CellVerticalAlign,
   // lists (rtf_lists.h): their destinations, the words inside them, a paragraph's \ls and \ilvl
   ListGroup, ListWord, ListNumber, ListLevelNumber,
 };

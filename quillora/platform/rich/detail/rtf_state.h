@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "quillora/platform/rich/detail/rtf_keywords.h"
@@ -30,6 +31,7 @@
 
 namespace quillora::rtf_internal {
 
+class RTFTables;
 class RTFLists;
 
 // Where the characters of a group go.
@@ -85,6 +87,9 @@ struct ParaProps {
   int spaceBefore = 0, spaceAfter = 0;
   int leftIndent = 0, rightIndent = 0, firstIndent = 0, tailIndent = 0;
   int tabs = -1;  // the last tab stop so far, an index into TabChains
+  bool inTable = false;   // \intbl
+  std::int8_t itap = 0;   // \itap: the depth of nested tables
+  int cell = -1;          // the cell the paragraph ends in (rtf_tables.h); set at its end
   // Lists (rtf_lists.h): \ls and \ilvl, the \pn numbering, and what they
   // come to at the paragraph mark.
   int listOverride = 0, listLevel = 0, oldList = -1, listChain = -1;
@@ -104,7 +109,6 @@ struct State {
   int object = -1;           // index into the objects
   int noteFrame = -1;        // the group that opened a note: index into the note frames
   bool shapeRead = false;    // in a \shp whose \shpinst has been read: its \shprslt repeats it
-  bool nestedRowEnded = false;  // NestedRowProps: a \nestrow came
   CharProps chars;
   ParaProps para;
 };
@@ -164,7 +168,8 @@ struct PropsHash {
     for (std::int64_t v : {std::int64_t(p.alignment), std::int64_t(p.lineBreakMode), std::int64_t(p.tailFromLeading),
                            std::int64_t(p.spaceBefore), std::int64_t(p.spaceAfter), std::int64_t(p.leftIndent),
                            std::int64_t(p.rightIndent), std::int64_t(p.firstIndent), std::int64_t(p.tailIndent),
-                           std::int64_t(p.tabs), std::int64_t(p.tabKind) << 8 | std::int64_t(p.tabLeader)}) {
+                           std::int64_t(p.tabs), std::int64_t(p.tabKind) << 8 | std::int64_t(p.tabLeader),
+                           std::int64_t(p.cell) << 16 | std::int64_t(p.itap) << 1 | std::int64_t(p.inTable)}) {
       h = mix(h, v);
     }
     h = mix(mix(h, p.listChain), p.oldList);
@@ -227,9 +232,13 @@ class RTFStyledText {
   // The lists whose items the paragraphs are, asked at each paragraph mark.
   void useLists(RTFLists* lists) { lists_ = lists; }
 
+  // Removes the units at `at` (ascending, all in finished paragraphs); the
+  // runs after them move back. Work is the text after the first of them.
+  void eraseUnits(const std::vector<std::size_t>& at);
+
   // Joins each run's character and paragraph styles; the characters move
-  // into the answer whole.
-  AttributedText finish() &&;
+  // into the answer whole. Paragraphs in cells take their blocks from `tables`.
+  AttributedText finish(const RTFTables* tables = nullptr) &&;
 
  private:
   std::u16string text_;
@@ -237,6 +246,7 @@ class RTFStyledText {
   std::vector<Attributes> styles_;
   std::unordered_map<CharProps, int, PropsHash> styleIndexes_;
   std::vector<ParagraphStyle> paragraphs_;
+  std::vector<std::pair<int, int>> cellParagraphs_;  // a paragraph style in a cell, and the cell
   std::unordered_map<ParaProps, int, PropsHash> paragraphIndexes_;
   TabChains tabs_;
   std::size_t paragraphFirstRun_ = 0;
