@@ -698,6 +698,17 @@ class RTFWriter {
           continue;
         }
       }
+      if (u == u'\r' && tables_ && s.blocks && i + 1 < std::min(spans_[seg].end, end) && chars[i + 1] == u'\n') {
+        // CR LF is one line end here too: when its LF ends a cell, the CR
+        // is no paragraph of its own.
+        words.clear();
+        if (tables_->terminator(seg, i + 1, words)) {
+          tableWords(words);
+          paragraphStart = true;
+          ++i;
+          continue;
+        }
+      }
       switch (u) {
         case u'\r':
           if (i + 1 < end && chars[i + 1] == u'\n') {

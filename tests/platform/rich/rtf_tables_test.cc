@@ -216,6 +216,15 @@ TEST(RTFTables, EditedTerminatorsStillEndTheirCells) {
   EXPECT_EQ(cells(read(written)), "[- Before\\n][1.0.0 AX\\t][1.0.1 B\\n][1.1.0 C\\t][1.1.1 D\\n][- After\\n]");
 }
 
+// A CR before a cell's line end makes one line end with it (CR LF), not a
+// paragraph of its own, so the text reads back as the CR LF reads.
+TEST(RTFTables, CRLFEndingACellIsOneLineEnd) {
+  const AttributedText t = read(std::string(kHead) + "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\'0d\\cell b\\'0d\\cell\\row}");
+  ASSERT_EQ(t.string(), u"a\r\tb\r\n");
+  const std::string written = writeRTF(t, {0, t.length()});
+  EXPECT_EQ(cells(read(written)), "[1.0.0 a\\n\\t][1.0.1 b\\n]") << written;
+}
+
 TEST(RTFTables, TenThousandRows) {
   std::string rtf(kHead);
   for (int r = 0; r < 10000; ++r) {
