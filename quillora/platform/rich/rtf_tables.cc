@@ -85,6 +85,7 @@ void RTFTables::endTablesBelow(int depth) {
   for (std::size_t d = static_cast<std::size_t>(std::max(depth, 0)); d < levels_.size(); ++d) {
     Level& lv = levels_[d];
     if (lv.table == 0 && lv.openCell < 0 && lv.rowCells.empty()) continue;
+    if (lv.openCell >= 0) cells_[static_cast<std::size_t>(lv.openCell)].dissolved = true;
     RowDef def = std::move(lv.def);  // a definition may come before the table's first cell
     lv = Level{};
     lv.def = std::move(def);
@@ -260,6 +261,7 @@ void RTFTables::fillBlock(TextTableBlock& b, const Level& lv, const CellDef& d, 
 void RTFTables::blocksOf(int cell, std::vector<TextTableBlock>& blocks) const {
   const std::size_t first = blocks.size();
   for (int c = cell; c >= 0; c = cells_[static_cast<std::size_t>(c)].parent) {
+    if (cells_[static_cast<std::size_t>(c)].dissolved) continue;
     blocks.push_back(cells_[static_cast<std::size_t>(cells_[static_cast<std::size_t>(c)].owner)].block);
   }
   std::reverse(blocks.begin() + static_cast<std::ptrdiff_t>(first), blocks.end());

@@ -225,6 +225,17 @@ TEST(RTFTables, CRLFEndingACellIsOneLineEnd) {
   EXPECT_EQ(cells(read(written)), "[1.0.0 a\\n\\t][1.0.1 b\\n]") << written;
 }
 
+// Nesting words out of place still give a text that writes and reads back
+// with the same characters (inputs found by fuzzing).
+TEST(RTFTables, MisplacedNestingReadsBackAlike) {
+  for (std::string_view rtf : {"{\\rtf\\itap2\\par\\cell", "{\\rtf\\itap2 a\\par b\\cell\\row"}) {
+    SCOPED_TRACE(rtf);
+    const AttributedText first = read(rtf);
+    const std::string written = writeRTF(first, {0, first.length()});
+    EXPECT_EQ(cells(read(written)), cells(first)) << written;
+  }
+}
+
 TEST(RTFTables, TenThousandRows) {
   std::string rtf(kHead);
   for (int r = 0; r < 10000; ++r) {

@@ -111,6 +111,9 @@ class RTFTables {
     TextTableBlock block;
     std::size_t terminator = std::string::npos;  // where its \cell put its TAB
     bool empty = false;                          // it holds that TAB alone
+    // Its table ended before the cell did (no \nestcell or \cell came):
+    // its characters are the cell around's, as a writer would write them.
+    bool dissolved = false;
   };
 
   static int levelOf(const ParaProps& p) { return std::max<int>(p.itap, p.inTable ? 1 : 0); }
