@@ -131,8 +131,14 @@ ParaProps RTFTables::cellEnd(const ParaProps& para, bool nested, std::size_t at,
 }
 
 bool RTFTables::followsNestedRow(const ParaProps& para, bool nested, std::size_t textSize) const {
+  // The row that just ended may be deeper than the next level: levels
+  // between may have been named by \itap alone.
   const auto depth = static_cast<std::size_t>(nested ? std::max(levelOf(para), 2) : 1);
-  return textSize > 0 && depth < levels_.size() && levels_[depth].rowEndAt == textSize - 1;
+  if (textSize == 0) return false;
+  for (std::size_t d = depth; d < levels_.size(); ++d) {
+    if (levels_[d].rowEndAt == textSize - 1) return true;
+  }
+  return false;
 }
 
 void RTFTables::rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled) {

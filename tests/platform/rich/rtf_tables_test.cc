@@ -228,11 +228,11 @@ TEST(RTFTables, CRLFEndingACellIsOneLineEnd) {
 // Nesting words out of place still give a text that writes and reads back
 // with the same characters (inputs found by fuzzing).
 TEST(RTFTables, MisplacedNestingReadsBackAlike) {
-  for (std::string_view rtf : {"{\\rtf\\itap2\\par\\cell", "{\\rtf\\itap2 a\\par b\\cell\\row"}) {
+  for (std::string_view rtf : {"{\\rtf\\itap2\\par\\cell", "{\\rtf\\itap2 a\\par b\\cell\\row", "{\\rtf\\itap3 x\\nestrow\\cell"}) {
     SCOPED_TRACE(rtf);
     const AttributedText first = read(rtf);
     const std::string written = writeRTF(first, {0, first.length()});
-    EXPECT_EQ(cells(read(written)), cells(first)) << written;
+    EXPECT_EQ(escapedText(read(written).string()), escapedText(first.string())) << written;
   }
 }
 
