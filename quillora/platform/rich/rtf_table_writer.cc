@@ -68,20 +68,13 @@ std::size_t RTFTableWriter::stretchEnd(std::size_t span, std::size_t depth, std:
   return spans_[k].end;
 }
 
-// The last columnSpan - 1 TABs of the cell's own characters (not of a table
-// nested in it) before its terminator end the cells it spans but the last.
-void RTFTableWriter::findSeparators(Open& o, std::size_t firstSpan, std::size_t lastSpan, std::size_t from,
-                                    std::size_t depth) {
-  const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(o.block->columnSpan - 1 - o.found, 0));
-  for (std::size_t k = lastSpan + 1; k-- > firstSpan && o.separators.size() < wanted;) {
-    if (depthOf(k) != depth + 1) continue;
-    const std::size_t start = std::max(startOf(k), from);
-    for (std::size_t p = std::min(spans_[k].end, o.end - 1); p-- > start && o.separators.size() < wanted;) {
-      if (text_[p] == u'\t') o.separators.push_back(p);
-    }
-  }
-  o.missing = static_cast<std::int64_t>(wanted - o.separators.size());
-  o.found += static_cast<std::int64_t>(o.separators.size());
+// A reader keeps the parts of a merged cell as paragraphs of it, so the
+// cell is written whole in its first part and the parts it spans after that
+// are empty: no TAB of its text is taken for a part's end. The count goes
+// on over the cell's stretches (a note in it splits it).
+void RTFTableWriter::countSpannedParts(Open& o) {
+  o.missing = std::max<std::int64_t>(o.block->columnSpan - 1 - o.found, 0);
+  o.found += o.missing;
 }
 
 void RTFTableWriter::startRow(Row& r, const TextTableBlock& b, std::size_t depth) {
@@ -162,11 +155,10 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
     o.block = &b;
     o.end = stretchEnd(span, d, lastSpan);
     o.active = true;
-    o.separators.clear();
     o.missing = 0;
     const bool continuation = b.row < r.row;
     if (r.cells.empty() || !sameBlock(r.cells.back().block, &b)) r.cells.push_back({&b, continuation});
-    if (!continuation && b.columnSpan > 1) findSeparators(o, span, lastSpan, at, d);
+    if (!continuation && b.columnSpan > 1) countSpannedParts(o);
     if (!continuation && b.rowSpan > 1 && (spanning_[d].empty() || !sameBlock(spanning_[d].back(), &b))) {
       spanning_[d].push_back(&b);
     }
@@ -264,11 +256,6 @@ bool RTFTableWriter::terminator(std::size_t span, std::size_t at, std::string& w
   const std::size_t n = depthOf(span);
   if (n == 0 || open_.size() < n || !open_[n - 1].active) return false;
   Open& inner = open_[n - 1];
-  if (!inner.separators.empty() && inner.separators.back() == at) {
-    inner.separators.pop_back();
-    word(words, n == 1 ? "cell" : "nestcell");
-    return true;
-  }
   if (inner.end != at + 1) return false;
   endSpan(span, at, words);
   return true;

@@ -150,8 +150,12 @@ void RTFTables::rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled
   if (lv.rowCells.empty()) return;
   std::u16string& text = styled.text();
   const bool endsRow = lv.lastTerminator + 1 == text.size();
-  std::vector<std::size_t> emptyMerged;
-  applyDefinition(lv, emptyMerged);
+  std::vector<std::size_t> emptyMerged, joined;
+  applyDefinition(lv, emptyMerged, joined);
+  // A merged cell's parts are paragraphs of it, as word processors merge
+  // them: the TAB between two parts with text is a line end, so no TAB in
+  // the cell is mistaken for a part's end on the way back.
+  for (std::size_t at : joined) text[at] = u'\n';
   styled.eraseUnits(emptyMerged);
   if (endsRow && !text.empty() && text.back() == u'\t') text.back() = u'\n';
   if (endsRow && !text.empty()) lv.rowEndAt = text.size() - 1;
@@ -165,7 +169,7 @@ void RTFTables::rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled
 // merged into the one before it or the one above it carries that one's
 // block, which spans one more column or row. What a merged cell holds stays
 // in the text, as part of the cell it joins.
-void RTFTables::applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged) {
+void RTFTables::applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged, std::vector<std::size_t>& joined) {
   const RowDef& d = lv.def;
   static const CellDef kNoDefinition;
   std::int64_t column = 0;
@@ -173,6 +177,7 @@ void RTFTables::applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged
   int joins = -1;          // the cell a \clmrg joins
   bool spanCounted = false;  // that cell's columns were counted when it was joined from below
   std::vector<int> filled;   // the cells that begin in this row
+  std::size_t partEnd = std::string::npos;  // the kept terminator of the merged cell's last part so far
   for (std::size_t i = 0; i < lv.rowCells.size(); ++i) {
     Cell& cell = cells_[static_cast<std::size_t>(lv.rowCells[i])];
     const bool defined = i < d.cells.size();
@@ -181,7 +186,12 @@ void RTFTables::applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged
     if (defined) previousRight = def.right;
     if (def.merged && !def.mergeFirst && joins >= 0) {
       cell.owner = joins;
-      if (cell.empty) emptyMerged.push_back(cell.terminator);
+      if (cell.empty) {
+        emptyMerged.push_back(cell.terminator);
+      } else if (partEnd != std::string::npos) {
+        joined.push_back(partEnd);
+      }
+      if (!cell.empty) partEnd = cell.terminator;
       if (!spanCounted) {
         TextTableBlock& b = cells_[static_cast<std::size_t>(joins)].block;
         ++b.columnSpan;
@@ -207,6 +217,7 @@ void RTFTables::applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged
       continue;
     }
     fillBlock(cell.block, lv, def, column, width);
+    partEnd = cell.terminator;
     filled.push_back(lv.rowCells[i]);
     cell.owner = lv.rowCells[i];
     lv.verticalOwners[at] = def.verticalFirst ? lv.rowCells[i] : -1;

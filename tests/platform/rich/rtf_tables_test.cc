@@ -94,9 +94,9 @@ std::vector<Case> cases() {
       {"merged columns", doc("\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\pard\\intbl Wide\\cell\\cell C\\cell\\row"
                              "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell c\\cell\\row"),
        "[1.0.0+1x2 Wide\\t][1.0.2 C\\n][1.1.0 a\\t][1.1.1 b\\t][1.1.2 c\\n]"},
-      // An empty merged cell has no characters; one with text keeps it, and its terminator.
+      // An empty merged cell has no characters; one with text keeps it, a paragraph of the cell it joins.
       {"merged columns keep the text of the merged cell",
-       doc("\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"), "[1.0.0+1x2 A\\tB\\n]"},
+       doc("\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"), "[1.0.0+1x2 A\\nB\\n]"},
       {"merged rows", doc("\\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl Tall\\cell b1\\cell\\row"
                           "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl kept\\cell b2\\cell\\row"),
        "[1.0.0+2x1 Tall\\t][1.0.1 b1\\n][1.0.0+2x1 kept\\t][1.1.1 b2\\n]"},
@@ -228,7 +228,8 @@ TEST(RTFTables, CRLFEndingACellIsOneLineEnd) {
 // Nesting words out of place still give a text that writes and reads back
 // with the same characters (inputs found by fuzzing).
 TEST(RTFTables, MisplacedNestingReadsBackAlike) {
-  for (std::string_view rtf : {"{\\rtf\\itap2\\par\\cell", "{\\rtf\\itap2 a\\par b\\cell\\row", "{\\rtf\\itap3 x\\nestrow\\cell"}) {
+  for (std::string_view rtf : {"{\\rtf\\itap2\\par\\cell", "{\\rtf\\itap2 a\\par b\\cell\\row", "{\\rtf\\itap3 x\\nestrow\\cell",
+                               "{\\rtf\\cellx\\clmrg\\cellx\\cell\t\\row"}) {
     SCOPED_TRACE(rtf);
     const AttributedText first = read(rtf);
     const std::string written = writeRTF(first, {0, first.length()});

@@ -63,9 +63,8 @@ class RTFTableWriter {
   struct Open {
     const TextTableBlock* block = nullptr;
     std::size_t end = 0;                 // one past its last character
-    std::vector<std::size_t> separators; // TABs that end the cells of a column span, last first
-    std::int64_t missing = 0;            // cells of the span without a TAB of their own
-    std::int64_t found = 0;              // separators found in its stretches so far
+    std::int64_t missing = 0;            // the empty parts a column span writes after its text
+    std::int64_t found = 0;              // those counted in its stretches so far
     bool active = false;
   };
   struct RowCell {
@@ -93,7 +92,7 @@ class RTFTableWriter {
   }
   [[nodiscard]] const TextTableBlock* nextBlock(std::size_t span, std::size_t depth) const;
   std::size_t stretchEnd(std::size_t span, std::size_t depth, std::size_t& lastSpan) const;
-  void findSeparators(Open& o, std::size_t firstSpan, std::size_t lastSpan, std::size_t from, std::size_t depth);
+  static void countSpannedParts(Open& o);
   void startRow(Row& r, const TextTableBlock& b, std::size_t depth);
   void pendingBefore(Row& r, const TextTableBlock* b, std::size_t depth, std::string& words);
   [[nodiscard]] std::vector<RowCell> withPending(std::vector<RowCell> cells, Row& r) const;

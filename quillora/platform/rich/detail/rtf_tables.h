@@ -120,7 +120,7 @@ class RTFTables {
   Level& level(int depth);
   int openCellAt(int depth);
   void endTablesBelow(int depth);
-  void applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged);
+  void applyDefinition(Level& lv, std::vector<std::size_t>& emptyMerged, std::vector<std::size_t>& joined);
   void fillBlock(TextTableBlock& b, const Level& lv, const CellDef& d, std::int64_t column, int width) const;
   bool borderWord(Level& lv, const KwInfo& k, int n);
   bool cellWord(Level& lv, const KwInfo& k, std::optional<int> param);
