@@ -261,13 +261,13 @@ void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::u
   }
   byteStart[n] = bytes.size();
   lines.release();
-  std::u16string().swap(text);
 
-  std::u16string out;
-  reserveLarge(out, size);
-  out.resize(size);
+  // The result has the text's length and the lines are held as UTF-8 now, so
+  // it is written over the text: its pages are in place, where a fresh
+  // buffer's would each be zeroed by the kernel first (a fifth of a cold
+  // run, bench/compare_peers.sh).
   forSlices(n, parts, [&](unsigned p, std::size_t begin, std::size_t end) {
-    char16_t* at = out.data() + sliceStart[p];
+    char16_t* at = text.data() + sliceStart[p];
     for (std::size_t i = begin; i < end; ++i) {
       const std::uint32_t o = order[i];
       const std::size_t contentBytes = byteStart[o + 1] - byteStart[o] - kinds.bytes[kinds.ofLine[o]];
@@ -277,7 +277,6 @@ void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::u
       at += feed.size();
     }
   });
-  text = std::move(out);
 }
 
 namespace {

@@ -74,10 +74,11 @@ class QUILLORA_API LineTable {
 
 // Puts the contents of the lines of `text`, which `lines` was made from, in
 // `order` (position i gets the content of line order[i]), every position
-// keeping its own terminator, for a text the caller lets go of. While the
-// result is built the lines are kept as UTF-8 and the text is freed, so that
-// for ASCII the result and the lines take three times the text's UTF-8 size
-// rather than four. Releases `lines`.
+// keeping its own terminator, for a text the caller lets go of. The lines
+// are copied as UTF-8 and the result is written over the text, so that for
+// ASCII the result and the lines take three times the text's UTF-8 size
+// rather than four, and no fresh buffer of the text's size is faulted in.
+// Releases `lines`.
 QUILLORA_API void applyOrder(std::u16string& text, LineTable& lines, const std::vector<std::uint32_t>& order);
 
 }  // namespace quillora

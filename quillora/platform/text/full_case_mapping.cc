@@ -45,6 +45,13 @@ struct CaseTable {
   // Lower table only: the two properties the context of Σ is read by, for
   // the Basic Multilingual Plane, one bit a unit.
   std::uint8_t cased[8192], caseIgnorable[8192];
+  // For the UTF-8 forms, the characters of one and two bytes: two[c] is the
+  // UTF-8 of c's mapping, in memory order, where that has as many bytes as
+  // c (é → É, ß → SS, a → A), else 0: the general path (ı → I, İ → i̇, Σ in
+  // lower case, U+0000). Runs of Latin, Greek, Cyrillic, ... with the spaces
+  // between their words then take one load a character and no branch on
+  // what the character is.
+  std::uint16_t two[0x800];
 
   [[nodiscard]] const Expansion* expansion(char16_t c) const {
     auto it = std::lower_bound(expansions.begin(), expansions.end(), c,
@@ -71,6 +78,21 @@ void fillBits(UProperty property, std::uint8_t* bits) {
     if (uset_getItem(set, r, &first, &last, nullptr, 0, &err) != 0 || U_FAILURE(err)) continue;
     for (UChar32 c = first; c <= last && c < 0x10000; ++c) bits[c >> 3] |= static_cast<std::uint8_t>(1u << (c & 7));
   }
+}
+
+// Appends the UTF-8 of the unit c, which is no surrogate.
+inline char* putUnit(char* o, char16_t c) {
+  if (c < 0x80) {
+    *o++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *o++ = static_cast<char>(0xC0 | (c >> 6));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *o++ = static_cast<char>(0xE0 | (c >> 12));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return o;
 }
 
 // Only the code points in ICU's Changes_When_Uppercased (or _Lowercased) set
@@ -117,6 +139,18 @@ CaseTable* buildTable(bool upper) {
   t->map[0] = 0;
   std::sort(t->expansions.begin(), t->expansions.end(),
             [](const Expansion& a, const Expansion& b) { return a.unit < b.unit; });
+  for (std::uint32_t c = 1; c < 0x80; ++c)
+    t->two[c] = static_cast<unsigned char>(c ^ (c - (upper ? 'a' : 'A') < 26 ? 0x20 : 0));
+  for (std::uint32_t c = 0x80; c < 0x800; ++c) {
+    const auto u = static_cast<char16_t>(c);
+    const Expansion* x = t->map[u] == 0 ? t->expansion(u) : nullptr;
+    if (t->map[u] == 0 && !x) continue;  // Σ: two[c] stays 0
+    const char16_t* units = x ? x->units : &t->map[u];
+    char bytes[9];
+    char* end = bytes;
+    for (std::size_t k = 0; k < (x ? x->length : 1u); ++k) end = putUnit(end, units[k]);
+    if (end - bytes == 2) std::memcpy(&t->two[c], bytes, 2);
+  }
   for (std::uint32_t c = 1; c < 65536; ++c) {
     const char16_t m = t->map[c];
     if (m != c && m != 0 && t->map[m] == 0 && t->expansion(m)) t->growsInPlace = false;
@@ -407,21 +441,6 @@ void mapFullCase(std::u16string& text, bool upper) {
   Mapper(caseTable(upper), text).run(i);
 }
 
-// Appends the UTF-8 of the unit c, which is no surrogate.
-inline char* putUnit(char* o, char16_t c) {
-  if (c < 0x80) {
-    *o++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *o++ = static_cast<char>(0xC0 | (c >> 6));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *o++ = static_cast<char>(0xE0 | (c >> 12));
-    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return o;
-}
-
 // Full case of valid UTF-8 by the same table: 16 ASCII bytes at once, each
 // other sequence decoded, looked up and encoded where it lies.
 std::optional<std::size_t> mapUtf8(std::string_view in, char* out, bool upper) {
@@ -468,9 +487,32 @@ std::optional<std::size_t> mapUtf8(std::string_view in, char* out, bool upper) {
       i += 4;
       continue;
     }
-    const std::size_t length = c < 0xE0 ? 2 : 3;
-    const auto u = static_cast<char16_t>(length == 2 ? (c & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu)
-                                                     : (c & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu));
+    if (c < 0xE0) {
+      // Characters of two bytes and single ASCII bytes between them, one
+      // table load each, up to two ASCII bytes in a row (the step above
+      // takes those), a longer character, or one the table leaves to the
+      // general path.
+      std::size_t k = i;
+      std::uint16_t e = 0;
+      for (;;) {
+        const unsigned lead = p[k];
+        const std::size_t length = 1 + (lead >= 0x80);
+        e = t.two[length == 2 ? (lead & 0x1Fu) << 6 | (p[k + 1] & 0x3Fu) : lead];
+        if (e == 0) break;
+        std::memcpy(o, &e, 2);  // the second byte of an ASCII one is overwritten or slack
+        o += length;
+        k += length;
+        if (k + 1 >= n) break;
+        const unsigned next = p[k];
+        if (next >= 0xE0 || (next | p[k + 1]) < 0x80) break;
+      }
+      i = k;
+      if (e != 0 || p[i] < 0x80) continue;  // U+0000 stopped it: the ASCII path
+    }
+    const unsigned char lead = p[i];
+    const std::size_t length = lead < 0xE0 ? 2 : 3;
+    const auto u = static_cast<char16_t>(length == 2 ? (lead & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu)
+                                                     : (lead & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu));
     const char16_t m = t.map[u];
     if (m == u) {
       // Most characters of a script without case, or in their case already:

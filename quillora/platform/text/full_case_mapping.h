@@ -22,7 +22,10 @@
 //
 // The UTF-8 forms map a piece of valid UTF-8 into a buffer of their own,
 // for streams: one pass, no UTF-16 copy, the same result as the UTF-16 form
-// on the same text. They give up (none) on a piece that holds Σ in lower
+// on the same text. ASCII goes 16 bytes a step; runs of two-byte characters
+// (Latin, Greek, Cyrillic, ...) and the lone spaces between them take one
+// load of a small table a character where the mapping keeps the length
+// (é → É, ß → SS), the rest one decode and lookup each. They give up (none) on a piece that holds Σ in lower
 // case (its case depends on the word around it) or a cased letter beyond
 // the Basic Multilingual Plane; the caller then maps its UTF-16.
 //

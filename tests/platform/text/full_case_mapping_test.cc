@@ -216,6 +216,43 @@ TEST(FullCaseMapping, Utf8FormsAgreeWithTheUtf16Forms) {
   }
 }
 
+// Runs of two-byte characters and single ASCII bytes take a table of their
+// own: every character of the Basic Multilingual Plane inside such a run, at
+// its start, at its end, after a lone space, before two ASCII bytes and at
+// the end of the text; and runs of every length up to past a 16-byte step,
+// ending every way a run ends.
+TEST(FullCaseMapping, Utf8RunsOfTwoByteCharactersAgreeWithTheUtf16Forms) {
+  auto expectSame = [](const std::u16string& text, bool upper, const char* where) {
+    const auto got = utf8Mapped(utf8FromUtf16(text), upper);
+    if (got) {
+      ASSERT_EQ(*got, utf8FromUtf16(ours(text, upper))) << where << " " << upper << " " << utf8FromUtf16(text);
+    }
+  };
+  for (char32_t cp = 1; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    const std::u16string c = unitsOf(cp);
+    for (bool upper : {true, false}) {
+      expectSame(u"\u03B1\u00E9" + c + u"\u0436\u00DF", upper, "inside");
+      expectSame(c + u"\u0436 \u00E9", upper, "first");
+      expectSame(u"x\u0436\u00E9" + c, upper, "last");
+      expectSame(u"\u0436 " + c + u"\u0436", upper, "after a space");
+      expectSame(u"\u00E9" + c + u"ab\u0436", upper, "before ASCII");
+    }
+  }
+  const std::u16string ends[] = {u"", u" ", u"ab", u" \u4F60", u"\u00DF", u"\u0131", u"\u0130", u"\u03A3", u"\n\n",
+                                 std::u16string(1, u'\0') + u"\u0390"};
+  for (std::size_t len = 0; len <= 40; ++len) {
+    std::u16string run;
+    for (std::size_t k = 0; k < len; ++k) run += k % 5 == 4 ? u' ' : static_cast<char16_t>(u'\u0430' + k % 32);
+    for (const std::u16string& end : ends)
+      for (bool upper : {true, false}) {
+        SCOPED_TRACE(len);
+        expectSame(run + end, upper, "run");
+        expectSame(u"q" + run + end, upper, "run after ASCII");
+      }
+  }
+}
+
 // What the UTF-8 forms leave to the UTF-16 forms, and what they take.
 TEST(FullCaseMapping, Utf8FormsGiveUpOnlyWhereTheWordOrAPlaneDecides) {
   struct Case {
