@@ -63,8 +63,9 @@ class RTFTables {
   [[nodiscard]] bool followsNestedRow(const ParaProps& para, bool nested, std::size_t textSize) const;
   // \row (`nested`: \nestrow): the cells since the last row end make a row.
   // An empty cell merged into another has no characters: its terminator
-  // goes. The last cell's terminating TAB, when it is the last character of
-  // the text, becomes the row's line end.
+  // goes; between parts of a merged cell that hold text, the part's end is
+  // a line end. The last cell's terminating TAB, when it is the last
+  // character of the text, becomes the row's line end.
   void rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled);
 
   // The blocks of the paragraphs of cell `cell`, outermost first.
