@@ -144,7 +144,16 @@ bool RTFTables::followsNestedRow(const ParaProps& para, bool nested, std::size_t
 void RTFTables::rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled) {
   const int depth = nested ? std::max(levelOf(para), 2) : 1;
   if (static_cast<std::size_t>(depth) > levels_.size()) return;  // no cell at that depth
+  // A row of a table nested in the cell whose cells ended but no row end
+  // came ends here, as its cell does: its last line end is the cell's end.
+  for (auto d = static_cast<int>(levels_.size()); d > depth; --d) {
+    if (!level(d).rowCells.empty() && level(d).openCell < 0) endRowAt(d, styled);
+  }
   endTablesBelow(depth);
+  endRowAt(depth, styled);
+}
+
+void RTFTables::endRowAt(int depth, RTFStyledText& styled) {
   Level& lv = level(depth);
   if (lv.openCell >= 0) lv.rowCells.push_back(std::exchange(lv.openCell, -1));
   if (lv.rowCells.empty()) return;

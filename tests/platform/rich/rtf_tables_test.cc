@@ -229,7 +229,7 @@ TEST(RTFTables, CRLFEndingACellIsOneLineEnd) {
 // with the same characters (inputs found by fuzzing).
 TEST(RTFTables, MisplacedNestingReadsBackAlike) {
   for (std::string_view rtf : {"{\\rtf\\itap2\\par\\cell", "{\\rtf\\itap2 a\\par b\\cell\\row", "{\\rtf\\itap3 x\\nestrow\\cell",
-                               "{\\rtf\\cellx\\clmrg\\cellx\\cell\t\\row"}) {
+                               "{\\rtf\\cellx\\clmrg\\cellx\\cell\t\\row", "{\\rtf\\nestcell\\row^\\row"}) {
     SCOPED_TRACE(rtf);
     const AttributedText first = read(rtf);
     const std::string written = writeRTF(first, {0, first.length()});

@@ -67,6 +67,8 @@ class RTFTables {
   // a line end. The last cell's terminating TAB, when it is the last
   // character of the text, becomes the row's line end.
   void rowEnd(const ParaProps& para, bool nested, RTFStyledText& styled);
+  // The row of the table at `depth` ends, its cells all ended.
+  void endRowAt(int depth, RTFStyledText& styled);
 
   // The blocks of the paragraphs of cell `cell`, outermost first.
   void blocksOf(int cell, std::vector<TextTableBlock>& blocks) const;
