@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "quillora/platform/system/bundle.h"
+#include "quillora/platform/system/file_contents.h"
 #include "quillora/platform/text/utf.h"
 #include "quillora/services/quillora.h"
 #include "tests/cli/run_quillora.h"
@@ -40,8 +41,8 @@ class AllServices : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(home_ / "tree" / "sub");
-    std::ofstream(home_ / "tree" / "a.txt") << "a";
-    std::ofstream(home_ / "tree" / "sub" / "b.txt") << "b";
+    ASSERT_TRUE(replaceFileAtomically(home_ / "tree" / "a.txt", "a"));
+    ASSERT_TRUE(replaceFileAtomically(home_ / "tree" / "sub" / "b.txt", "b"));
     env_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "LANGUAGE=en", "LC_ALL=C.UTF-8"};
   }
   Outcome run(const std::vector<std::string>& args, const std::string& in = {}) { return runQuillora(args, in, env_); }
@@ -229,8 +230,8 @@ TEST_F(AllServices, LibraryHandlersTakeBadInputWithoutHarm) {
   for (const auto& handler : Quillora::libraryHandlers()) {
     for (const auto& input : inputs) {
       SCOPED_TRACE(std::string(handler.name) + ", " + input.what);
-      std::ofstream(in, std::ios::binary) << input.bytes;
-      std::ofstream(out, std::ios::binary) << "kept";
+      ASSERT_TRUE(replaceFileAtomically(in, input.bytes));
+      ASSERT_TRUE(replaceFileAtomically(out, "kept"));
       std::vector<std::string> args = {"run", std::string(handler.name), "--in", in.string(), "--out", out.string()};
       args.insert(args.end(), input.options.begin(), input.options.end());
       const Outcome r = run(args);
@@ -263,7 +264,7 @@ TEST_F(AllServices, ConvertHtmlReadsThePageInItsOwnCharset) {
   const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(bytes.empty());
   const std::filesystem::path in = home_ / "page.html";
-  std::ofstream(in, std::ios::binary) << bytes;
+  ASSERT_TRUE(replaceFileAtomically(in, bytes));
   const std::string heading = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBB\xD0\xB8\xD0\xB2\xD1\x8B";  // "Приливы"
   const std::string upper = "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x9B\xD0\x98\xD0\x92\xD0\xAB";
   const struct {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "quillora/platform/system/file_contents.h"
 #include "tests/cli/run_quillora.h"
 #include "tests/support/scratch_folder.h"
 
@@ -136,7 +137,7 @@ TEST_F(DefaultsCommand, ALinkedFileIsReadButNeverWritten) {
   const fs::path target = home_ / "dotfiles" / "defaults";
   fs::create_directories(target.parent_path());
   fs::create_directories(file_.parent_path());
-  { std::ofstream(target) << "Other = 1\n"; }
+  ASSERT_TRUE(replaceFileAtomically(target, "Other = 1\n"));
   fs::create_symlink(target, file_);
   const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home_.string()};
 
@@ -176,16 +177,13 @@ TEST_F(DefaultsCommand, AFileTooLargeIsReportedOnceAndTheBuiltInDefaultsHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::create_directories(file_.parent_path());
-    {
-      std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-      out << entry;
-      if (!c.sparse) {
-        std::string comments;
-        while (entry.size() + comments.size() < c.size) comments += "# padding of a large defaults file\n";
-        comments.resize(c.size - entry.size() - 1);
-        out << comments << '\n';
-      }
+    std::string contents = entry;
+    if (!c.sparse) {
+      while (contents.size() < c.size) contents += "# padding of a large defaults file\n";
+      contents.resize(c.size - 1);
+      contents += '\n';
     }
+    ASSERT_TRUE(replaceFileAtomically(file_, contents));
     if (c.sparse) {
       ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(c.size)), 0);
     }

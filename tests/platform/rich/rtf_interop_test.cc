@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
 #include "quillora/platform/rich/rtfd.h"
+#include "quillora/platform/system/file_contents.h"
 #include "quillora/platform/text/text_attributes.h"
 #include "tests/support/rtf_test_support.h"
 #include "tests/support/real_readers.h"
@@ -64,7 +64,7 @@ class RTFInterop : public ::testing::Test {
   void SetUp() override {
     AttributedText t = document();
     rtf_ = dir_.path() / "doc.rtf";
-    std::ofstream(rtf_, std::ios::binary) << *RTFFromRange(t, {0, t.length()});
+    ASSERT_TRUE(replaceFileAtomically(rtf_, *RTFFromRange(t, {0, t.length()})));
   }
 
   // LibreOffice converts into `format`.
@@ -163,7 +163,7 @@ class RTFNotesInterop : public ::testing::Test {
       t->replaceCharactersInRange(range, part);
     }
     fs::path rtf = dir_.path() / fixture;
-    std::ofstream(rtf, std::ios::binary) << writeRTF(*t, {0, t->length()});
+    EXPECT_TRUE(replaceFileAtomically(rtf, writeRTF(*t, {0, t->length()}))) << rtf;
     return rtf;
   }
 

@@ -9,13 +9,14 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "quillora/platform/rich/rtf_reader.h"
 #include "quillora/platform/rich/rtf_writer.h"
+#include "quillora/platform/system/file_contents.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/rtf_test_support.h"
 
@@ -346,7 +347,7 @@ TEST(RTFLists, LibreOfficeReadsTheWrittenLists) {
   ASSERT_TRUE(t);
   testing::ScratchFolder dir;
   const fs::path rtf = dir.path() / "lists.rtf";
-  std::ofstream(rtf, std::ios::binary) << writeRTF(*t, {0, t->length()});
+  ASSERT_TRUE(replaceFileAtomically(rtf, writeRTF(*t, {0, t->length()})));
   const fs::path out = testing::convertWithLibreOffice(dir.path(), {rtf}, "html");
   const std::string html = testing::flattened(readBytes(out / "lists.html"));
   EXPECT_TRUE(std::regex_search(html, std::regex("<ol> <li>(<[^>]*>)*Apples.*<ul> <li>(<[^>]*>)*green ones.*"
@@ -364,7 +365,7 @@ TEST(RTFLists, PandocReadsTheWrittenLists) {
   ASSERT_TRUE(t);
   testing::ScratchFolder dir;
   const fs::path rtf = dir.path() / "lists.rtf";
-  std::ofstream(rtf, std::ios::binary) << writeRTF(*t, {0, t->length()});
+  ASSERT_TRUE(replaceFileAtomically(rtf, writeRTF(*t, {0, t->length()})));
   const fs::path out = dir.path() / "lists.md";
   ASSERT_EQ(testing::run({"pandoc", "-f", "rtf", "-t", "markdown", rtf.string()}, out), 0);
   const std::string markdown = readBytes(out);
