@@ -10,15 +10,12 @@
 #include "quillora/platform/rich/detail/html_lists.h"
 #include "quillora/platform/rich/html_reader.h"
 #include "quillora/platform/text/utf.h"
+#include "tests/support/html_test_support.h"
 
 namespace quillora {
 namespace {
 
-AttributedText load(std::string_view html) {
-  std::optional<AttributedText> t = initWithHTML(html);
-  EXPECT_TRUE(t) << html;
-  return t.value_or(AttributedText());
-}
+using testing::loadHTML;
 
 std::vector<TextList> listsAt(const AttributedText& t, std::size_t at) {
   const ParagraphStyle* p = t.attributesAtIndex(at).get<ParagraphStyle>(NSParagraphStyleAttributeName);
@@ -80,7 +77,7 @@ TEST(HTMLLists, EachListElementIsAListItsItemsCarry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AttributedText t = load(c.html);
+    const AttributedText t = loadHTML(c.html);
     EXPECT_EQ(utf8FromUtf16(t.string()), utf8FromUtf16(c.text));
     EXPECT_EQ(listsOver(t, c.item), c.want);
   }
@@ -89,14 +86,14 @@ TEST(HTMLLists, EachListElementIsAListItsItemsCarry) {
 // The marker, its TAB and the item's line end are the item's; so are its
 // paragraphs after the first.
 TEST(HTMLLists, EveryCharacterOfAnItemCarriesItsLists) {
-  const AttributedText t = load("<p>x</p><ol><li><p>one</p><p>two</p></li><li></li></ol>y");
+  const AttributedText t = loadHTML("<p>x</p><ol><li><p>one</p><p>two</p></li><li></li></ol>y");
   ASSERT_EQ(t.string(), u"x\n1.\t\none\ntwo\n2.\t\ny");  // a block in an item starts a line
   for (std::size_t i = 0; i < t.length(); ++i) {
     const bool inList = i >= 2 && i < t.length() - 1;
     EXPECT_EQ(listsAt(t, i).size(), inList ? 1u : 0u) << "at " << i;
   }
   // The cell block and the list together.
-  const AttributedText cell = load("<table><tr><td><ul><li>a</ul></table>");
+  const AttributedText cell = loadHTML("<table><tr><td><ul><li>a</ul></table>");
   const ParagraphStyle* p = cell.attributesAtIndex(2).get<ParagraphStyle>(NSParagraphStyleAttributeName);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->textBlocks.size(), 1u);
@@ -113,7 +110,7 @@ std::string repeated(std::string_view s, std::size_t n) {
 // 100,000 items are one list, numbered to the end, all sharing one style.
 TEST(HTMLLists, ManyItems) {
   const std::size_t items = 100000;
-  const AttributedText t = load("<ol>" + repeated("<li>x", items) + "</ol>");
+  const AttributedText t = loadHTML("<ol>" + repeated("<li>x", items) + "</ol>");
   const std::u16string& s = t.string();
   const std::size_t last = s.rfind(u'\n') + 1;
   EXPECT_EQ(s.substr(last), u"100000.\tx");
@@ -125,7 +122,7 @@ TEST(HTMLLists, ManyItems) {
 
 // Lists nested past the bound keep their markers in the item they sit in.
 TEST(HTMLLists, DeepNestingKeepsTheOutermostLists) {
-  const AttributedText t = load(repeated("<ul><li>", 500) + "deep");
+  const AttributedText t = loadHTML(repeated("<ul><li>", 500) + "deep");
   const std::size_t at = t.string().find(u"deep");
   ASSERT_NE(at, std::u16string::npos);
   const std::vector<TextList> lists = listsAt(t, at);

@@ -14,6 +14,7 @@
 
 #include "quillora/platform/text/text_attributes.h"
 #include "quillora/platform/text/utf.h"
+#include "tests/support/html_test_support.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/rtf_test_support.h"
 
@@ -29,14 +30,10 @@ std::string htmlFixture(const std::string& name) {
   return readBytes(fs::path(QUILLORA_TEST_FIXTURES) / "html" / name);
 }
 
-AttributedText load(std::string_view html, const HTMLImportOptions& options = {}) {
-  std::optional<AttributedText> t = initWithHTML(html, options);
-  EXPECT_TRUE(t) << html;
-  return t.value_or(AttributedText());
-}
+using testing::loadHTML;
 
 std::u16string textOf(std::string_view html, const HTMLImportOptions& options = {}) {
-  return load(html, options).string();
+  return loadHTML(html, options).string();
 }
 
 Font fontOver(const AttributedText& t, std::u16string_view needle) {
@@ -78,7 +75,7 @@ TEST(HTMLImport, EveryStyledTagOfTheTable) {
     SCOPED_TRACE(std::string(c.tag));
     covered.insert(c.tag);
     const std::string html = "plain <" + std::string(c.tag) + ">marked</" + std::string(c.tag) + "> plain";
-    AttributedText t = load(html);
+    AttributedText t = loadHTML(html);
     EXPECT_EQ(t.string(), u"plain marked plain");
     EXPECT_TRUE(c.holds(attributesOver(t, u"marked")));
     EXPECT_FALSE(c.holds(attributesOver(t, u"plain")));
@@ -156,7 +153,7 @@ TEST(HTMLImport, EveryStyleProperty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.html));
     covered.insert(c.property);
-    AttributedText t = load(c.html);
+    AttributedText t = loadHTML(c.html);
     const std::size_t at = t.string().find(u'x');
     ASSERT_NE(at, std::u16string::npos) << utf8FromUtf16(t.string());
     EXPECT_TRUE(c.holds(t.attributesAtIndex(at)));
@@ -168,8 +165,8 @@ TEST(HTMLImport, EveryStyleProperty) {
   EXPECT_EQ(textOf("<ul style='list-style-type: square'><li>x</li></ul>"), u"\u25AA\tx");
   EXPECT_EQ(textOf("<span style='display: none'>hidden</span>x"), u"x");
   // Declarations the import does not know, or cannot read, change nothing.
-  AttributedText odd = load("<span style='colour: red; font-size: huge; color: #12; -html-font-size: 7'>x</span>");
-  EXPECT_EQ(odd.attributesAtIndex(0), load("x").attributesAtIndex(0));
+  AttributedText odd = loadHTML("<span style='colour: red; font-size: huge; color: #12; -html-font-size: 7'>x</span>");
+  EXPECT_EQ(odd.attributesAtIndex(0), loadHTML("x").attributesAtIndex(0));
 }
 
 TEST(HTMLImport, BlocksListsAndTables) {
@@ -214,7 +211,7 @@ TEST(HTMLImport, BlocksListsAndTables) {
 }
 
 TEST(HTMLImport, BlockStyles) {
-  AttributedText t = load(
+  AttributedText t = loadHTML(
       "<h1>Big</h1><h6>Tiny</h6><pre>code</pre><blockquote>said<blockquote>again</blockquote></blockquote>"
       "<ul><li>item</li></ul><center>mid</center><b>1<p>2</b>3</p>");
   EXPECT_EQ(fontOver(t, u"Big").pointSize, 24);
@@ -240,7 +237,7 @@ TEST(HTMLImport, BlockStyles) {
 TEST(HTMLImport, LinksResolveAgainstTheBase) {
   HTMLImportOptions options;
   options.baseURL = "https://example.org/docs/guide/index.html";
-  AttributedText t = load(
+  AttributedText t = loadHTML(
       "<a href='../faq.html#top'>faq</a> <a href='/'>root</a> <a href='mailto:a@b.c'>mail</a> <a>none</a> "
       "<a href='https://other.example/x?a=1&amp;b=2'>other</a>",
       options);
@@ -256,14 +253,14 @@ TEST(HTMLImport, LinksResolveAgainstTheBase) {
   EXPECT_EQ(link(u"other"), u"https://other.example/x?a=1&b=2");
 
   // The document's <base> counts; without any base, a link stays as written.
-  AttributedText based = load("<head><base href='https://b.example/x/'></head><a href='y'>y</a>", options);
+  AttributedText based = loadHTML("<head><base href='https://b.example/x/'></head><a href='y'>y</a>", options);
   EXPECT_EQ(attributesOver(based, u"y").get<Link>(NSLinkAttributeName)->url, u"https://b.example/x/y");
   // Characters a reference may not hold are percent-encoded first, as
   // browsers do.
-  AttributedText cyrillic = load("<a href='\xD0\xB6 1.html'>zh</a>", options);
+  AttributedText cyrillic = loadHTML("<a href='\xD0\xB6 1.html'>zh</a>", options);
   EXPECT_EQ(attributesOver(cyrillic, u"zh").get<Link>(NSLinkAttributeName)->url,
             u"https://example.org/docs/guide/%D0%B6%201.html");
-  AttributedText bare = load("<a href=' maps/pier.html '>pier</a>");
+  AttributedText bare = loadHTML("<a href=' maps/pier.html '>pier</a>");
   EXPECT_EQ(attributesOver(bare, u"pier").get<Link>(NSLinkAttributeName)->url, u"maps/pier.html");
 }
 
@@ -341,12 +338,12 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
   };
   {
     // The line end after an image carries no image itself.
-    AttributedText block = load("<p><img src='img/dot.png'></p><p>b</p>", options);
+    AttributedText block = loadHTML("<p><img src='img/dot.png'></p><p>b</p>", options);
     EXPECT_EQ(block.string(), u"\uFFFC\nb");
     EXPECT_FALSE(block.attributesAtIndex(1).contains(NSAttachmentAttributeName));
   }
   {
-    AttributedText t = load("a<img src='img/dot.png' alt='dot'>b", options);
+    AttributedText t = loadHTML("a<img src='img/dot.png' alt='dot'>b", options);
     EXPECT_EQ(t.string(), u"a\uFFFCb");
     auto a = attachmentOf(t);
     ASSERT_TRUE(a);
@@ -354,17 +351,17 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
     EXPECT_EQ(*a->contents, png);
   }
   {
-    AttributedText t = load("<img src='data:image/png;base64,iVBORw0KGgo='>");
+    AttributedText t = loadHTML("<img src='data:image/png;base64,iVBORw0KGgo='>");
     auto a = attachmentOf(t);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->fileName, "image.png");
     EXPECT_EQ(*a->contents, std::string("\x89PNG\r\n\x1A\n"));
     // As pages write it: wrapped, and in the URL alphabet ("_" for "/").
-    AttributedText wrapped = load("<img src='data:image/png;base64,iVBO\n RwAK_w=='>");
+    AttributedText wrapped = loadHTML("<img src='data:image/png;base64,iVBO\n RwAK_w=='>");
     ASSERT_TRUE(attachmentOf(wrapped));
     EXPECT_EQ(*attachmentOf(wrapped)->contents, std::string("\x89PNG\0\n\xFF", 7));
     // Named by what the bytes are, not by what the URI says.
-    AttributedText jpeg = load("<img src='data:image/png,%FF%D8%FF%E0'>");
+    AttributedText jpeg = loadHTML("<img src='data:image/png,%FF%D8%FF%E0'>");
     ASSERT_TRUE(attachmentOf(jpeg));
     EXPECT_EQ(attachmentOf(jpeg)->fileName, "image.jpg");
     // The size the page shows it at, in points; a side alone or a
@@ -376,7 +373,7 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
                  {"width=0 height=10", 0, 0}};
     for (const Size& size : sizes) {
       SCOPED_TRACE(size.attributes);
-      auto shown = attachmentOf(load(std::string("<img src='data:image/png;base64,iVBORw0KGgo=' ") +
+      auto shown = attachmentOf(loadHTML(std::string("<img src='data:image/png;base64,iVBORw0KGgo=' ") +
                                      size.attributes + ">"));
       ASSERT_TRUE(shown);
       EXPECT_EQ(shown->displayWidth, size.width);
@@ -399,7 +396,7 @@ TEST(HTMLImport, ImagesOnlyFromDataOrBelowTheBaseFolder) {
   };
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.name);
-    AttributedText t = load("<img src='" + r.src + "' alt='alt'>", options);
+    AttributedText t = loadHTML("<img src='" + r.src + "' alt='alt'>", options);
     EXPECT_EQ(t.string(), u"alt");
     EXPECT_FALSE(attachmentOf(t));
   }
@@ -506,7 +503,7 @@ TEST(HTMLImport, AnElementKeepsItsFirstAttributes) {
                                    kHTMLMaxAttributes + 5}) {
     for (const char* end : {">", "/>", " >", " / >"}) {
       SCOPED_TRACE(::testing::Message() << before << " attributes before the link, tag end " << end);
-      AttributedText t = load("<a" + attributes(before) + " href=\"https://example.org/\"" + attributes(3, before) +
+      AttributedText t = loadHTML("<a" + attributes(before) + " href=\"https://example.org/\"" + attributes(3, before) +
                               end + "x</a>y");
       ASSERT_EQ(t.string(), u"xy");
       const Link* link = t.attributesAtIndex(0).get<Link>(NSLinkAttributeName);
@@ -520,12 +517,12 @@ TEST(HTMLImport, AnElementKeepsItsFirstAttributes) {
   }
   // The attributes of every <body> count together: a second one's style
   // still reaches the first within the bound.
-  AttributedText merged = load("<body><body style=\"color: red\"" + attributes(3) + ">x");
+  AttributedText merged = loadHTML("<body><body style=\"color: red\"" + attributes(3) + ">x");
   EXPECT_TRUE(merged.attributesAtIndex(0).get<Color>(NSForegroundColorAttributeName));
 }
 
 TEST(HTMLImport, WithinTheDepthLimitNothingIsDropped) {
-  AttributedText kept = load(repeated("<i>", 400) + "x");
+  AttributedText kept = loadHTML(repeated("<i>", 400) + "x");
   EXPECT_TRUE(kept.attributesAtIndex(0).get<Font>(NSFontAttributeName)->italic);
 }
 

@@ -12,15 +12,12 @@
 #include "quillora/platform/rich/detail/html_tables.h"
 #include "quillora/platform/rich/html_reader.h"
 #include "quillora/platform/text/utf.h"
+#include "tests/support/html_test_support.h"
 
 namespace quillora {
 namespace {
 
-AttributedText load(std::string_view html) {
-  std::optional<AttributedText> t = initWithHTML(html);
-  EXPECT_TRUE(t) << html;
-  return t.value_or(AttributedText());
-}
+using testing::loadHTML;
 
 std::vector<TextTableBlock> blocksAt(const AttributedText& t, std::size_t at) {
   const ParagraphStyle* p = t.attributesAtIndex(at).get<ParagraphStyle>(NSParagraphStyleAttributeName);
@@ -94,7 +91,7 @@ TEST(HTMLTables, CellsArePlacedAsTheTableModelPlacesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AttributedText t = load(c.html);
+    const AttributedText t = loadHTML(c.html);
     const std::vector<TextTableBlock> blocks = blocksOver(t, c.cell);
     ASSERT_EQ(blocks.size(), c.want.depth);
     const TextTableBlock& b = blocks.back();
@@ -106,7 +103,7 @@ TEST(HTMLTables, CellsArePlacedAsTheTableModelPlacesThem) {
     EXPECT_EQ(b.headerRow, c.want.header);
   }
   // The outer cell of a nested one comes first.
-  const std::vector<TextTableBlock> nested = blocksOver(load(cases[18].html), u"y");
+  const std::vector<TextTableBlock> nested = blocksOver(loadHTML(cases[18].html), u"y");
   EXPECT_EQ(nested[0].table.identity, 1);
   EXPECT_EQ(nested[0].column, 1);
 }
@@ -143,7 +140,7 @@ TEST(HTMLTables, EachCellsCharactersAndTerminatorCarryIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AttributedText t = load(c.html);
+    const AttributedText t = loadHTML(c.html);
     ASSERT_EQ(utf8FromUtf16(t.string()), utf8FromUtf16(c.text));
     ASSERT_EQ(c.cells.size(), t.length());
     for (std::size_t i = 0; i < t.length(); ++i) {
@@ -227,7 +224,7 @@ TEST(HTMLTables, CellBoxesWhereTheDocumentGivesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TextTableBlock> blocks = blocksOver(load(c.html), u"x");
+    const std::vector<TextTableBlock> blocks = blocksOver(loadHTML(c.html), u"x");
     ASSERT_EQ(blocks.size(), 1u);
     c.check(blocks[0]);
   }
@@ -245,7 +242,7 @@ std::string repeated(std::string_view s, std::size_t n) {
 TEST(HTMLTables, MoreRowsThanTheLongestSpan) {
   const std::size_t rows = 70000;
   const AttributedText t =
-      load("<table><tr><td rowspan=65535>s<td>r" + repeated("<tr><td>r", rows - 1) + "</table>");
+      loadHTML("<table><tr><td rowspan=65535>s<td>r" + repeated("<tr><td>r", rows - 1) + "</table>");
   ASSERT_EQ(t.string().size(), 1 + 2 * rows);  // "s\tr\nr\nr..."
   EXPECT_EQ(blocksAt(t, 0)[0].rowSpan, html_internal::kHTMLMaxRowSpan);
   auto cellOfRow = [&](std::size_t row) { return blocksAt(t, 2 * row + 2)[0]; };  // its "r"
@@ -264,7 +261,7 @@ TEST(HTMLTables, ManyOpenSpansAndManyRows) {
   // Span i ends before row rows - i % 7: in the last row only every seventh still holds its column.
   for (std::size_t i = 0; i < spans; ++i) html += "<td rowspan=" + std::to_string(rows - i % 7) + ">s";
   html += repeated("<tr><td>r<td colspan=1000>w", rows - 1) + "</table>";
-  const AttributedText t = load(html);
+  const AttributedText t = loadHTML(html);
   // Row k > 0 is the line "r\tw" after the first row's 2000 cells.
   auto cellAt = [&](std::size_t row, std::size_t offset) { return blocksAt(t, 2 * spans + (row - 1) * 4 + offset)[0]; };
   ASSERT_EQ(t.length(), 2 * spans + (rows - 1) * 4 - 1);
@@ -279,7 +276,7 @@ TEST(HTMLTables, ManyOpenSpansAndManyRows) {
 
 // Tables nested past the bound keep their text in the cell they sit in.
 TEST(HTMLTables, DeepNestingKeepsTheOutermostBlocks) {
-  const AttributedText t = load(repeated("<table><tr><td>", 500) + "deep");
+  const AttributedText t = loadHTML(repeated("<table><tr><td>", 500) + "deep");
   const std::vector<TextTableBlock> blocks = blocksOver(t, u"deep");
   ASSERT_EQ(blocks.size(), html_internal::kHTMLMaxTableNesting);
   for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].table.identity, static_cast<std::int64_t>(i + 1));
@@ -292,7 +289,7 @@ TEST(HTMLTables, ABudgetKeepsNestingFromMultiplyingMemory) {
   const std::size_t depth = html_internal::kHTMLMaxTableNesting - 1, cells = 10000;
   const std::string html = repeated("<table><tr><td>", depth) + "<table><tr>" + repeated("<td>x", cells) + "</table>" +
                            repeated("</table>", depth) + "<table><tr><td>after</table>";
-  const AttributedText t = load(html);
+  const AttributedText t = loadHTML(html);
   const std::size_t first = t.string().find(u'x');
   ASSERT_NE(first, std::u16string::npos);
   EXPECT_EQ(t.string().substr(first, 4), u"x\tx\t");
