@@ -339,15 +339,20 @@ TEST(RTFLists, ManyItemsAndLists) {
   EXPECT_TRUE(*back == *t);
 }
 
+// The LibreOffice fixture's lists, read and written again into `rtf`.
+void writeFixtureLists(const fs::path& rtf) {
+  std::optional<AttributedText> t = readRTF(readBytes(rtfFixture("libreoffice-lists.rtf")));
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(replaceFileAtomically(rtf, writeRTF(*t, {0, t->length()})));
+}
+
 // LibreOffice reads the lists the writer writes as lists, with their kinds,
 // nesting and first numbers, and draws each marker once.
 TEST(RTFLists, LibreOfficeReadsTheWrittenLists) {
   if (!testing::installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
-  std::optional<AttributedText> t = readRTF(readBytes(rtfFixture("libreoffice-lists.rtf")));
-  ASSERT_TRUE(t);
   testing::ScratchFolder dir;
   const fs::path rtf = dir.path() / "lists.rtf";
-  ASSERT_TRUE(replaceFileAtomically(rtf, writeRTF(*t, {0, t->length()})));
+  ASSERT_NO_FATAL_FAILURE(writeFixtureLists(rtf));
   const fs::path out = testing::convertWithLibreOffice(dir.path(), {rtf}, "html");
   const std::string html = testing::flattened(readBytes(out / "lists.html"));
   EXPECT_TRUE(std::regex_search(html, std::regex("<ol> <li>(<[^>]*>)*Apples.*<ul> <li>(<[^>]*>)*green ones.*"
@@ -361,11 +366,9 @@ TEST(RTFLists, LibreOfficeReadsTheWrittenLists) {
 // pandoc, which numbers lists itself too, sees the same lists and no marker twice.
 TEST(RTFLists, PandocReadsTheWrittenLists) {
   if (!testing::installed("pandoc")) GTEST_SKIP() << "pandoc is not installed";
-  std::optional<AttributedText> t = readRTF(readBytes(rtfFixture("libreoffice-lists.rtf")));
-  ASSERT_TRUE(t);
   testing::ScratchFolder dir;
   const fs::path rtf = dir.path() / "lists.rtf";
-  ASSERT_TRUE(replaceFileAtomically(rtf, writeRTF(*t, {0, t->length()})));
+  ASSERT_NO_FATAL_FAILURE(writeFixtureLists(rtf));
   const fs::path out = dir.path() / "lists.md";
   ASSERT_EQ(testing::run({"pandoc", "-f", "rtf", "-t", "markdown", rtf.string()}, out), 0);
   const std::string markdown = readBytes(out);
