@@ -60,11 +60,10 @@ const TextTableBlock* RTFTableWriter::nextBlock(std::size_t span, std::size_t de
   return next < spans_.size() ? blockAt(next, depth) : nullptr;
 }
 
-std::size_t RTFTableWriter::stretchEnd(std::size_t span, std::size_t depth, std::size_t& lastSpan) const {
+std::size_t RTFTableWriter::stretchEnd(std::size_t span, std::size_t depth) const {
   const TextTableBlock* b = blockAt(span, depth);
   std::size_t k = span;
   while (k + 1 < spans_.size() && sameBlock(blockAt(k + 1, depth), b)) ++k;
-  lastSpan = k;
   return spans_[k].end;
 }
 
@@ -149,11 +148,10 @@ void RTFTableWriter::beginSpan(std::size_t span, std::size_t at, std::string& wo
       if (d == 0) definition(withPending(outerRowFrom(span, r), r), words);
     }
     pendingBefore(r, &b, d, words);
-    std::size_t lastSpan = span;
     // The same cell again after a note in it: its merged cells go on counting.
     if (!(o.block && sameBlock(o.block, &b))) o.found = 0;
     o.block = &b;
-    o.end = stretchEnd(span, d, lastSpan);
+    o.end = stretchEnd(span, d);
     o.active = true;
     o.missing = 0;
     const bool continuation = b.row < r.row;

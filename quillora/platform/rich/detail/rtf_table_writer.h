@@ -91,7 +91,7 @@ class RTFTableWriter {
     return depth < depthOf(span) ? &(*spans_[span].blocks)[depth] : nullptr;
   }
   [[nodiscard]] const TextTableBlock* nextBlock(std::size_t span, std::size_t depth) const;
-  std::size_t stretchEnd(std::size_t span, std::size_t depth, std::size_t& lastSpan) const;
+  std::size_t stretchEnd(std::size_t span, std::size_t depth) const;
   static void countSpannedParts(Open& o);
   void startRow(Row& r, const TextTableBlock& b, std::size_t depth);
   void pendingBefore(Row& r, const TextTableBlock* b, std::size_t depth, std::string& words);
